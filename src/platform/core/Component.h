@@ -1,0 +1,151 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Operation.h"
+#include "platform/core/Routine.h"
+
+namespace rv {
+
+class Collider;
+class GameObject;
+class Transform;
+class World;
+
+/// A behaviour attached to a scene object. The engine calls, in this order over its life:
+///   Awake      when it is created on an active object (or when its object first becomes active)
+///   OnEnable   after Awake and whenever it or its object becomes active again
+///   Start      once, before its first frame, in creation order
+///   FixedUpdate every physics step; Update every frame; LateUpdate after every frame's routines
+///   OnTriggerEnter when a collider enters a trigger on its object
+///   OnDisable  when it or its object is deactivated, and before OnDestroy
+///   OnDestroy  when it is destroyed (by code or by a scene load)
+/// Exceptions thrown from a call are caught at the engine, logged as errors and the call is made
+/// again next frame (a failed Start is retried), so a scene set up wrongly never brings the game down.
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override = default;
+
+  virtual const char* TypeName() const = 0;
+  /// A copy for Instantiate; nullptr when the type cannot be copied.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  virtual const OperationTable& Operations() const = 0;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  bool Started() const { return started_; }
+  bool Destroyed() const { return destroyPending_ || !Alive(); }
+
+  /// Runs a public operation by name; logs an error and returns false when it has none of that name
+  /// or the argument does not fit.
+  bool CallOperation(std::string_view name, const OpArg& arg = {});
+
+  /// Runs operation `name` after `delaySeconds` of game time (standing still while time scale is 0).
+  void Invoke(std::string_view name, float delaySeconds);
+  void InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view name);
+  bool IsInvoking(std::string_view name) const;
+
+  /// Runs the routine at once up to its first wait; it goes on in later frames while this component's
+  /// object stays active.
+  RoutineId StartRoutine(Routine routine, std::string name = {});
+  /// Starts the routine operation of that name; false (and an error logged) when there is none.
+  bool StartRoutine(std::string_view operationName);
+  void StopRoutine(RoutineId id);
+  void StopRoutine(std::string_view name);
+  void StopAllRoutines();
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+
+  GameObject* owner_ = nullptr;
+  std::uint64_t serial_ = 0;  // creation order across the whole run
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool destroyPending_ = false;
+  bool startQueued_ = false;
+  bool finished_ = false;  // OnDisable/OnDestroy already told
+};
+
+/// Declares the engine-facing part of a component type: its name (as scripts and logs spell it),
+/// its copy for Instantiate, and its table of public operations (from `DescribeOperations`).
+#define RV_COMPONENT(Type)                                                     \
+ public:                                                                       \
+  static constexpr const char* kTypeName = #Type;                              \
+  const char* TypeName() const override { return kTypeName; }                  \
+  std::unique_ptr<::rv::Component> Clone() const override {                    \
+    if constexpr (std::is_copy_constructible_v<Type>) {                        \
+      return std::make_unique<Type>(*this);                                    \
+    } else {                                                                   \
+      return nullptr;                                                          \
+    }                                                                          \
+  }                                                                            \
+  const ::rv::OperationTable& Operations() const override {                    \
+    return ::rv::OperationTableFor<Type>();                                    \
+  }                                                                            \
+                                                                               \
+ private:
+
+}  // namespace rv
+
+#include "platform/core/GameObject.h"
+
+namespace rv {
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return owner_->GetComponentInParent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return owner_->GetComponentInChildren<T>(includeInactive);
+}
+
+template <class T>
+void Ops<T>::Add(std::string name, Routine (T::*method)()) {
+  std::string routineName = name;
+  table_.Add({std::move(name), OpArgKind::None, true, [method, routineName](Component& c, const OpArg&) {
+                T& self = static_cast<T&>(c);
+                self.StartRoutine((self.*method)(), routineName);
+              }});
+}
+
+}  // namespace rv

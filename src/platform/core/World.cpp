@@ -1,0 +1,473 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+#include "platform/core/Collider.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Time.h"
+
+namespace rv {
+
+World::World(Scheduler& scheduler, const TimeState& time) : scheduler_(scheduler), time_(time) {}
+
+World::~World() { Clear(); }
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* object = owned.get();
+  object->serial_ = nextSerial_++;
+  owned_.push_back(std::move(owned));
+  objects_.push_back(object);
+  IndexAdd(byName_, object->name_, object);
+  IndexAdd(byTag_, object->tag_, object);
+  if (parent != nullptr) {
+    object->transform_.SetParent(parent, false);
+  }
+  return object;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  BeginBuild();
+  GameObject* copy = CopyTree(original, parent);
+  EndBuild();
+  return copy;
+}
+
+GameObject* World::CopyTree(const GameObject& original, Transform* parent) {
+  GameObject* copy = CreateObject(original.name_, parent);
+  copy->SetTag(original.tag_);
+  copy->layer_ = original.layer_;
+  copy->transform_.SetLocalPosition(original.transform_.LocalPosition());
+  copy->transform_.SetLocalRotation(original.transform_.LocalRotation());
+  copy->transform_.SetLocalScale(original.transform_.LocalScale());
+  for (const auto& c : original.components_) {
+    if (c->destroyPending_) {
+      continue;
+    }
+    std::unique_ptr<Component> clone = c->Clone();
+    if (!clone) {
+      Log::Error(std::string("Instantiate: ") + c->TypeName() + " on '" + original.name_ + "' cannot be copied");
+      continue;
+    }
+    copy->Attach(std::move(clone));
+  }
+  for (const Transform* child : original.transform_.Children()) {
+    CopyTree(child->gameObject(), &copy->transform_);
+  }
+  copy->SetActive(original.activeSelf_);
+  return copy;
+}
+
+void World::Destroy(GameObject* object) {
+  if (object == nullptr || object->destroyPending_) {
+    return;
+  }
+  std::vector<GameObject*> subtree;
+  CollectSubtree(object, subtree);
+  for (GameObject* o : subtree) {
+    o->destroyPending_ = true;
+    for (auto& c : o->components_) {
+      c->destroyPending_ = true;
+    }
+  }
+  destroyQueue_.emplace_back(object);
+}
+
+void World::Destroy(Component* component) {
+  if (component == nullptr || component->destroyPending_) {
+    return;
+  }
+  component->destroyPending_ = true;
+  componentDestroyQueue_.emplace_back(component);
+}
+
+void World::KeepAcrossLoads(GameObject* object) {
+  if (object == nullptr) {
+    return;
+  }
+  object->transform_.Root()->gameObject().kept_ = true;
+}
+
+GameObject* World::FirstFound(const NameIndex& index, std::string_view key, bool includeInactive) {
+  auto it = index.find(key);
+  if (it == index.end()) {
+    return nullptr;
+  }
+  for (GameObject* o : it->second) {
+    if (!o->destroyPending_ && (includeInactive || o->activeInHierarchy_)) {
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+GameObject* World::FindByName(std::string_view name) const { return FirstFound(byName_, name, false); }
+
+GameObject* World::FindByNameIncludingInactive(std::string_view name) const {
+  return FirstFound(byName_, name, true);
+}
+
+GameObject* World::FindByTag(std::string_view tag) const { return FirstFound(byTag_, tag, false); }
+
+std::vector<GameObject*> World::FindAllByTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto it = byTag_.find(tag);
+  if (it != byTag_.end()) {
+    for (GameObject* o : it->second) {
+      if (!o->destroyPending_ && o->activeInHierarchy_) {
+        out.push_back(o);
+      }
+    }
+  }
+  return out;
+}
+
+const std::vector<Component*>& World::TypeList(std::type_index type, Matcher match) {
+  auto it = byType_.find(type);
+  if (it != byType_.end()) {
+    return it->second.items;
+  }
+  // First lookup of this type: one scan, then the list is kept up to date as components come and go.
+  TypeEntry entry{match, {}};
+  for (Component* c : components_) {
+    if (match(c)) {
+      entry.items.push_back(c);
+    }
+  }
+  return byType_.emplace(type, std::move(entry)).first->second.items;
+}
+
+bool World::Findable(const Component& c, bool includeInactive) {
+  return !c.destroyPending_ && (includeInactive || c.owner_->activeInHierarchy_);
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  if (buildDepth_ == 0 || --buildDepth_ > 0) {
+    return;
+  }
+  // Waking may create components (which wake at once now); walk by index over a moved-out list.
+  std::vector<Component*> queue = std::move(awakeQueue_);
+  awakeQueue_.clear();
+  for (Component* c : queue) {
+    if (!c->destroyPending_ && c->owner_->activeInHierarchy_) {
+      Wake(*c);
+    }
+  }
+}
+
+void World::Wake(Component& c) {
+  if (c.awoken_ || c.destroyPending_) {
+    return;
+  }
+  c.awoken_ = true;
+  Guarded(c, "Awake", [&] { c.Awake(); });
+  if (c.enabled_ && c.owner_->activeInHierarchy_ && !c.destroyPending_) {
+    Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+  }
+  QueueStart(c);
+}
+
+void World::QueueStart(Component& c) {
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+}
+
+void World::RunStarts() {
+  if (startQueue_.empty()) {
+    return;
+  }
+  std::vector<Component*> queue = std::move(startQueue_);
+  startQueue_.clear();
+  std::sort(queue.begin(), queue.end(), [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  std::vector<Component*> retry;
+  for (Component* c : queue) {
+    c->startQueued_ = false;
+    if (c->started_ || c->destroyPending_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy_) {
+      // Not eligible now; becoming active or enabled queues it again.
+      continue;
+    }
+    c->started_ = true;
+    if (!Guarded(*c, "Start", [&] { c->Start(); })) {
+      // A start-up step that failed (a scene set up wrongly) is tried again next frame.
+      c->started_ = false;
+      retry.push_back(c);
+    }
+  }
+  for (Component* c : retry) {
+    QueueStart(*c);
+  }
+}
+
+namespace {
+
+bool Runs(const Component& c) { return c.Started() && c.Enabled() && !c.Destroyed() && c.gameObject().ActiveInHierarchy(); }
+
+}  // namespace
+
+void World::RunFixedUpdate() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (Runs(*c)) {
+      Guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+    }
+  }
+}
+
+void World::RunUpdate() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (Runs(*c)) {
+      Guarded(*c, "Update", [&] { c->Update(); });
+    }
+  }
+}
+
+void World::RunLateUpdate() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (Runs(*c)) {
+      Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
+    }
+  }
+}
+
+void World::RaiseTriggerEnter(Collider& trigger, Collider& other) {
+  auto tell = [](GameObject& object, Collider& with) {
+    if (!object.ActiveInHierarchy() || object.DestroyPending()) {
+      return;
+    }
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : object.Components()) {
+      targets.emplace_back(c.get());
+    }
+    for (const Ref<Component>& ref : targets) {
+      Component* c = ref.Get();
+      if (c != nullptr && Runs(*c) && object.ActiveInHierarchy()) {
+        object.world().Guarded(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(with); });
+      }
+    }
+  };
+  Ref<Collider> otherRef(&other);
+  Ref<Collider> triggerRef(&trigger);
+  GameObject& triggerObject = trigger.gameObject();
+  GameObject& otherObject = other.gameObject();
+  tell(triggerObject, other);
+  if (&otherObject != &triggerObject && otherRef && triggerRef) {
+    tell(otherObject, trigger);
+  }
+}
+
+void World::CollectSubtree(GameObject* object, std::vector<GameObject*>& out) {
+  out.push_back(object);
+  for (Transform* child : object->transform_.Children()) {
+    CollectSubtree(&child->gameObject(), out);
+  }
+}
+
+void World::FinishComponent(Component& c) {
+  if (c.finished_) {
+    return;
+  }
+  c.finished_ = true;
+  c.destroyPending_ = true;
+  if (c.awoken_) {
+    if (c.enabled_ && c.owner_->activeInHierarchy_) {
+      Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+    Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+  }
+  scheduler_.CancelInvoke(c, "");
+  scheduler_.Stop(c, "");
+}
+
+void World::FinishObject(GameObject& object) {
+  std::vector<GameObject*> subtree;
+  CollectSubtree(&object, subtree);
+  for (GameObject* o : subtree) {
+    o->destroyPending_ = true;
+    o->finished_ = true;
+    for (auto& c : o->components_) {
+      FinishComponent(*c);
+    }
+  }
+}
+
+void World::Sweep() {
+  if (destroyQueue_.empty() && componentDestroyQueue_.empty()) {
+    return;
+  }
+  // OnDestroy may destroy more; keep going until nothing new is marked (bounded, in case of a loop).
+  for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+    std::vector<Ref<Component>> components = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (const Ref<Component>& ref : components) {
+      if (Component* c = ref.Get()) {
+        FinishComponent(*c);
+      }
+    }
+    std::vector<Ref<GameObject>> objects = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (const Ref<GameObject>& ref : objects) {
+      if (GameObject* o = ref.Get(); o != nullptr && !o->finished_) {
+        FinishObject(*o);
+      }
+    }
+  }
+  ReleaseDestroyed();
+}
+
+void World::ReleaseDestroyed() {
+  auto going = [](const Component* c) { return c->destroyPending_ && c->finished_; };
+  components_.erase(std::remove_if(components_.begin(), components_.end(), going), components_.end());
+  for (auto& [type, entry] : byType_) {
+    entry.items.erase(std::remove_if(entry.items.begin(), entry.items.end(), going), entry.items.end());
+  }
+  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), going), startQueue_.end());
+  awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), going), awakeQueue_.end());
+
+  for (GameObject* o : objects_) {
+    if (o->finished_) {
+      Transform* parent = o->transform_.Parent();
+      if (parent != nullptr && !parent->gameObject().finished_) {
+        o->transform_.DetachFromParent();
+      }
+      IndexRemove(byName_, o->name_, o);
+      IndexRemove(byTag_, o->tag_, o);
+    } else {
+      // A component destroyed on its own: take it off its living object.
+      auto& list = o->components_;
+      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return going(c.get()); }), list.end());
+    }
+  }
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const GameObject* o) { return o->finished_; }),
+                 objects_.end());
+  owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](const auto& o) { return o->finished_; }), owned_.end());
+}
+
+void World::UnloadScene() {
+  std::vector<GameObject*> roots;
+  for (GameObject* o : objects_) {
+    if (o->transform_.Parent() == nullptr && !o->kept_) {
+      roots.push_back(o);
+    }
+  }
+  for (GameObject* o : roots) {
+    Destroy(o);
+  }
+  Sweep();
+}
+
+void World::Clear() {
+  std::vector<GameObject*> roots;
+  for (GameObject* o : objects_) {
+    if (o->transform_.Parent() == nullptr) {
+      roots.push_back(o);
+    }
+  }
+  for (GameObject* o : roots) {
+    Destroy(o);
+  }
+  Sweep();
+}
+
+void World::OnComponentAttached(Component& c) {
+  c.serial_ = nextSerial_++;
+  components_.push_back(&c);
+  for (auto& [type, entry] : byType_) {
+    if (entry.match(&c)) {
+      entry.items.push_back(&c);
+    }
+  }
+  if (buildDepth_ > 0) {
+    awakeQueue_.push_back(&c);
+  } else if (c.owner_->activeInHierarchy_) {
+    Wake(c);
+  }
+}
+
+void World::OnActivationChanged(GameObject& object, bool nowActive) {
+  std::vector<Ref<Component>> targets;
+  for (const auto& c : object.components_) {
+    targets.emplace_back(c.get());
+  }
+  for (const Ref<Component>& ref : targets) {
+    Component* c = ref.Get();
+    if (c == nullptr || c->destroyPending_) {
+      continue;
+    }
+    if (nowActive) {
+      if (!c->awoken_) {
+        if (buildDepth_ == 0) {
+          Wake(*c);
+        }
+      } else if (c->enabled_) {
+        Guarded(*c, "OnEnable", [&] { c->OnEnable(); });
+        QueueStart(*c);
+      }
+    } else {
+      if (c->awoken_ && c->enabled_) {
+        Guarded(*c, "OnDisable", [&] { c->OnDisable(); });
+      }
+      // Deactivating an object ends its routines; its delayed calls stay scheduled.
+      scheduler_.Stop(*c, "");
+    }
+  }
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+  if (!c.awoken_ || c.destroyPending_ || !c.owner_->activeInHierarchy_) {
+    return;
+  }
+  if (c.enabled_) {
+    Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+    QueueStart(c);
+  } else {
+    Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+  }
+}
+
+void World::OnNameChanged(GameObject& object, const std::string& oldName) {
+  IndexRemove(byName_, oldName, &object);
+  IndexAdd(byName_, object.name_, &object);
+}
+
+void World::OnTagChanged(GameObject& object, const std::string& oldTag) {
+  IndexRemove(byTag_, oldTag, &object);
+  IndexAdd(byTag_, object.tag_, &object);
+}
+
+template <class Index>
+void World::IndexAdd(Index& index, const std::string& key, GameObject* object) {
+  auto& list = index[key];
+  // Keep creation order, so that "the first object named X" is the oldest.
+  auto pos = std::upper_bound(list.begin(), list.end(), object,
+                              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  list.insert(pos, object);
+}
+
+template <class Index>
+void World::IndexRemove(Index& index, const std::string& key, GameObject* object) {
+  auto it = index.find(key);
+  if (it == index.end()) {
+    return;
+  }
+  auto& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), object), list.end());
+  if (list.empty()) {
+    index.erase(it);
+  }
+}
+
+void World::LogCallFailure(const Component& c, std::string_view what, const char* error) {
+  Log::Error(std::string(what) + " of " + c.TypeName() + " on '" + c.gameObject().Name() + "' failed: " + error);
+}
+
+}  // namespace rv

@@ -1,0 +1,603 @@
+#include "platform/prefs/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace rv {
+namespace {
+
+constexpr const char* kTable = "prefs";
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK(type IN ('int','float','string')), value) WITHOUT ROWID";
+
+// Another process holding the file (a second copy of the game) may make the open wait this long; after
+// that, writes never wait, because a write that waits is a dropped frame.
+constexpr int kOpenBusyTimeoutMs = 500;
+
+// Reported once per store, like the failure kinds SQLite names.
+constexpr int kMemoryOnlyFailure = -1;
+
+const char* TypeName(size_t variantIndex) {
+  switch (variantIndex) {
+    case 0:
+      return "int";
+    case 1:
+      return "float";
+    default:
+      return "string";
+  }
+}
+
+// Failures that say nothing about the file's contents: the file may be perfectly good, so it must not
+// be moved aside for them.
+bool FileAtFault(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::string Describe(sqlite3* db, int rc) {
+  std::string text = sqlite3_errstr(rc);
+  if (db != nullptr) {
+    const char* detail = sqlite3_errmsg(db);
+    if (detail != nullptr && text != detail) {
+      text += ": ";
+      text += detail;
+    }
+  }
+  return text;
+}
+
+// Runs one statement to the end and hands back the text of the first column of its first row.
+int QueryFirst(sqlite3* db, const char* sql, std::string* first) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  bool gotRow = false;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!gotRow && first != nullptr) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      *first = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    }
+    gotRow = true;
+  }
+  sqlite3_finalize(stmt);  // Repeats the step's result, which rc already holds.
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+  return buffer;
+}
+
+bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+  if (a.index() != b.index()) {
+    return false;
+  }
+  if (const float* fa = std::get_if<float>(&a)) {
+    // Bitwise, so that -0 replaces 0 and a NaN is not written again and again.
+    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  }
+  return a == b;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(const std::string& path) : path_(path), wantsFile_(!path.empty()) {
+  if (!wantsFile_) {
+    return;
+  }
+  auto open = [this](bool& fileAtFault) {
+    std::string problem = OpenDatabase(fileAtFault);
+    if (problem.empty()) {
+      problem = CheckLayout(fileAtFault);
+    }
+    if (problem.empty()) {
+      problem = LoadRows(fileAtFault);
+    }
+    if (problem.empty()) {
+      problem = Prepare();
+      fileAtFault = false;
+    }
+    if (!problem.empty()) {
+      CloseDatabase();
+      values_.clear();
+    }
+    return problem;
+  };
+
+  bool fileAtFault = false;
+  std::string problem = open(fileAtFault);
+  if (problem.empty()) {
+    return;
+  }
+  std::error_code ec;
+  if (!fileAtFault || !std::filesystem::is_regular_file(path_, ec)) {
+    Log::Error("PreferenceStore: cannot use " + path_ + " (" + problem +
+               "); saved progress is kept in memory only for this run");
+    return;
+  }
+  std::string movedTo = MoveAside();
+  if (movedTo.empty()) {
+    Log::Error("PreferenceStore: " + path_ + " is not a readable preference database (" + problem +
+               ") and could not be moved aside; saved progress is kept in memory only for this run");
+    return;
+  }
+  Log::Error("PreferenceStore: " + path_ + " is not a readable preference database (" + problem +
+             "); moved it to " + movedTo + " and starting with an empty store");
+  problem = open(fileAtFault);
+  if (!problem.empty()) {
+    Log::Error("PreferenceStore: cannot create a new " + path_ + " (" + problem +
+               "); saved progress is kept in memory only for this run");
+  }
+}
+
+PreferenceStore::~PreferenceStore() { CloseDatabase(); }
+
+std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
+  fileAtFault = false;
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    fileAtFault = FileAtFault(rc);
+    return "open failed: " + Describe(db_, rc);
+  }
+  rc = sqlite3_extended_result_codes(db_, 1);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+  }
+  if (rc != SQLITE_OK) {
+    return "open failed: " + Describe(db_, rc);
+  }
+
+  // The first statement is the first read of the file: garbage and truncation show up here.
+  std::string verdict;
+  rc = QueryFirst(db_, "PRAGMA integrity_check", &verdict);
+  if (rc != SQLITE_OK) {
+    fileAtFault = FileAtFault(rc);
+    return "integrity check failed: " + Describe(db_, rc);
+  }
+  if (verdict != "ok") {
+    fileAtFault = true;
+    return "integrity check: " + verdict;
+  }
+
+  std::string mode;
+  rc = QueryFirst(db_, "PRAGMA journal_mode=WAL", &mode);
+  if (rc != SQLITE_OK) {
+    fileAtFault = FileAtFault(rc);
+    return "cannot switch to WAL: " + Describe(db_, rc);
+  }
+  if (mode != "wal") {
+    // Still safe against a killed process, only slower to write; not worth losing the player's data.
+    Log::Warning("PreferenceStore: " + path_ + " runs in journal mode '" + mode + "' instead of WAL");
+  }
+  rc = QueryFirst(db_, "PRAGMA synchronous=NORMAL", nullptr);
+  if (rc == SQLITE_OK) {
+    rc = QueryFirst(db_, "PRAGMA wal_autocheckpoint=0", nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    fileAtFault = FileAtFault(rc);
+    return "cannot configure: " + Describe(db_, rc);
+  }
+  return "";
+}
+
+std::string PreferenceStore::CheckLayout(bool& fileAtFault) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_bind_text(stmt, 1, kTable, -1, SQLITE_STATIC);
+  }
+  std::vector<std::pair<std::string, int>> columns;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(stmt, 0);
+    columns.emplace_back(name != nullptr ? reinterpret_cast<const char*>(name) : "", sqlite3_column_int(stmt, 1));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    fileAtFault = FileAtFault(rc);
+    return "cannot read the table layout: " + Describe(db_, rc);
+  }
+
+  if (columns.empty()) {
+    // A database with anything else in it belongs to someone else; only a blank one becomes ours.
+    std::string objects;
+    rc = QueryFirst(db_, "SELECT count(*) FROM sqlite_schema", &objects);
+    if (rc != SQLITE_OK) {
+      fileAtFault = FileAtFault(rc);
+      return "cannot read the schema: " + Describe(db_, rc);
+    }
+    if (objects != "0") {
+      fileAtFault = true;
+      return "a SQLite database without a prefs table";
+    }
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      fileAtFault = FileAtFault(rc);
+      return "cannot create the table: " + Describe(db_, rc);
+    }
+    return "";
+  }
+
+  const std::vector<std::pair<std::string, int>> expected = {{"key", 1}, {"type", 0}, {"value", 0}};
+  if (columns != expected) {
+    fileAtFault = true;
+    return "the prefs table has another layout";
+  }
+  return "";
+}
+
+std::string PreferenceStore::LoadRows(bool& fileAtFault) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
+  int skipped = 0;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    rc = SQLITE_OK;
+    const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(keyText != nullptr ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    const char* typeText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    std::string_view type = typeText != nullptr ? typeText : "";
+    int storage = sqlite3_column_type(stmt, 2);
+
+    if (type == "int" && storage == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+        values_.insert_or_assign(std::move(key), static_cast<int>(v));
+        continue;
+      }
+    } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+      values_.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(stmt, 2)));
+      continue;
+    } else if (type == "float" && storage == SQLITE_NULL) {
+      // SQLite stores a NaN as NULL.
+      values_.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());
+      continue;
+    } else if (type == "string" && storage == SQLITE_TEXT) {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+      values_.insert_or_assign(std::move(key), std::string(text != nullptr ? text : "",
+                                                           static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
+      continue;
+    }
+    ++skipped;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    fileAtFault = FileAtFault(rc);
+    return "cannot read the rows: " + Describe(db_, rc);
+  }
+  if (skipped > 0) {
+    Log::Warning("PreferenceStore: ignored " + std::to_string(skipped) + " unreadable row(s) in " + path_);
+  }
+  return "";
+}
+
+std::string PreferenceStore::Prepare() {
+  struct Statement {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  };
+  const Statement statements[] = {
+      {&upsert_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"},
+      {&delete_, "DELETE FROM prefs WHERE key = ?1"},
+      {&deleteAll_, "DELETE FROM prefs"},
+  };
+  for (const Statement& s : statements) {
+    int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      return "cannot prepare statements: " + Describe(db_, rc);
+    }
+  }
+  int rc = sqlite3_busy_timeout(db_, 0);
+  if (rc != SQLITE_OK) {
+    return "cannot configure: " + Describe(db_, rc);
+  }
+  return "";
+}
+
+void PreferenceStore::CloseDatabase() {
+  // finalize() only repeats the last step's result, which every writer has handled already.
+  for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  if (db_ != nullptr) {
+    int rc = sqlite3_close(db_);
+    if (rc != SQLITE_OK) {
+      Log::Error("PreferenceStore: closing " + path_ + " failed: " + Describe(db_, rc));
+    }
+    db_ = nullptr;
+  }
+}
+
+std::string PreferenceStore::MoveAside() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string target = path_ + ".corrupt-" + Timestamp();
+  for (int n = 2; fs::exists(target, ec) || ec; ++n) {
+    if (ec || n > 100) {
+      return "";
+    }
+    target = path_ + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+  }
+  fs::rename(path_, target, ec);
+  if (ec) {
+    return "";
+  }
+  // The companions keep SQLite's naming, so the moved file can still be opened with its log.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::string from = path_ + suffix;
+    if (fs::exists(from, ec)) {
+      fs::rename(from, target + suffix, ec);
+      if (ec) {
+        // A leftover log next to the new database would be read as its own; better gone than that.
+        fs::remove(from, ec);
+      }
+    }
+  }
+  return target;
+}
+
+int PreferenceStore::GetInt(std::string_view key, int def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    return def;
+  }
+  const int* v = std::get_if<int>(&it->second);
+  return v != nullptr ? *v : def;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    return def;
+  }
+  const float* v = std::get_if<float>(&it->second);
+  return v != nullptr ? *v : def;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, const std::string& def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    return def;
+  }
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v != nullptr ? *v : def;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void PreferenceStore::SetInt(std::string_view key, int value) { Set(key, value); }
+void PreferenceStore::SetFloat(std::string_view key, float value) { Set(key, value); }
+void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+void PreferenceStore::Set(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  bool changed = true;
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), std::move(value)).first;
+  } else if (SameValue(it->second, value)) {
+    changed = false;
+  } else {
+    it->second = std::move(value);
+  }
+  if (!wantsFile_) {
+    return;
+  }
+  if (db_ == nullptr) {
+    RecordWrite(false);
+    ReportFailure(kMemoryOnlyFailure, "writing \"" + it->first + "\"");
+    return;
+  }
+  // Some components write the same value every frame; the row already holds it.
+  if (!changed && !unwritten_) {
+    lastWriteFailed_ = false;
+    return;
+  }
+  if (unwritten_) {
+    RecordWrite(RewriteAll());
+  } else {
+    RecordWrite(WriteRow(it->first, &it->second));
+  }
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  bool existed = it != values_.end();
+  if (existed) {
+    values_.erase(it);
+  }
+  if (!wantsFile_) {
+    return;
+  }
+  if (db_ == nullptr) {
+    RecordWrite(false);
+    ReportFailure(kMemoryOnlyFailure, "deleting \"" + std::string(key) + "\"");
+    return;
+  }
+  if (!existed && !unwritten_) {
+    lastWriteFailed_ = false;
+    return;
+  }
+  RecordWrite(unwritten_ ? RewriteAll() : WriteRow(key, nullptr));
+}
+
+void PreferenceStore::DeleteAll() {
+  values_.clear();
+  if (!wantsFile_) {
+    return;
+  }
+  if (db_ == nullptr) {
+    RecordWrite(false);
+    ReportFailure(kMemoryOnlyFailure, "deleting all keys");
+    return;
+  }
+  RecordWrite(RewriteAll());
+}
+
+bool PreferenceStore::WriteRow(std::string_view key, const Value* value) {
+  sqlite3_stmt* stmt = value != nullptr ? upsert_ : delete_;
+  // A default string_view has no data pointer, and SQLite binds a null pointer as NULL.
+  const char* keyData = key.data() != nullptr ? key.data() : "";
+  int rc = sqlite3_bind_text(stmt, 1, keyData, static_cast<int>(key.size()), SQLITE_STATIC);
+  if (rc == SQLITE_OK && value != nullptr) {
+    rc = sqlite3_bind_text(stmt, 2, TypeName(value->index()), -1, SQLITE_STATIC);
+    if (rc == SQLITE_OK) {
+      if (const int* i = std::get_if<int>(value)) {
+        rc = sqlite3_bind_int(stmt, 3, *i);
+      } else if (const float* f = std::get_if<float>(value)) {
+        rc = sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+      } else {
+        const std::string& s = std::get<std::string>(*value);
+        rc = sqlite3_bind_text(stmt, 3, s.c_str(), static_cast<int>(s.size()), SQLITE_STATIC);
+      }
+    }
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  sqlite3_reset(stmt);  // Repeats the step's result, already in rc.
+  int cleared = sqlite3_clear_bindings(stmt);
+  if (rc == SQLITE_OK) {
+    rc = cleared;
+  }
+  if (rc != SQLITE_OK) {
+    // Outside RewriteAll the statement was its own transaction, which SQLite has rolled back already.
+    ReportFailure(rc, (value != nullptr ? "writing \"" : "deleting \"") + std::string(key) + "\"");
+    return false;
+  }
+  return true;
+}
+
+bool PreferenceStore::RewriteAll() {
+  if (!Exec("BEGIN IMMEDIATE")) {
+    return false;
+  }
+  int rc = sqlite3_step(deleteAll_);
+  sqlite3_reset(deleteAll_);
+  bool ok = rc == SQLITE_DONE;
+  if (!ok) {
+    ReportFailure(rc, "rewriting all keys");
+  }
+  for (auto it = values_.begin(); ok && it != values_.end(); ++it) {
+    ok = WriteRow(it->first, &it->second);
+  }
+  if (ok) {
+    ok = Exec("COMMIT");
+  }
+  if (!ok && sqlite3_get_autocommit(db_) == 0) {
+    Exec("ROLLBACK");
+  }
+  if (ok && unwritten_) {
+    Log::Info("PreferenceStore: " + path_ + " holds every value again");
+  }
+  return ok;
+}
+
+bool PreferenceStore::Exec(const char* sql) {
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    ReportFailure(rc, sql);
+    return false;
+  }
+  return true;
+}
+
+void PreferenceStore::RecordWrite(bool ok) {
+  lastWriteFailed_ = !ok;
+  unwritten_ = !ok;
+}
+
+void PreferenceStore::ReportFailure(int rc, std::string_view what) {
+  int kind = rc == kMemoryOnlyFailure ? rc : (rc & 0xff);
+  if (!reportedFailures_.insert(kind).second) {
+    return;
+  }
+  std::string reason = rc == kMemoryOnlyFailure ? "the store is memory-only since it failed to open" : Describe(db_, rc);
+  Log::Error("PreferenceStore: " + std::string(what) + " did not reach " + path_ + " (" + reason +
+             "); values are kept in memory and written again at the next write or save");
+}
+
+void PreferenceStore::Save() {
+  if (!wantsFile_) {
+    return;
+  }
+  if (db_ == nullptr) {
+    RecordWrite(false);
+    ReportFailure(kMemoryOnlyFailure, "saving");
+    return;
+  }
+  if (unwritten_) {
+    RecordWrite(RewriteAll());
+    if (unwritten_) {
+      return;
+    }
+  }
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    ReportFailure(rc, "saving");
+  }
+  lastWriteFailed_ = rc != SQLITE_OK;
+}
+
+void PreferenceStore::Checkpoint() {
+  if (db_ == nullptr) {
+    return;
+  }
+  if (unwritten_) {
+    RecordWrite(RewriteAll());
+  }
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    ReportFailure(rc, "a checkpoint");
+  }
+}
+
+std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
+  std::vector<Entry> entries;
+  entries.reserve(values_.size());
+  for (const auto& [key, value] : values_) {
+    Entry e;
+    e.key = key;
+    if (const int* i = std::get_if<int>(&value)) {
+      e.type = Entry::Type::Int;
+      e.i = *i;
+    } else if (const float* f = std::get_if<float>(&value)) {
+      e.type = Entry::Type::Float;
+      e.f = *f;
+    } else {
+      e.type = Entry::Type::String;
+      e.s = std::get<std::string>(value);
+    }
+    entries.push_back(std::move(e));
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return entries;
+}
+
+}  // namespace rv

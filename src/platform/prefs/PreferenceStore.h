@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rv {
+
+/// The persistent map of saved progress: case-sensitive keys, each holding one 32-bit int, 32-bit float
+/// or string.
+///
+/// Every row is loaded at open and reads never touch the database, because several components read
+/// keys every frame. Every write goes to SQLite in its own transaction before it returns, so a value
+/// that was set survives the process being killed right after. The database runs in WAL mode with
+/// automatic checkpoints off: a checkpoint can stall a write for a whole frame, so they only happen in
+/// Save() and Checkpoint(), which the engine calls outside races.
+///
+/// Nothing here throws. A file that is not a readable preference database is moved aside and the store
+/// starts empty; a write that cannot reach the database is logged, kept in memory, reported by
+/// LastWriteFailed() and written again at the next write, Save() or Checkpoint().
+///
+/// Main thread only.
+class PreferenceStore {
+ public:
+  struct Entry {
+    enum class Type { Int, Float, String };
+    std::string key;
+    Type type = Type::Int;
+    int i = 0;
+    float f = 0.0f;
+    std::string s;
+  };
+
+  /// Opens or creates the database file at `path` (its directory must exist). "" keeps everything in
+  /// memory, with no file at all.
+  explicit PreferenceStore(const std::string& path);
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  /// A key that is absent or holds another type gives the reader's default.
+  int GetInt(std::string_view key, int def = 0) const;
+  float GetFloat(std::string_view key, float def = 0.0f) const;
+  std::string GetString(std::string_view key, const std::string& def = "") const;
+
+  /// Writing a key with another type than it holds replaces it.
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  /// Makes everything written so far durable on disk (a full checkpoint, synced).
+  void Save();
+  /// Folds the write-ahead log into the database as far as that does not wait on anything; for the
+  /// engine between scenes.
+  void Checkpoint();
+
+  /// All entries, sorted by key.
+  std::vector<Entry> Entries() const;
+
+  /// The path given at construction.
+  const std::string& Path() const { return path_; }
+  /// False for a memory-only store, whether asked for ("") or fallen back to after the file failed.
+  bool IsPersistent() const { return db_ != nullptr; }
+
+  /// True when the latest Set/Delete/DeleteAll/Save did not reach the database although a database was
+  /// asked for. A memory-only store opened with "" never reports a failure.
+  bool LastWriteFailed() const { return lastWriteFailed_; }
+  /// True while memory holds changes the database has not got (they are written again at the next
+  /// write, Save() or Checkpoint()).
+  bool HasUnwrittenChanges() const { return unwritten_; }
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+  // Opening, in the order the constructor runs it. Each returns an empty string on success, else what
+  // went wrong; `fileAtFault` tells whether the file itself is to blame (then it is moved aside).
+  std::string OpenDatabase(bool& fileAtFault);
+  std::string CheckLayout(bool& fileAtFault);
+  std::string LoadRows(bool& fileAtFault);
+  std::string Prepare();
+  void CloseDatabase();
+  std::string MoveAside();
+
+  void Set(std::string_view key, Value value);
+  // Writes `key` (upsert or delete) in its own transaction; false when it did not reach the database.
+  bool WriteRow(std::string_view key, const Value* value);
+  // Rewrites the whole table from memory in one transaction, after earlier writes failed.
+  bool RewriteAll();
+  void RecordWrite(bool ok);
+  void ReportFailure(int rc, std::string_view what);
+  bool Exec(const char* sql);
+
+  std::string path_;
+  Map values_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* deleteAll_ = nullptr;
+  bool wantsFile_ = false;
+  bool lastWriteFailed_ = false;
+  bool unwritten_ = false;
+  std::set<int> reportedFailures_;
+};
+
+}  // namespace rv

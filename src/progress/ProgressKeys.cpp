@@ -1,0 +1,99 @@
+#include "progress/ProgressKeys.h"
+
+#include <type_traits>
+
+#include "platform/prefs/PlayerPrefs.h"
+
+namespace rv::progress {
+
+template <typename T>
+T TypedKey<T>::Get(const T& def) const {
+  if constexpr (std::is_same_v<T, int>) {
+    return PlayerPrefs::GetInt(name_, def);
+  } else if constexpr (std::is_same_v<T, float>) {
+    return PlayerPrefs::GetFloat(name_, def);
+  } else {
+    return PlayerPrefs::GetString(name_, def);
+  }
+}
+
+template <typename T>
+void TypedKey<T>::Set(const T& value) const {
+  if constexpr (std::is_same_v<T, int>) {
+    PlayerPrefs::SetInt(name_, value);
+  } else if constexpr (std::is_same_v<T, float>) {
+    PlayerPrefs::SetFloat(name_, value);
+  } else {
+    PlayerPrefs::SetString(name_, value);
+  }
+}
+
+template <typename T>
+bool TypedKey<T>::Exists() const {
+  return PlayerPrefs::HasKey(name_);
+}
+
+template <typename T>
+void TypedKey<T>::Delete() const {
+  PlayerPrefs::DeleteKey(name_);
+}
+
+template class TypedKey<int>;
+template class TypedKey<float>;
+template class TypedKey<std::string>;
+
+IntKey CarKey(int n) { return IntKey("car" + std::to_string(n)); }
+
+IntKey LevelUnlockedKey(int n) { return IntKey("Level" + std::to_string(n) + "Unlocked"); }
+
+IntKey DisplayLevelUnlockedTagKey(int n) { return IntKey("displayLevel" + std::to_string(n) + "UnlockedTag"); }
+
+FloatKey PlayerTimerTrackKey(int n) { return FloatKey("player_timer_track" + std::to_string(n)); }
+
+FloatKey ColorKey(std::string_view carId, ColorChannel channel) {
+  const char* suffix = channel == ColorChannel::R ? "_Color_R" : channel == ColorChannel::G ? "_Color_G" : "_Color_B";
+  return FloatKey(std::string(carId.empty() ? kDefaultCarId : carId) + suffix);
+}
+
+const std::vector<KeyInfo>& Catalogue() {
+  using Type = PreferenceStore::Entry::Type;
+  static const std::vector<KeyInfo> catalogue = {
+      {"Coins", Type::Int, "0", "Coin balance; the game's own writes never make it negative."},
+      {"SelectedPlayerCar", Type::Int, "0",
+       "Garage position (1 to 6) of the car raced with; races index their car lists with it minus 1."},
+      {"car{n}", Type::Int, "created as car1 = 3, car2..car5 = 0 at garage start; paging reads -1, others 0",
+       "n = 1 to 5: ad views credited to the car at garage position n + 1; 0 locked, 1 or more usable, "
+       "full at 3 (car1 to car4) or 6 (car5). Buying with n = 5 writes car6, which nothing reads."},
+      {"Level{n}Unlocked", Type::Int, "0",
+       "n = 2 to 10: 1 = level n may be started; level 1 has no key and is always open."},
+      {"LevelNumer", Type::Int, "0", "Number (1 to 10) of the level most recently started from a level screen."},
+      {"plrPosition", Type::Int, "0", "Finishing place in the last race minus 1: 0 = first ... 5 = sixth."},
+      {"displayLevel{n}UnlockedTag", Type::Int, "0",
+       "n = 2 to 10: 1 when the first completion screen opened; 0 once level n was unlocked and a "
+       "completion screen closed. Nothing shows it."},
+      {"player_timer_track{n}", Type::Float, "never read",
+       "n = 1 to 4: race clock in whole seconds times 1000 at the latest finish-line crossing on the race "
+       "scene with build index n + 2."},
+      {"{carId}_Color_R", Type::Float, "0.0 for the palette; -1 for the car's colour loader",
+       "Red (0 to 1) of the body colour chosen for car carId (\"DefaultCar\" when it has no identifier)."},
+      {"{carId}_Color_G", Type::Float, "0.0 for the palette; -1 for the car's colour loader",
+       "Green (0 to 1) of the body colour chosen for car carId."},
+      {"{carId}_Color_B", Type::Float, "0.0 for the palette; -1 for the car's colour loader",
+       "Blue (0 to 1) of the body colour chosen for car carId."},
+      {"CarColor_R", Type::Float, "never read", "Never written; the colour reset deletes it."},
+      {"CarColor_G", Type::Float, "never read", "Never written; the colour reset deletes it."},
+      {"CarColor_B", Type::Float, "never read", "Never written; the colour reset deletes it."},
+      {"sounds", Type::Int, "0", "1 = sound off (listener volume 0); 0 = sound on."},
+      {"DailyBonus", Type::String, "presence tested first",
+       "Local date and time of the last daily-reward claim, as \"3/14/2023 3:50:00 PM\" (the first-run "
+       "seed)."},
+      {"firstbonus", Type::Int, "0", "1 once DailyBonus was seeded."},
+      {"BonusDay", Type::Int, "0", "0 to 6: the day of the seven-day reward cycle offered next."},
+      {"bonustaken", Type::Int, "0", "0 to 6: rewards claimed in the current cycle; moves with BonusDay."},
+      {"policy", Type::Int, "0", "Non-zero = the privacy notice was accepted."},
+      {"watched", Type::Int, "0", "Never written; its value goes into the log after a completed rewarded ad."},
+  };
+  return catalogue;
+}
+
+}  // namespace rv::progress

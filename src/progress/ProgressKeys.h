@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/prefs/PreferenceStore.h"
+
+// Every key of saved progress, so that no component spells one by hand. The key texts are what players'
+// saved data already holds, odd spellings included ("LevelNumer"); never correct them.
+namespace rv::progress {
+
+/// One key of a fixed type, read and written through PlayerPrefs.
+template <typename T>
+class TypedKey {
+ public:
+  explicit TypedKey(std::string name) : name_(std::move(name)) {}
+
+  const std::string& Name() const { return name_; }
+  /// Absent (or stored as another type): 0, 0.0 or "".
+  T Get() const { return Get(T{}); }
+  T Get(const T& def) const;
+  void Set(const T& value) const;
+  bool Exists() const;
+  void Delete() const;
+
+ private:
+  std::string name_;
+};
+
+extern template class TypedKey<int>;
+extern template class TypedKey<float>;
+extern template class TypedKey<std::string>;
+
+using IntKey = TypedKey<int>;
+using FloatKey = TypedKey<float>;
+using StringKey = TypedKey<std::string>;
+
+inline const IntKey kCoins{"Coins"};
+/// Garage position 1 to 6; readers index their car lists with the value minus 1.
+inline const IntKey kSelectedPlayerCar{"SelectedPlayerCar"};
+inline const IntKey kLevelNumber{"LevelNumer"};
+/// Finishing place in the last race minus 1 (0 = first).
+inline const IntKey kPlayerPosition{"plrPosition"};
+/// 1 = sound off.
+inline const IntKey kSoundOff{"sounds"};
+/// Local date and time of the last daily-reward claim.
+inline const StringKey kDailyBonus{"DailyBonus"};
+/// 1 once kDailyBonus was seeded on the first run.
+inline const IntKey kBonusSeeded{"firstbonus"};
+inline const IntKey kBonusDay{"BonusDay"};
+inline const IntKey kBonusTaken{"bonustaken"};
+inline const IntKey kPolicyAccepted{"policy"};
+inline const IntKey kWatched{"watched"};
+/// Only ever deleted (by the colour reset).
+inline const FloatKey kCarColorR{"CarColor_R"};
+inline const FloatKey kCarColorG{"CarColor_G"};
+inline const FloatKey kCarColorB{"CarColor_B"};
+
+/// The identifier colour keys use for a car that has none.
+inline constexpr std::string_view kDefaultCarId = "DefaultCar";
+
+enum class ColorChannel { R, G, B };
+
+/// "car{n}": the ad counter of the car at garage position n + 1.
+IntKey CarKey(int n);
+/// "Level{n}Unlocked".
+IntKey LevelUnlockedKey(int n);
+/// "displayLevel{n}UnlockedTag".
+IntKey DisplayLevelUnlockedTagKey(int n);
+/// "player_timer_track{n}".
+FloatKey PlayerTimerTrackKey(int n);
+/// carId + "_Color_R" / "_Color_G" / "_Color_B"; an empty carId stands for kDefaultCarId.
+FloatKey ColorKey(std::string_view carId, ColorChannel channel);
+
+struct KeyInfo {
+  /// The key text; a family shows its variable part as {n} or {carId}.
+  std::string key;
+  PreferenceStore::Entry::Type type;
+  /// The default its readers pass, as words.
+  std::string defaultAsRead;
+  std::string meaning;
+};
+
+/// Every key and key family, in a fixed order.
+const std::vector<KeyInfo>& Catalogue();
+
+}  // namespace rv::progress

@@ -1,0 +1,424 @@
+#include "platform/prefs/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = PreferenceStore::Entry::Type;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "rv-prefs-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+    }
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void RawSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::string LocalStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+  return buffer;
+}
+
+class PreferenceStoreFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir_.Path().empty()) << "mkdtemp failed"; }
+  std::string Db() const { return dir_.Path() + "/prefs.db"; }
+
+  TempDir dir_;
+};
+
+TEST(PreferenceStoreTest, AbsentKeysGiveTheReadersDefault) {
+  PreferenceStore store("");
+  EXPECT_EQ(store.GetInt("Coins"), 0);
+  EXPECT_EQ(store.GetInt("Coins", -1), -1);
+  EXPECT_EQ(store.GetFloat("CarColor_R"), 0.0f);
+  EXPECT_EQ(store.GetFloat("CarColor_R", -1.0f), -1.0f);
+  EXPECT_EQ(store.GetString("DailyBonus"), "");
+  EXPECT_EQ(store.GetString("DailyBonus", "none"), "none");
+  EXPECT_FALSE(store.HasKey("Coins"));
+}
+
+TEST(PreferenceStoreTest, ReadOfAnotherTypeGivesTheReadersDefault) {
+  PreferenceStore store("");
+  store.SetInt("i", 7);
+  store.SetFloat("f", 2.5f);
+  store.SetString("s", "text");
+
+  EXPECT_EQ(store.GetInt("i", 1), 7);
+  EXPECT_EQ(store.GetFloat("i", -1.0f), -1.0f);
+  EXPECT_EQ(store.GetString("i", "d"), "d");
+
+  EXPECT_EQ(store.GetFloat("f", -1.0f), 2.5f);
+  EXPECT_EQ(store.GetInt("f", -1), -1);
+  EXPECT_EQ(store.GetString("f"), "");
+
+  EXPECT_EQ(store.GetString("s"), "text");
+  EXPECT_EQ(store.GetInt("s"), 0);
+  EXPECT_EQ(store.GetFloat("s", 9.0f), 9.0f);
+
+  // A write of another type replaces the value rather than adding a second one.
+  store.SetString("i", "now text");
+  EXPECT_EQ(store.GetInt("i", -1), -1);
+  EXPECT_EQ(store.GetString("i"), "now text");
+  EXPECT_EQ(store.Entries().size(), 3u);
+}
+
+TEST(PreferenceStoreTest, PresenceDeleteAndEntries) {
+  PreferenceStore store("");
+  store.SetInt("car2", 0);
+  store.SetInt("Car2", 5);
+  store.SetFloat("a", 1.0f);
+  store.SetString("", "empty key");
+
+  EXPECT_TRUE(store.HasKey("car2"));  // Present although it holds 0.
+  EXPECT_EQ(store.GetInt("Car2"), 5);
+  EXPECT_EQ(store.GetInt("car2", -1), 0);
+  EXPECT_FALSE(store.HasKey("CAR2"));
+  EXPECT_EQ(store.GetString(""), "empty key");
+
+  std::vector<std::string> keys;
+  for (const auto& e : store.Entries()) {
+    keys.push_back(e.key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"", "Car2", "a", "car2"}));
+
+  store.DeleteKey("car2");
+  store.DeleteKey("never there");
+  EXPECT_FALSE(store.HasKey("car2"));
+  EXPECT_EQ(store.GetInt("Car2"), 5);
+  store.DeleteAll();
+  EXPECT_TRUE(store.Entries().empty());
+
+  // Memory-only by request is not a failure.
+  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_FALSE(store.LastWriteFailed());
+  EXPECT_EQ(store.Path(), "");
+}
+
+TEST_F(PreferenceStoreFileTest, EveryValueSurvivesReopenWithoutSave) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<PreferenceStore::Entry> written;
+  {
+    LogCapture log;
+    PreferenceStore store(Db());
+    ASSERT_TRUE(store.IsPersistent());
+    store.SetInt("max", std::numeric_limits<int>::max());
+    store.SetInt("min", std::numeric_limits<int>::min());
+    store.SetInt("zero", 0);
+    store.SetFloat("timer", 83000.0f);
+    store.SetFloat("tenth", 0.1f);
+    store.SetFloat("minusOne", -1.0f);
+    store.SetFloat("negZero", 0.0f);
+    store.SetFloat("negZero", -0.0f);
+    store.SetFloat("inf", -inf);
+    store.SetFloat("nan", nan);
+    store.SetString("DailyBonus", "3/14/2023 3:50:00 PM");
+    store.SetString("emptyString", "");
+    store.SetString("utf8", "Zo\xc3\xab's \xe2\x82\xac");
+    store.SetString(std::string("nul\0key", 7), std::string("a\0b", 3));
+    store.SetInt("retyped", 4);
+    store.SetFloat("retyped", 4.5f);
+    store.SetInt("deleted", 1);
+    store.DeleteKey("deleted");
+    EXPECT_FALSE(store.LastWriteFailed());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    written = store.Entries();
+  }
+  LogCapture log;
+  PreferenceStore reopened(Db());
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  std::vector<PreferenceStore::Entry> read = reopened.Entries();
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t n = 0; n < read.size(); ++n) {
+    SCOPED_TRACE(read[n].key);
+    EXPECT_EQ(read[n].key, written[n].key);
+    EXPECT_EQ(read[n].type, written[n].type);
+    EXPECT_EQ(read[n].i, written[n].i);
+    EXPECT_EQ(read[n].s, written[n].s);
+    if (std::isnan(written[n].f)) {
+      EXPECT_TRUE(std::isnan(read[n].f));
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(read[n].f), std::bit_cast<std::uint32_t>(written[n].f));
+    }
+  }
+  EXPECT_EQ(reopened.GetFloat("retyped"), 4.5f);
+  EXPECT_EQ(reopened.GetInt("retyped", -1), -1);
+  EXPECT_FALSE(reopened.HasKey("deleted"));
+  EXPECT_EQ(reopened.GetString(std::string("nul\0key", 7)), std::string("a\0b", 3));
+}
+
+TEST_F(PreferenceStoreFileTest, DeleteAllSurvivesReopen) {
+  {
+    PreferenceStore store(Db());
+    store.SetInt("Coins", 300);
+    store.SetInt("policy", 1);
+    store.DeleteAll();
+    store.SetInt("sounds", 1);
+  }
+  PreferenceStore reopened(Db());
+  ASSERT_EQ(reopened.Entries().size(), 1u);
+  EXPECT_EQ(reopened.GetInt("sounds"), 1);
+}
+
+TEST_F(PreferenceStoreFileTest, WriteSurvivesKillRightAfterItReturns) {
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    PreferenceStore store(Db());
+    store.SetInt("Coins", 700);
+    store.SetFloat("DefaultCar_Color_G", 0.25f);
+    store.SetString("DailyBonus", "1/2/2024 11:05:09 AM");
+    if (!store.IsPersistent() || store.LastWriteFailed()) {
+      _exit(1);
+    }
+    raise(SIGKILL);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+  // Nothing folded the log into the database: the values live only in the write-ahead log.
+  EXPECT_GT(fs::file_size(Db() + "-wal"), 0u);
+
+  LogCapture log;
+  PreferenceStore reopened(Db());
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_EQ(reopened.GetInt("Coins"), 700);
+  EXPECT_EQ(reopened.GetFloat("DefaultCar_Color_G"), 0.25f);
+  EXPECT_EQ(reopened.GetString("DailyBonus"), "1/2/2024 11:05:09 AM");
+}
+
+TEST_F(PreferenceStoreFileTest, SaveAndCheckpointPutEverythingInTheDatabaseFile) {
+  struct Case {
+    const char* name;
+    std::function<void(PreferenceStore&)> fold;
+  };
+  const Case cases[] = {
+      {"Save", [](PreferenceStore& s) { s.Save(); }},
+      {"Checkpoint", [](PreferenceStore& s) { s.Checkpoint(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string db = dir.Path() + "/prefs.db";
+    std::string copy = dir.Path() + "/copy.db";
+    PreferenceStore store(db);
+    store.SetInt("Coins", 300);
+
+    // The database file alone, without its log, does not have the value yet...
+    fs::copy_file(db, copy);
+    EXPECT_FALSE(PreferenceStore(copy).HasKey("Coins"));
+    fs::remove(copy);
+
+    // ...and has it once the log has been folded in.
+    c.fold(store);
+    EXPECT_FALSE(store.LastWriteFailed());
+    fs::copy_file(db, copy);
+    EXPECT_EQ(PreferenceStore(copy).GetInt("Coins"), 300);
+  }
+}
+
+TEST_F(PreferenceStoreFileTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"garbage bytes",
+       [](const std::string& path) {
+         std::string bytes;
+         for (int n = 0; n < 2000; ++n) {
+           bytes += "Coins=300;";
+         }
+         WriteFile(path, bytes);
+         WriteFile(path + "-wal", "stale log of the garbage file");
+       }},
+      {"truncated database",
+       [](const std::string& path) {
+         {
+           PreferenceStore store(path);
+           for (int n = 0; n < 300; ++n) {
+             store.SetString("key" + std::to_string(n), std::string(40, 'x'));
+           }
+         }
+         fs::resize_file(path, fs::file_size(path) / 2);
+       }},
+      {"foreign database", [](const std::string& path) {
+         RawSql(path, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+       }},
+      {"prefs table of another layout", [](const std::string& path) {
+         RawSql(path, "CREATE TABLE prefs(name TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('Coins', '3');");
+       }},
+  };
+  const std::regex movedName(R"(prefs\.db\.corrupt-(\d{8}-\d{6}))");
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string db = dir.Path() + "/prefs.db";
+    c.make(db);
+    const std::string original = ReadFile(db);
+    const std::string originalWal = ReadFile(db + "-wal");
+
+    LogCapture log;
+    std::string before = LocalStamp();
+    {
+      PreferenceStore store(db);
+      std::string after = LocalStamp();
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_TRUE(store.Entries().empty());
+
+      std::vector<std::string> moved;
+      for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        std::smatch m;
+        std::string name = entry.path().filename().string();
+        if (std::regex_match(name, m, movedName)) {
+          moved.push_back(name);
+          EXPECT_GE(m[1].str(), before);
+          EXPECT_LE(m[1].str(), after);
+        }
+      }
+      ASSERT_EQ(moved.size(), 1u);
+      const std::string movedPath = dir.Path() + "/" + moved[0];
+      EXPECT_EQ(ReadFile(movedPath), original);
+      if (!originalWal.empty()) {
+        EXPECT_EQ(ReadFile(movedPath + "-wal"), originalWal);
+        EXPECT_NE(ReadFile(db + "-wal"), originalWal);
+      }
+      ASSERT_EQ(log.Count(LogLevel::Error), 1);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, db));
+      EXPECT_TRUE(log.Contains(LogLevel::Error, movedPath));
+
+      store.SetInt("Coins", 300);
+      EXPECT_FALSE(store.LastWriteFailed());
+    }
+    log.Clear();
+    PreferenceStore reopened(db);
+    EXPECT_EQ(reopened.GetInt("Coins"), 300);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  }
+}
+
+// SQLite treats a zero-length file as a database with nothing in it yet, which is also what a crash
+// right after creating the file leaves behind; it is a valid empty store, not a corrupt one.
+TEST_F(PreferenceStoreFileTest, ZeroLengthFileIsAnEmptyStore) {
+  WriteFile(Db(), "");
+  LogCapture log;
+  {
+    PreferenceStore store(Db());
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_TRUE(store.Entries().empty());
+    store.SetInt("policy", 1);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+    EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos);
+  }
+  EXPECT_EQ(PreferenceStore(Db()).GetInt("policy"), 1);
+}
+
+TEST_F(PreferenceStoreFileTest, FailedWriteIsReportedKeptInMemoryAndWrittenLater) {
+  PreferenceStore store(Db());
+  store.SetInt("Coins", 100);
+
+  // Another connection holding the write lock makes our writes fail, as a full disk would.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Db().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  LogCapture log;
+  store.SetInt("Coins", 300);
+  EXPECT_TRUE(store.LastWriteFailed());
+  EXPECT_TRUE(store.HasUnwrittenChanges());
+  EXPECT_EQ(store.GetInt("Coins"), 300);
+  store.SetString("DailyBonus", "3/14/2023 3:50:00 PM");
+  store.DeleteKey("never there");
+  store.Save();
+  EXPECT_TRUE(store.LastWriteFailed());
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);  // One per kind of failure, not one per write.
+  EXPECT_TRUE(log.Contains(LogLevel::Error, Db()));
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  // Rewriting the value memory already holds must still reach the database, with the other lost write.
+  store.SetInt("Coins", 300);
+  EXPECT_FALSE(store.LastWriteFailed());
+  EXPECT_FALSE(store.HasUnwrittenChanges());
+  PreferenceStore second(Db());
+  EXPECT_EQ(second.GetInt("Coins"), 300);
+  EXPECT_EQ(second.GetString("DailyBonus"), "3/14/2023 3:50:00 PM");
+}
+
+TEST_F(PreferenceStoreFileTest, FileThatCannotBeCreatedLeavesAWorkingMemoryStore) {
+  const std::string path = dir_.Path() + "/missing/prefs.db";
+  LogCapture log;
+  PreferenceStore store(path);
+  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, path));
+
+  store.SetInt("Coins", 300);
+  EXPECT_EQ(store.GetInt("Coins"), 300);
+  EXPECT_TRUE(store.LastWriteFailed());  // Nothing reached a file, and the caller asked for one.
+  store.SetInt("sounds", 1);
+  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_FALSE(fs::exists(dir_.Path() + "/missing"));
+}
+
+}  // namespace
+}  // namespace rv

@@ -1,0 +1,148 @@
+#include "progress/ProgressKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/prefs/PlayerPrefs.h"
+
+namespace rv::progress {
+namespace {
+
+using Type = PreferenceStore::Entry::Type;
+
+class ProgressKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PlayerPrefs::SetStore(&store_); }
+  void TearDown() override { PlayerPrefs::SetStore(nullptr); }
+
+  PreferenceStore store_{""};
+};
+
+TEST(ProgressKeyTextTest, KeysHaveTheTextsSavedDataUses) {
+  struct Case {
+    std::string built;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {CarKey(1).Name(), "car1"},
+      {CarKey(6).Name(), "car6"},
+      {CarKey(10).Name(), "car10"},
+      {LevelUnlockedKey(2).Name(), "Level2Unlocked"},
+      {LevelUnlockedKey(10).Name(), "Level10Unlocked"},
+      {DisplayLevelUnlockedTagKey(9).Name(), "displayLevel9UnlockedTag"},
+      {PlayerTimerTrackKey(4).Name(), "player_timer_track4"},
+      {ColorKey("", ColorChannel::R).Name(), "DefaultCar_Color_R"},
+      {ColorKey("Car3", ColorChannel::G).Name(), "Car3_Color_G"},
+      {ColorKey("Car3", ColorChannel::B).Name(), "Car3_Color_B"},
+      // Spellings that look like slips but are what saved data holds.
+      {kLevelNumber.Name(), "LevelNumer"},
+      {kPlayerPosition.Name(), "plrPosition"},
+      {kSoundOff.Name(), "sounds"},
+      {kBonusSeeded.Name(), "firstbonus"},
+      {kBonusTaken.Name(), "bonustaken"},
+      {kPolicyAccepted.Name(), "policy"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.built, c.expected);
+  }
+}
+
+TEST_F(ProgressKeysTest, TypedKeysReadAndWriteThroughPlayerPrefs) {
+  const IntKey car1 = CarKey(1);
+  EXPECT_FALSE(car1.Exists());
+  EXPECT_EQ(car1.Get(), 0);
+  EXPECT_EQ(car1.Get(-1), -1);
+  car1.Set(3);
+  EXPECT_EQ(store_.GetInt("car1"), 3);
+  EXPECT_TRUE(car1.Exists());
+  car1.Delete();
+  EXPECT_FALSE(store_.HasKey("car1"));
+
+  const FloatKey red = ColorKey("", ColorChannel::R);
+  EXPECT_EQ(red.Get(-1.0f), -1.0f);
+  red.Set(0.75f);
+  EXPECT_EQ(store_.GetFloat("DefaultCar_Color_R"), 0.75f);
+  EXPECT_EQ(red.Get(), 0.75f);
+
+  EXPECT_EQ(kDailyBonus.Get(), "");
+  kDailyBonus.Set("3/14/2023 3:50:00 PM");
+  EXPECT_EQ(store_.GetString("DailyBonus"), "3/14/2023 3:50:00 PM");
+  EXPECT_EQ(kDailyBonus.Get("x"), "3/14/2023 3:50:00 PM");
+}
+
+// A key whose text fits the catalogue entry: the part in braces stands for a decimal number ({n}) or
+// any non-empty identifier ({carId}).
+bool Matches(const std::string& pattern, const std::string& key) {
+  size_t open = pattern.find('{');
+  if (open == std::string::npos) {
+    return pattern == key;
+  }
+  size_t close = pattern.find('}', open);
+  std::string prefix = pattern.substr(0, open);
+  std::string suffix = pattern.substr(close + 1);
+  if (key.size() <= prefix.size() + suffix.size() || key.compare(0, prefix.size(), prefix) != 0 ||
+      key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  std::string middle = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
+  return pattern.compare(open, close - open + 1, "{n}") != 0 ||
+         middle.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TEST(ProgressCatalogueTest, EveryKeyIsCataloguedOnceWithItsType) {
+  struct Key {
+    std::string name;
+    Type type;
+  };
+  const Key keys[] = {
+      {kCoins.Name(), Type::Int},
+      {kSelectedPlayerCar.Name(), Type::Int},
+      {kLevelNumber.Name(), Type::Int},
+      {kPlayerPosition.Name(), Type::Int},
+      {kSoundOff.Name(), Type::Int},
+      {kDailyBonus.Name(), Type::String},
+      {kBonusSeeded.Name(), Type::Int},
+      {kBonusDay.Name(), Type::Int},
+      {kBonusTaken.Name(), Type::Int},
+      {kPolicyAccepted.Name(), Type::Int},
+      {kWatched.Name(), Type::Int},
+      {kCarColorR.Name(), Type::Float},
+      {kCarColorG.Name(), Type::Float},
+      {kCarColorB.Name(), Type::Float},
+      {CarKey(5).Name(), Type::Int},
+      {LevelUnlockedKey(10).Name(), Type::Int},
+      {DisplayLevelUnlockedTagKey(2).Name(), Type::Int},
+      {PlayerTimerTrackKey(1).Name(), Type::Float},
+      {ColorKey("", ColorChannel::R).Name(), Type::Float},
+      {ColorKey("Car2", ColorChannel::G).Name(), Type::Float},
+      {ColorKey("Car2", ColorChannel::B).Name(), Type::Float},
+  };
+  const auto& catalogue = Catalogue();
+  std::set<std::string> matched;
+  for (const Key& key : keys) {
+    SCOPED_TRACE(key.name);
+    std::vector<const KeyInfo*> hits;
+    for (const KeyInfo& info : catalogue) {
+      if (Matches(info.key, key.name)) {
+        hits.push_back(&info);
+      }
+    }
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->type, key.type);
+    matched.insert(hits[0]->key);
+  }
+  // And nothing is catalogued that no constant or builder produces.
+  std::set<std::string> all;
+  for (const KeyInfo& info : catalogue) {
+    EXPECT_FALSE(info.defaultAsRead.empty()) << info.key;
+    EXPECT_FALSE(info.meaning.empty()) << info.key;
+    EXPECT_TRUE(all.insert(info.key).second) << "catalogued twice: " << info.key;
+  }
+  EXPECT_EQ(matched, all);
+}
+
+}  // namespace
+}  // namespace rv::progress
