@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
   libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core

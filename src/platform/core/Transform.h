@@ -78,6 +78,7 @@ class Transform {
 
  private:
   friend class GameObject;
+  friend class World;
   void DetachFromParent();
 
   GameObject& owner_;

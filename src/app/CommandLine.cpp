@@ -1,0 +1,135 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <limits>
+
+namespace rv::app {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out, T min, T max) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < min || value > max) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](auto& out, auto min, auto max, const char* what) {
+      std::string text;
+      if (!value(text)) {
+        return false;
+      }
+      if (!ParseNumber(text, out, min, max)) {
+        r.error = a + " takes " + what + ", not '" + text + "'";
+        return false;
+      }
+      return true;
+    };
+    bool ok = true;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--script") {
+      ok = value(o.script);
+    } else if (a == "--data-dir") {
+      ok = value(o.dataDir);
+      if (ok && o.dataDir.empty()) {
+        r.error = "--data-dir needs a directory";
+        ok = false;
+      }
+    } else if (a == "--scene") {
+      ok = value(o.scene);
+    } else if (a == "--log-file") {
+      ok = value(o.logFile);
+    } else if (a == "--seed") {
+      ok = number(o.seed, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), "a whole number");
+    } else if (a == "--fps") {
+      ok = number(o.fps, 1, 1000, "a whole number from 1 to 1000");
+    } else if (a == "--race-now") {
+      o.raceNow = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--level") {
+      ok = number(o.level, 1, 10, "a level from 1 to 10");
+    } else if (a == "--car") {
+      ok = number(o.car, 1, 6, "a garage position from 1 to 6");
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--width") {
+      ok = number(o.width, 320, 16384, "a width in pixels from 320 to 16384");
+    } else if (a == "--height") {
+      ok = number(o.height, 240, 16384, "a height in pixels from 240 to 16384");
+    } else {
+      r.error = "unknown option '" + a + "' (see --help)";
+      ok = false;
+    }
+    if (!ok) {
+      return r;
+    }
+  }
+  if (!o.script.empty() && !o.headless) {
+    r.error = "--script runs only with --headless";
+  } else if (o.headless && o.script.empty() && !o.raceNow) {
+    r.error = "--headless needs --script FILE (or --race-now)";
+  }
+  return r;
+}
+
+std::string HelpText() {
+  return R"(Usage:
+  rushvale [options]                        play in a window
+  rushvale --headless --script FILE         run a session script with no window, sound device or wall clock
+  rushvale --race-now --level N --car K [--autopilot] [--headless]
+                                            straight into a race (not available yet in this build)
+
+Options:
+  --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else
+                   $XDG_DATA_HOME/rushvale, else ~/.local/share/rushvale)
+  --seed N         seed for everything left to chance (default 1), so a run repeats exactly
+  --fps N          frames per second; in headless runs each frame advances 1/N s (default 60)
+  --scene NAME     begin at scene NAME instead of the first scene
+  --log-file F     also append the log to file F
+  --fullscreen, --width W, --height H    window settings
+  --help           this text
+  --version        the version
+
+Session scripts: one command a line, '#' starts a comment, strings in double quotes (\" and \\ escape).
+  scene NAME                     load NAME now and run its start-up
+  frames N | wait SECONDS        run N frames | run frames for SECONDS of simulated real time
+  click NAME                     press the button on the active object NAME
+  call TYPE.OPERATION [ARG]      run an operation of the live component of type TYPE (ARG: int or string)
+  key KEY | hold KEY SECONDS     tap a key on the next frame | hold it while frames run
+  trigger NAME TAG               the active object tagged TAG (with a collider) enters the trigger NAME
+  clock set YYYY-MM-DDTHH:MM:SS | clock advance SECONDS    the local date and time the game sees
+  prefs set KEY int|float|string VALUE | prefs delete KEY
+  expect scene NAME | expect active NAME true|false | expect text NAME "TEXT"
+  expect prefs KEY VALUE|absent | expect timescale VALUE | expect log [log|warning|error] "TEXT"
+  print prefs|scene|log|clock    one JSON object a line on standard output
+  autopilot on|off, ads ..., screenshot FILE    not available yet in this build
+Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line.
+)";
+}
+
+}  // namespace rv::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rv::app {
+
+/// What the player (or a script, or CI) asked for on the command line.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::string script;
+  std::string dataDir;  ///< empty: RUSHVALE_DATA_DIR, then the XDG default
+  std::string scene;    ///< empty: build position 0
+  std::string logFile;
+  std::uint64_t seed = 1;
+  int fps = 60;
+  bool raceNow = false;
+  bool autopilot = false;
+  int level = 1;
+  int car = 1;
+  bool fullscreen = false;
+  int width = 1280;
+  int height = 720;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  ///< empty when the command line made sense
+};
+
+/// Reads argv (without argv[0]). Every value is checked here, so the rest of the game never sees a
+/// nonsensical one.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// The text of --help.
+std::string HelpText();
+
+}  // namespace rv::app

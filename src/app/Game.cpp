@@ -1,0 +1,50 @@
+#include "app/Game.h"
+
+#include "content/GameScenes.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
+
+namespace rv::app {
+
+Game::Game(const Config& config)
+    : store_(std::make_unique<PreferenceStore>(
+          config.dataDir.empty() ? std::string() : config.dataDir + "/" + kProgressFileName)) {
+  engine_.random().Seed(config.seed);
+  PlayerPrefs::SetStore(store_.get());
+  // Between scenes nothing is racing, so that is when the write-ahead log is folded in.
+  checkpointSubscription_ = engine_.sceneUnloading.Subscribe([this] { store_->Checkpoint(); });
+  if (config.registerScenes) {
+    config.registerScenes(engine_.scenes());
+  } else {
+    content::RegisterGameScenes(engine_.scenes());
+  }
+}
+
+Game::~Game() {
+  Shutdown();
+  engine_.sceneUnloading.Withdraw(checkpointSubscription_);
+  // The scene's components may still write progress while they are destroyed.
+  engine_.world().Clear();
+  PlayerPrefs::SetStore(nullptr);
+}
+
+bool Game::Start(const std::string& sceneName) {
+  if (engine_.scenes().SceneCount() == 0) {
+    Log::Error("The game has no scenes");
+    return false;
+  }
+  if (sceneName.empty()) {
+    return engine_.LoadSceneNow(0);
+  }
+  return engine_.LoadSceneNow(sceneName);
+}
+
+void Game::Shutdown() {
+  if (shutDown_) {
+    return;
+  }
+  shutDown_ = true;
+  store_->Save();
+}
+
+}  // namespace rv::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace rv::app {
+
+/// The engine with the game's scenes and its saved progress, ready to run frames. The window loop,
+/// the headless runner and tests all start the game through this one place.
+class Game {
+ public:
+  struct Config {
+    /// Directory of the progress file; "" keeps progress in memory only (tests).
+    std::string dataDir;
+    std::uint64_t seed = 1;
+    /// Registers the scenes; defaults to the game's own list.
+    std::function<void(SceneManager&)> registerScenes;
+  };
+
+  static constexpr const char* kProgressFileName = "progress.sqlite3";
+
+  explicit Game(const Config& config);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  /// Loads the first scene (build position 0), or `sceneName` when given. False for an unknown name.
+  bool Start(const std::string& sceneName = {});
+  /// Makes saved progress durable; called on every way out of the game that we control.
+  void Shutdown();
+
+  Engine& engine() { return engine_; }
+  PreferenceStore& store() { return *store_; }
+
+ private:
+  Engine engine_;
+  std::unique_ptr<PreferenceStore> store_;
+  SubscriptionId checkpointSubscription_ = 0;
+  bool shutDown_ = false;
+};
+
+}  // namespace rv::app
