@@ -1,1 +1,123 @@
-int main() { return 0; }
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/DataDirectory.h"
+#include "app/Game.h"
+#include "app/ScriptRunner.h"
+#include "platform/core/Log.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options) {
+  rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
+  int status = runner.RunFile(options.script);
+  if (status != 0) {
+    std::cerr << runner.Error() << '\n';
+  }
+  return status;
+}
+
+int RunWindowed(rv::app::Game& game, const rv::app::Options& options) {
+  rv::Window window;
+  rv::Window::Settings settings;
+  settings.width = options.width;
+  settings.height = options.height;
+  settings.fullscreen = options.fullscreen;
+  if (std::string error = window.Open(settings); !error.empty()) {
+    std::cerr << "rushvale: " << error << '\n';
+    return kExitFailure;
+  }
+  rv::Engine& engine = game.engine();
+  engine.input().SetScreenSize(options.width, options.height);
+  using Clock = std::chrono::steady_clock;
+  const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
+  auto last = Clock::now();
+  std::string shownScene;
+  while (!engine.QuitRequested() && window.PollEvents(engine.input())) {
+    auto now = Clock::now();
+    engine.Frame(std::chrono::duration<double>(now - last).count());
+    last = now;
+    if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
+      shownScene = scene;
+      window.SetTitle("Rushvale - " + scene);
+    }
+    window.Present(0.08f, 0.09f, 0.12f);
+    // Vsync usually paces the loop; this keeps a display without it from spinning a core.
+    auto spent = Clock::now() - now;
+    if (spent < frameBudget) {
+      std::this_thread::sleep_for(frameBudget - spent);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  rv::app::ParseResult parsed = rv::app::ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "rushvale: " << parsed.error << "\nTry 'rushvale --help'.\n";
+    return kExitUsage;
+  }
+  const rv::app::Options& options = parsed.options;
+  if (options.help) {
+    std::cout << rv::app::HelpText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "rushvale " << RV_VERSION << '\n';
+    return 0;
+  }
+  if (options.raceNow) {
+    std::cerr << "rushvale: --race-now is not available yet in this build\n";
+    return kExitFailure;
+  }
+  if (!options.headless && !rv::Window::DisplayAvailable()) {
+    std::cerr << "rushvale: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so there is no window"
+                 " to play in.\nRun a session script without a window instead:\n"
+                 "  build/rushvale --headless --script tests/scripts/first_scenes.rvs   (from the source tree)\n";
+    return kExitFailure;
+  }
+  if (!options.logFile.empty() && !rv::Log::SetFile(options.logFile)) {
+    std::cerr << "rushvale: cannot write the log file " << options.logFile << '\n';
+    return kExitFailure;
+  }
+
+  std::string dataDir = rv::app::ResolveDataDirectory(options.dataDir);
+  if (std::string error = rv::app::EnsureDirectory(dataDir); !error.empty()) {
+    std::cerr << "rushvale: cannot use the data directory " << dataDir << ": " << error << '\n';
+    return kExitFailure;
+  }
+
+  // Capturing from before the game exists lets `expect log` see the first scene's start-up. Only
+  // scripts read it back, so a long windowed session does not keep its whole log in memory.
+  std::optional<rv::LogCapture> log;
+  if (options.headless) {
+    log.emplace();
+  }
+  rv::app::Game::Config config;
+  config.dataDir = dataDir;
+  config.seed = options.seed;
+  rv::app::Game game(config);
+  if (options.headless) {
+    // A script sees a calendar that moves with its frames, starting from now.
+    game.engine().clock().Set(game.engine().clock().Now());
+  }
+  if (!game.Start(options.scene)) {
+    std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
+    return kExitUsage;
+  }
+  int status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options);
+  game.Shutdown();
+  return status;
+}

@@ -1,0 +1,44 @@
+# The two ways in: `make play` sets up, builds and starts the game; `make test` sets up, builds and
+# runs every test twice, once in the normal build and once under AddressSanitizer and UBSan.
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+TIDY_BUILD  ?= build-tidy
+JOBS        ?= $(shell nproc)
+ARGS        ?=
+
+.PHONY: setup build play test test-release test-sanitize bench tidy format clean
+
+setup:
+	./tools/setup.sh
+
+build: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+play: build
+	./$(BUILD)/rushvale $(ARGS)
+
+test: test-release test-sanitize
+
+test-release: build
+	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
+
+test-sanitize: setup
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -j$(JOBS) --output-on-failure
+
+# Pinned to one core so that figures compare between runs.
+bench: build
+	for b in $(BUILD)/bench/bench_*; do taskset -c 2 $$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true; done
+
+tidy: setup
+	cmake -S . -B $(TIDY_BUILD) -G Ninja -DRV_CLANG_TIDY=ON -DRV_BUILD_BENCH=OFF
+	cmake --build $(TIDY_BUILD) -j$(JOBS)
+
+format:
+	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD)

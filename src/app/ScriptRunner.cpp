@@ -1,0 +1,631 @@
+#include "app/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "platform/core/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/LocalClock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace rv::app {
+
+namespace {
+
+// Guards against a typo such as `frames 6000000000` hanging a CI run for hours.
+constexpr long kMaxFrames = 10'000'000;
+constexpr double kMaxSeconds = 24.0 * 3600.0;
+
+using Words = std::vector<ScriptToken>;
+
+bool ParseInt(std::string_view text, long& out) {
+  if (text.empty()) {
+    return false;
+  }
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+  if (text.empty()) {
+    return false;
+  }
+  std::string copy(text);
+  char* end = nullptr;
+  out = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size() && std::isfinite(out);
+}
+
+std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string FormatNumber(double value) {
+  std::ostringstream s;
+  s << std::setprecision(9) << value;
+  return s.str();
+}
+
+std::string Expected(std::string_view expected, std::string_view found) {
+  return "expected " + std::string(expected) + ", found " + std::string(found);
+}
+
+std::string WrongArguments(std::string_view usage) { return "expected `" + std::string(usage) + "`"; }
+
+std::string ObjectMissing(std::string_view name) {
+  return Expected("an object named " + Quote(name), "none");
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Game& game, const LogCapture& log, std::ostream& out, int fps)
+    : game_(game), out_(out), fps_(fps), log_(log) {
+  LocalClock& clock = game_.engine().clock();
+  if (!clock.IsSimulated()) {
+    // From here on the calendar moves with the script's frames, not with the machine.
+    clock.Set(clock.Now());
+  }
+}
+
+int ScriptRunner::RunFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error_ = path + ": cannot read the script";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return RunText(text.str(), path);
+}
+
+int ScriptRunner::RunText(std::string_view text, const std::string& fileName) {
+  error_.clear();
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    ++number;
+    start = end + 1;
+
+    Words words;
+    std::string problem;
+    if (SplitScriptLine(line, words, problem)) {
+      problem = words.empty() ? std::string() : Execute(words);
+    }
+    if (!problem.empty()) {
+      error_ = fileName + ":" + std::to_string(number) + ": " + std::string(line) + ": " + problem;
+      return 1;
+    }
+    if (end == text.size()) {
+      break;
+    }
+  }
+  return 0;
+}
+
+std::string ScriptRunner::Execute(const Words& words) {
+  const std::string& command = words[0].text;
+  if (words[0].quoted) {
+    return "a line starts with a command, found the string " + Quote(command);
+  }
+  if (command == "scene") return DoScene(words);
+  if (command == "frames") return DoFrames(words);
+  if (command == "wait") return DoWait(words);
+  if (command == "click") return DoClick(words);
+  if (command == "call") return DoCall(words);
+  if (command == "key") return DoKey(words);
+  if (command == "hold") return DoHold(words);
+  if (command == "trigger") return DoTrigger(words);
+  if (command == "clock") return DoClock(words);
+  if (command == "prefs") return DoPrefs(words);
+  if (command == "expect") return DoExpect(words);
+  if (command == "print") return DoPrint(words);
+  if (command == "autopilot" || command == "ads" || command == "screenshot") {
+    return Quote(command) + " is not available yet in this build";
+  }
+  return "unknown command " + Quote(command);
+}
+
+void ScriptRunner::RunFrames(long count) {
+  const double frame = 1.0 / fps_;
+  for (long i = 0; i < count; ++i) {
+    game_.engine().Frame(frame);
+    ++framesRun_;
+  }
+}
+
+long ScriptRunner::FramesFor(double seconds) const {
+  // The small allowance keeps `wait 0.5` at 30 frames although 0.5 * 60 is not exact in binary.
+  return static_cast<long>(std::ceil(seconds * fps_ - 1e-6));
+}
+
+std::string ScriptRunner::DoScene(const Words& words) {
+  if (words.size() != 2) {
+    return WrongArguments("scene NAME");
+  }
+  if (game_.engine().scenes().BuildIndexOf(words[1].text) < 0) {
+    return Expected("a scene named " + Quote(words[1].text), "none in the build");
+  }
+  game_.engine().LoadSceneNow(words[1].text);
+  return {};
+}
+
+std::string ScriptRunner::DoFrames(const Words& words) {
+  long count = 0;
+  if (words.size() != 2 || !ParseInt(words[1].text, count)) {
+    return WrongArguments("frames N");
+  }
+  if (count < 0 || count > kMaxFrames) {
+    return Expected("from 0 to " + std::to_string(kMaxFrames) + " frames", words[1].text);
+  }
+  RunFrames(count);
+  return {};
+}
+
+std::string ScriptRunner::DoWait(const Words& words) {
+  double seconds = 0.0;
+  if (words.size() != 2 || !ParseNumber(words[1].text, seconds)) {
+    return WrongArguments("wait SECONDS");
+  }
+  if (seconds < 0.0 || seconds > kMaxSeconds) {
+    return Expected("from 0 to " + FormatNumber(kMaxSeconds) + " seconds", words[1].text);
+  }
+  RunFrames(FramesFor(seconds));
+  return {};
+}
+
+std::string ScriptRunner::DoClick(const Words& words) {
+  if (words.size() != 2) {
+    return WrongArguments("click NAME");
+  }
+  GameObject* object = game_.engine().world().FindByNameIncludingInactive(words[1].text);
+  if (object == nullptr) {
+    return ObjectMissing(words[1].text);
+  }
+  if (!object->ActiveInHierarchy()) {
+    return Expected(Quote(words[1].text) + " to be active", "it inactive");
+  }
+  Button* button = object->GetComponent<Button>();
+  if (button == nullptr) {
+    return Expected("a button on " + Quote(words[1].text), "none");
+  }
+  if (!button->Click()) {
+    return Expected("the button " + Quote(words[1].text) + " to take the click", "it not interactable");
+  }
+  return {};
+}
+
+std::string ScriptRunner::DoCall(const Words& words) {
+  if (words.size() != 2 && words.size() != 3) {
+    return WrongArguments("call TYPE.OPERATION [ARG]");
+  }
+  const std::string& target = words[1].text;
+  std::size_t dot = target.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == target.size()) {
+    return WrongArguments("call TYPE.OPERATION [ARG]");
+  }
+  std::string type = target.substr(0, dot);
+  std::string operation = target.substr(dot + 1);
+
+  // The live component the player would be using: an active one first, else any that still exists.
+  Component* chosen = nullptr;
+  for (GameObject* object : game_.engine().world().Objects()) {
+    if (object->DestroyPending()) {
+      continue;
+    }
+    for (const auto& c : object->Components()) {
+      if (c->Destroyed() || type != c->TypeName()) {
+        continue;
+      }
+      if (c->IsActiveAndEnabled()) {
+        chosen = c.get();
+        break;
+      }
+      if (chosen == nullptr) {
+        chosen = c.get();
+      }
+    }
+    if (chosen != nullptr && chosen->IsActiveAndEnabled()) {
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    return Expected("a live " + type + " component", "none");
+  }
+  const OperationInfo* info = chosen->Operations().Find(operation);
+  if (info == nullptr) {
+    std::string names;
+    for (const OperationInfo& op : chosen->Operations().All()) {
+      names += (names.empty() ? "" : ", ") + op.name;
+    }
+    return Expected("an operation " + Quote(operation) + " on " + type,
+                    names.empty() ? "it has none" : "only " + names);
+  }
+
+  OpArg arg;
+  if (words.size() == 3) {
+    const ScriptToken& word = words[2];
+    long asInt = 0;
+    double asNumber = 0.0;
+    if (!word.quoted && ParseInt(word.text, asInt) && asInt >= INT32_MIN && asInt <= INT32_MAX) {
+      arg = static_cast<int>(asInt);
+    } else if (!word.quoted && info->arg == OpArgKind::Float && ParseNumber(word.text, asNumber)) {
+      arg = static_cast<float>(asNumber);
+    } else {
+      arg = word.text;
+    }
+  }
+  OpArg converted;
+  if (!ConvertArg(arg, info->arg, converted)) {
+    return Expected(type + "." + info->name + " to take " + (words.size() == 3 ? Quote(words[2].text) : "no argument"),
+                    std::string("it takes ") + OpArgKindName(info->arg));
+  }
+  if (!chosen->CallOperation(operation, converted)) {
+    return Expected(type + "." + operation + " to run", "it failed (see the log)");
+  }
+  return {};
+}
+
+std::string ScriptRunner::DoKey(const Words& words) {
+  if (words.size() != 2) {
+    return WrongArguments("key KEY");
+  }
+  Key key = KeyFromName(words[1].text);
+  if (key == Key::None) {
+    return Expected("a key name such as Escape, Up, Space or A", Quote(words[1].text));
+  }
+  game_.engine().input().TapKey(key);
+  return {};
+}
+
+std::string ScriptRunner::DoHold(const Words& words) {
+  double seconds = 0.0;
+  if (words.size() != 3 || !ParseNumber(words[2].text, seconds)) {
+    return WrongArguments("hold KEY SECONDS");
+  }
+  Key key = KeyFromName(words[1].text);
+  if (key == Key::None) {
+    return Expected("a key name such as Escape, Up, Space or A", Quote(words[1].text));
+  }
+  if (seconds < 0.0 || seconds > kMaxSeconds) {
+    return Expected("from 0 to " + FormatNumber(kMaxSeconds) + " seconds", words[2].text);
+  }
+  InputState& input = game_.engine().input();
+  input.PressKey(key);
+  RunFrames(std::max(1L, FramesFor(seconds)));
+  input.ReleaseKey(key);
+  return {};
+}
+
+std::string ScriptRunner::DoTrigger(const Words& words) {
+  if (words.size() != 3) {
+    return WrongArguments("trigger NAME TAG");
+  }
+  World& world = game_.engine().world();
+  GameObject* object = world.FindByNameIncludingInactive(words[1].text);
+  if (object == nullptr) {
+    return ObjectMissing(words[1].text);
+  }
+  if (!object->ActiveInHierarchy()) {
+    return Expected("the trigger " + Quote(words[1].text) + " to be active", "it inactive");
+  }
+  Collider* trigger = nullptr;
+  for (Collider* c : object->GetComponents<Collider>()) {
+    if (c->isTrigger && c->Enabled()) {
+      trigger = c;
+      break;
+    }
+  }
+  if (trigger == nullptr) {
+    return Expected("a trigger collider on " + Quote(words[1].text), "none");
+  }
+  Collider* other = nullptr;
+  for (GameObject* tagged : world.FindAllByTag(words[2].text)) {
+    if (!tagged->ActiveInHierarchy()) {
+      continue;
+    }
+    for (Collider* c : tagged->GetComponents<Collider>()) {
+      if (c->Enabled()) {
+        other = c;
+        break;
+      }
+    }
+    if (other != nullptr) {
+      break;
+    }
+  }
+  if (other == nullptr) {
+    return Expected("an active object tagged " + Quote(words[2].text) + " with a collider", "none");
+  }
+  world.RaiseTriggerEnter(*trigger, *other);
+  return {};
+}
+
+std::string ScriptRunner::DoClock(const Words& words) {
+  LocalClock& clock = game_.engine().clock();
+  if (words.size() == 3 && words[1].text == "set") {
+    auto when = LocalDateTime::ParseIso(words[2].text);
+    if (!when) {
+      return Expected("a date and time YYYY-MM-DDTHH:MM:SS", Quote(words[2].text));
+    }
+    clock.Set(*when);
+    return {};
+  }
+  double seconds = 0.0;
+  if (words.size() == 3 && words[1].text == "advance") {
+    if (!ParseNumber(words[2].text, seconds)) {
+      return Expected("a number of seconds", Quote(words[2].text));
+    }
+    clock.Advance(seconds);
+    return {};
+  }
+  return WrongArguments("clock set YYYY-MM-DDTHH:MM:SS` or `clock advance SECONDS");
+}
+
+std::string ScriptRunner::DoPrefs(const Words& words) {
+  PreferenceStore& store = game_.store();
+  if (words.size() == 3 && words[1].text == "delete") {
+    store.DeleteKey(words[2].text);
+    return {};
+  }
+  if (words.size() != 5 || words[1].text != "set") {
+    return WrongArguments("prefs set KEY int|float|string VALUE` or `prefs delete KEY");
+  }
+  const std::string& key = words[2].text;
+  const std::string& type = words[3].text;
+  const std::string& value = words[4].text;
+  if (type == "int") {
+    long i = 0;
+    if (!ParseInt(value, i) || i < INT32_MIN || i > INT32_MAX) {
+      return Expected("a 32-bit integer", Quote(value));
+    }
+    store.SetInt(key, static_cast<int>(i));
+  } else if (type == "float") {
+    double f = 0.0;
+    if (!ParseNumber(value, f)) {
+      return Expected("a number", Quote(value));
+    }
+    store.SetFloat(key, static_cast<float>(f));
+  } else if (type == "string") {
+    store.SetString(key, value);
+  } else {
+    return Expected("int, float or string", Quote(type));
+  }
+  if (store.LastWriteFailed()) {
+    return Expected("the store to take the write", "it failed (see the log)");
+  }
+  return {};
+}
+
+std::string ScriptRunner::DoExpect(const Words& words) {
+  if (words.size() < 2) {
+    return WrongArguments("expect scene|active|text|prefs|timescale|log ...");
+  }
+  const std::string& what = words[1].text;
+  Engine& engine = game_.engine();
+  if (what == "scene" && words.size() == 3) {
+    std::string active = engine.scenes().GetActiveScene().name;
+    if (active != words[2].text) {
+      return Expected("scene " + Quote(words[2].text), active.empty() ? "no scene" : "scene " + Quote(active));
+    }
+    return {};
+  }
+  if (what == "active" && words.size() == 4) {
+    const std::string& flag = words[3].text;
+    if (flag != "true" && flag != "false") {
+      return Expected("true or false", Quote(flag));
+    }
+    GameObject* object = engine.world().FindByNameIncludingInactive(words[2].text);
+    if (object == nullptr) {
+      return ObjectMissing(words[2].text);
+    }
+    bool active = object->ActiveInHierarchy();
+    if (active != (flag == "true")) {
+      return Expected(Quote(words[2].text) + (flag == "true" ? " active" : " inactive"),
+                      active ? "it active" : "it inactive");
+    }
+    return {};
+  }
+  if (what == "text" && words.size() == 4) {
+    GameObject* object = engine.world().FindByNameIncludingInactive(words[2].text);
+    if (object == nullptr) {
+      return ObjectMissing(words[2].text);
+    }
+    Text* text = Text::FindOn(*object);
+    if (text == nullptr) {
+      return Expected("a text label on " + Quote(words[2].text) + " or below it", "none");
+    }
+    if (text->text != words[3].text) {
+      return Expected("\"" + words[3].text + "\"", "\"" + text->text + "\"");
+    }
+    return {};
+  }
+  if (what == "prefs") {
+    return ExpectPrefs(words);
+  }
+  if (what == "timescale" && words.size() == 3) {
+    double want = 0.0;
+    if (!ParseNumber(words[2].text, want)) {
+      return Expected("a number", Quote(words[2].text));
+    }
+    float scale = engine.time().timeScale;
+    if (std::fabs(scale - want) > 1e-6) {
+      return Expected("time scale " + FormatNumber(want), FormatNumber(scale));
+    }
+    return {};
+  }
+  if (what == "log") {
+    return ExpectLog(words);
+  }
+  return WrongArguments(
+      "expect scene NAME`, `expect active NAME true|false`, `expect text NAME \"TEXT\"`, `expect prefs KEY "
+      "VALUE|absent`, `expect timescale VALUE` or `expect log [log|warning|error] \"TEXT\"");
+}
+
+std::string ScriptRunner::ExpectPrefs(const Words& words) {
+  if (words.size() != 4) {
+    return WrongArguments("expect prefs KEY VALUE|absent");
+  }
+  const std::string& key = words[2].text;
+  const ScriptToken& want = words[3];
+  const bool wantAbsent = !want.quoted && want.text == "absent";
+  const PreferenceStore& store = game_.store();
+  if (!store.HasKey(key)) {
+    return wantAbsent ? std::string() : Expected(Quote(key) + " = " + want.text, Quote(key) + " absent");
+  }
+
+  std::optional<PreferenceStore::Entry> entry;
+  for (PreferenceStore::Entry& e : store.Entries()) {
+    if (e.key == key) {
+      entry = std::move(e);
+      break;
+    }
+  }
+  std::string found;
+  bool held = false;
+  double number = 0.0;
+  switch (entry->type) {
+    case PreferenceStore::Entry::Type::Int:
+      found = std::to_string(entry->i) + " (int)";
+      held = !wantAbsent && ParseNumber(want.text, number) && number == entry->i;
+      break;
+    case PreferenceStore::Entry::Type::Float:
+      found = FormatNumber(entry->f) + " (float)";
+      // A float key compares as the float the game would have written for that number.
+      held = !wantAbsent && ParseNumber(want.text, number) && static_cast<float>(number) == entry->f;
+      break;
+    case PreferenceStore::Entry::Type::String:
+      found = "\"" + entry->s + "\" (string)";
+      held = !wantAbsent && want.text == entry->s;
+      break;
+  }
+  if (!held) {
+    return Expected(Quote(key) + (wantAbsent ? " absent" : " = " + want.text), Quote(key) + " = " + found);
+  }
+  return {};
+}
+
+std::string ScriptRunner::ExpectLog(const Words& words) {
+  std::optional<LogLevel> level;
+  std::size_t textAt = 2;
+  if (words.size() == 4 && !words[2].quoted) {
+    const std::string& name = words[2].text;
+    if (name == "log") {
+      level = LogLevel::Log;
+    } else if (name == "warning") {
+      level = LogLevel::Warning;
+    } else if (name == "error") {
+      level = LogLevel::Error;
+    } else {
+      return Expected("log, warning or error", Quote(name));
+    }
+    textAt = 3;
+  } else if (words.size() != 3) {
+    return WrongArguments("expect log [log|warning|error] \"TEXT\"");
+  }
+  const std::string& want = words[textAt].text;
+  const std::vector<LogLine>& lines = log_.Lines();
+  for (std::size_t i = logCursor_; i < lines.size(); ++i) {
+    if (lines[i].text == want && (!level || lines[i].level == *level)) {
+      logCursor_ = lines.size();
+      return {};
+    }
+  }
+  std::string levelName = level ? std::string(LogLevelName(*level)) + " " : std::string();
+  std::size_t since = lines.size() - logCursor_;
+  std::string found = std::to_string(since) + " other line" + (since == 1 ? "" : "s");
+  if (since > 0) {
+    const LogLine& last = lines.back();
+    found += ", the last " + std::string(LogLevelName(last.level)) + " \"" + last.text + "\"";
+  }
+  return Expected("a " + levelName + "log line \"" + want + "\"", found);
+}
+
+std::string ScriptRunner::DoPrint(const Words& words) {
+  if (words.size() != 2) {
+    return WrongArguments("print prefs|scene|log|clock");
+  }
+  using nlohmann::ordered_json;
+  Engine& engine = game_.engine();
+  const std::string& what = words[1].text;
+  ordered_json j;
+  if (what == "prefs") {
+    ordered_json prefs = ordered_json::object();
+    for (const PreferenceStore::Entry& e : game_.store().Entries()) {
+      switch (e.type) {
+        case PreferenceStore::Entry::Type::Int:
+          prefs[e.key] = e.i;
+          break;
+        case PreferenceStore::Entry::Type::Float:
+          prefs[e.key] = e.f;
+          break;
+        case PreferenceStore::Entry::Type::String:
+          prefs[e.key] = e.s;
+          break;
+      }
+    }
+    j["prefs"] = std::move(prefs);
+  } else if (what == "scene") {
+    SceneManager::Scene scene = engine.scenes().GetActiveScene();
+    j["scene"] = scene.name;
+    j["buildIndex"] = scene.buildIndex;
+    ordered_json objects = ordered_json::array();
+    for (const GameObject* object : engine.world().Objects()) {
+      if (object->DestroyPending()) {
+        continue;
+      }
+      ordered_json o;
+      o["name"] = object->Name();
+      const Transform* parent = object->transform().Parent();
+      o["parent"] = parent != nullptr ? ordered_json(parent->gameObject().Name()) : ordered_json(nullptr);
+      o["active"] = object->ActiveInHierarchy();
+      o["activeSelf"] = object->ActiveSelf();
+      o["tag"] = object->Tag();
+      o["layer"] = object->Layer();
+      o["kept"] = object->KeptAcrossLoads();
+      ordered_json components = ordered_json::array();
+      for (const auto& c : object->Components()) {
+        if (!c->Destroyed()) {
+          components.push_back(c->TypeName());
+        }
+      }
+      o["components"] = std::move(components);
+      objects.push_back(std::move(o));
+    }
+    j["objects"] = std::move(objects);
+  } else if (what == "log") {
+    ordered_json lines = ordered_json::array();
+    for (const LogLine& line : log_.Lines()) {
+      lines.push_back({{"level", LogLevelName(line.level)}, {"text", line.text}});
+    }
+    j["log"] = std::move(lines);
+  } else if (what == "clock") {
+    const TimeState& t = engine.time();
+    j["clock"] = engine.clock().Now().ToIso();
+    j["timescale"] = t.timeScale;
+    j["time"] = t.time;
+    j["realtime"] = t.unscaledTime;
+    j["frame"] = t.frameCount;
+  } else {
+    return Expected("prefs, scene, log or clock", Quote(what));
+  }
+  // Invalid UTF-8 in a name or a log line must not end the run; it is replaced in the output.
+  out_ << j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n' << std::flush;
+  return {};
+}
+
+}  // namespace rv::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/ScriptLine.h"
+#include "platform/core/Log.h"
+
+namespace rv::app {
+
+/// Plays a session script against a running game: one command a line, each carried out between frames.
+/// The first failed `expect` or bad line stops the run with "FILE:LINE: <line>: <what went wrong>".
+///
+/// Frames advance real time by exactly 1/fps, and the local clock the game sees is simulated from the
+/// moment the runner starts, so that a script gives the same result on every run and machine.
+class ScriptRunner {
+ public:
+  /// `out` takes what `print` writes (one JSON object a line). `log` should have been capturing since
+  /// before the game started, so that `expect log` sees the first scene's start-up too.
+  ScriptRunner(Game& game, const LogCapture& log, std::ostream& out, int fps);
+  ScriptRunner(const ScriptRunner&) = delete;
+  ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+  /// Runs every line of the file. Returns 0 when every line held, else 1 (the reason is in Error()).
+  int RunFile(const std::string& path);
+  /// Runs script text; `fileName` is what failure messages name.
+  int RunText(std::string_view text, const std::string& fileName);
+
+  /// "FILE:LINE: <line>: <reason>" of the line that stopped the run; empty after a full run.
+  const std::string& Error() const { return error_; }
+  /// The number of frames run so far.
+  std::size_t FramesRun() const { return framesRun_; }
+
+ private:
+  // Each returns "" when the line held, else the reason it did not.
+  std::string Execute(const std::vector<ScriptToken>& words);
+  std::string DoScene(const std::vector<ScriptToken>& words);
+  std::string DoFrames(const std::vector<ScriptToken>& words);
+  std::string DoWait(const std::vector<ScriptToken>& words);
+  std::string DoClick(const std::vector<ScriptToken>& words);
+  std::string DoCall(const std::vector<ScriptToken>& words);
+  std::string DoKey(const std::vector<ScriptToken>& words);
+  std::string DoHold(const std::vector<ScriptToken>& words);
+  std::string DoTrigger(const std::vector<ScriptToken>& words);
+  std::string DoClock(const std::vector<ScriptToken>& words);
+  std::string DoPrefs(const std::vector<ScriptToken>& words);
+  std::string DoExpect(const std::vector<ScriptToken>& words);
+  std::string DoPrint(const std::vector<ScriptToken>& words);
+
+  std::string ExpectPrefs(const std::vector<ScriptToken>& words);
+  std::string ExpectLog(const std::vector<ScriptToken>& words);
+
+  void RunFrames(long count);
+  long FramesFor(double seconds) const;
+
+  Game& game_;
+  std::ostream& out_;
+  int fps_;
+  const LogCapture& log_;
+  std::size_t logCursor_ = 0;  // `expect log` looks only at lines written after this one
+  std::size_t framesRun_ = 0;
+  std::string error_;
+};
+
+}  // namespace rv::app
