@@ -1,4 +1,5 @@
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// Ctrl+C or a polite kill ends the window loop normally, so progress is saved on the way out.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void RequestStop(int /*signal*/) { stopRequested = 1; }
 
 int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options) {
   rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
@@ -42,7 +47,9 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options) {
   const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
   auto last = Clock::now();
   std::string shownScene;
-  while (!engine.QuitRequested() && window.PollEvents(engine.input())) {
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  while (stopRequested == 0 && !engine.QuitRequested() && window.PollEvents(engine.input())) {
     auto now = Clock::now();
     engine.Frame(std::chrono::duration<double>(now - last).count());
     last = now;

@@ -55,43 +55,50 @@ FloatKey ColorKey(std::string_view carId, ColorChannel channel) {
   return FloatKey(std::string(carId.empty() ? kDefaultCarId : carId) + suffix);
 }
 
+std::array<FloatKey, 3> ColorKeys(std::string_view carId) {
+  return {ColorKey(carId, ColorChannel::R), ColorKey(carId, ColorChannel::G), ColorKey(carId, ColorChannel::B)};
+}
+
 const std::vector<KeyInfo>& Catalogue() {
   using Type = PreferenceStore::Entry::Type;
   static const std::vector<KeyInfo> catalogue = {
-      {"Coins", Type::Int, "0", "Coin balance; the game's own writes never make it negative."},
-      {"SelectedPlayerCar", Type::Int, "0",
+      {"Coins", Type::Int, 0, "", "Coin balance; the game's own writes never make it negative."},
+      {"SelectedPlayerCar", Type::Int, 0, "",
        "Garage position (1 to 6) of the car raced with; races index their car lists with it minus 1."},
-      {"car{n}", Type::Int, "created as car1 = 3, car2..car5 = 0 at garage start; paging reads -1, others 0",
+      {"car{n}", Type::Int, 0,
+       "the garage creates car1 = 3 and car2 to car5 = 0 when it starts and they are absent; its paging reads "
+       "with -1",
        "n = 1 to 5: ad views credited to the car at garage position n + 1; 0 locked, 1 or more usable, "
        "full at 3 (car1 to car4) or 6 (car5). Buying with n = 5 writes car6, which nothing reads."},
-      {"Level{n}Unlocked", Type::Int, "0",
+      {"Level{n}Unlocked", Type::Int, 0,
+       "the level screen creates Level2Unlocked to Level9Unlocked as 0 when absent, never Level10Unlocked",
        "n = 2 to 10: 1 = level n may be started; level 1 has no key and is always open."},
-      {"LevelNumer", Type::Int, "0", "Number (1 to 10) of the level most recently started from a level screen."},
-      {"plrPosition", Type::Int, "0", "Finishing place in the last race minus 1: 0 = first ... 5 = sixth."},
-      {"displayLevel{n}UnlockedTag", Type::Int, "0",
+      {"LevelNumer", Type::Int, 0, "", "Number (1 to 10) of the level most recently started from a level screen."},
+      {"plrPosition", Type::Int, 0, "", "Finishing place in the last race minus 1: 0 = first ... 5 = sixth."},
+      {"displayLevel{n}UnlockedTag", Type::Int, 0, "the first completion screen creates each absent tag as 1",
        "n = 2 to 10: 1 when the first completion screen opened; 0 once level n was unlocked and a "
        "completion screen closed. Nothing shows it."},
-      {"player_timer_track{n}", Type::Float, "never read",
+      {"player_timer_track{n}", Type::Float, 0.0f, "never read",
        "n = 1 to 4: race clock in whole seconds times 1000 at the latest finish-line crossing on the race "
        "scene with build index n + 2."},
-      {"{carId}_Color_R", Type::Float, "0.0 for the palette; -1 for the car's colour loader",
+      {"{carId}_Color_R", Type::Float, 0.0f, "the car's colour loader reads with -1",
        "Red (0 to 1) of the body colour chosen for car carId (\"DefaultCar\" when it has no identifier)."},
-      {"{carId}_Color_G", Type::Float, "0.0 for the palette; -1 for the car's colour loader",
+      {"{carId}_Color_G", Type::Float, 0.0f, "the car's colour loader reads with -1",
        "Green (0 to 1) of the body colour chosen for car carId."},
-      {"{carId}_Color_B", Type::Float, "0.0 for the palette; -1 for the car's colour loader",
+      {"{carId}_Color_B", Type::Float, 0.0f, "the car's colour loader reads with -1",
        "Blue (0 to 1) of the body colour chosen for car carId."},
-      {"CarColor_R", Type::Float, "never read", "Never written; the colour reset deletes it."},
-      {"CarColor_G", Type::Float, "never read", "Never written; the colour reset deletes it."},
-      {"CarColor_B", Type::Float, "never read", "Never written; the colour reset deletes it."},
-      {"sounds", Type::Int, "0", "1 = sound off (listener volume 0); 0 = sound on."},
-      {"DailyBonus", Type::String, "presence tested first",
+      {"CarColor_R", Type::Float, 0.0f, "never read", "Never written; the colour reset deletes it."},
+      {"CarColor_G", Type::Float, 0.0f, "never read", "Never written; the colour reset deletes it."},
+      {"CarColor_B", Type::Float, 0.0f, "never read", "Never written; the colour reset deletes it."},
+      {"sounds", Type::Int, 0, "", "1 = sound off (listener volume 0); 0 = sound on."},
+      {"DailyBonus", Type::String, std::string(), "readers test that the key exists first",
        "Local date and time of the last daily-reward claim, as \"3/14/2023 3:50:00 PM\" (the first-run "
        "seed)."},
-      {"firstbonus", Type::Int, "0", "1 once DailyBonus was seeded."},
-      {"BonusDay", Type::Int, "0", "0 to 6: the day of the seven-day reward cycle offered next."},
-      {"bonustaken", Type::Int, "0", "0 to 6: rewards claimed in the current cycle; moves with BonusDay."},
-      {"policy", Type::Int, "0", "Non-zero = the privacy notice was accepted."},
-      {"watched", Type::Int, "0", "Never written; its value goes into the log after a completed rewarded ad."},
+      {"firstbonus", Type::Int, 0, "", "1 once DailyBonus was seeded."},
+      {"BonusDay", Type::Int, 0, "", "0 to 6: the day of the seven-day reward cycle offered next."},
+      {"bonustaken", Type::Int, 0, "", "0 to 6: rewards claimed in the current cycle; moves with BonusDay."},
+      {"policy", Type::Int, 0, "", "Non-zero = the privacy notice was accepted."},
+      {"watched", Type::Int, 0, "", "Never written; its value goes into the log after a completed rewarded ad."},
   };
   return catalogue;
 }

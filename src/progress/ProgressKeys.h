@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/prefs/PreferenceStore.h"
@@ -61,6 +63,22 @@ inline const FloatKey kCarColorB{"CarColor_B"};
 /// The identifier colour keys use for a car that has none.
 inline constexpr std::string_view kDefaultCarId = "DefaultCar";
 
+/// The numbers the key families are used with: "car1" to "car5" (the garage's positions 2 to 6),
+/// "Level2Unlocked" to "Level10Unlocked" and their display tags (level 1 is always open), and
+/// "player_timer_track1" to "player_timer_track4".
+inline constexpr int kFirstCarKey = 1;
+inline constexpr int kLastCarKey = 5;
+inline constexpr int kFirstLockedLevel = 2;
+inline constexpr int kLastLevel = 10;
+inline constexpr int kFirstTimerTrack = 1;
+inline constexpr int kLastTimerTrack = 4;
+
+/// The defaults a few readers pass instead of the type's zero: the garage's paging reads the car keys
+/// with -1, and the car's colour loader reads the colour keys with -1 (any channel below 0 = no saved
+/// colour).
+inline constexpr int kCarPagingDefault = -1;
+inline constexpr float kNoSavedColor = -1.0f;
+
 enum class ColorChannel { R, G, B };
 
 /// "car{n}": the ad counter of the car at garage position n + 1.
@@ -73,13 +91,17 @@ IntKey DisplayLevelUnlockedTagKey(int n);
 FloatKey PlayerTimerTrackKey(int n);
 /// carId + "_Color_R" / "_Color_G" / "_Color_B"; an empty carId stands for kDefaultCarId.
 FloatKey ColorKey(std::string_view carId, ColorChannel channel);
+/// The red, green and blue keys of one car, in that order.
+std::array<FloatKey, 3> ColorKeys(std::string_view carId);
 
 struct KeyInfo {
   /// The key text; a family shows its variable part as {n} or {carId}.
   std::string key;
   PreferenceStore::Entry::Type type;
-  /// The default its readers pass, as words.
-  std::string defaultAsRead;
+  /// The default its readers pass (the type's zero for a key no component reads).
+  std::variant<int, float, std::string> defaultAsRead;
+  /// Readers that pass another default or none, values created when absent; "" when there are none.
+  std::string otherReads;
   std::string meaning;
 };
 

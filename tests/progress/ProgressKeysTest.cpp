@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/prefs/PlayerPrefs.h"
@@ -37,6 +39,9 @@ TEST(ProgressKeyTextTest, KeysHaveTheTextsSavedDataUses) {
       {ColorKey("", ColorChannel::R).Name(), "DefaultCar_Color_R"},
       {ColorKey("Car3", ColorChannel::G).Name(), "Car3_Color_G"},
       {ColorKey("Car3", ColorChannel::B).Name(), "Car3_Color_B"},
+      {ColorKeys("")[1].Name(), "DefaultCar_Color_G"},
+      {ColorKeys("Car3")[0].Name(), "Car3_Color_R"},
+      {ColorKeys("Car3")[2].Name(), "Car3_Color_B"},
       // Spellings that look like slips but are what saved data holds.
       {kLevelNumber.Name(), "LevelNumer"},
       {kPlayerPosition.Name(), "plrPosition"},
@@ -92,7 +97,55 @@ bool Matches(const std::string& pattern, const std::string& key) {
          middle.find_first_not_of("0123456789") == std::string::npos;
 }
 
-TEST(ProgressCatalogueTest, EveryKeyIsCataloguedOnceWithItsType) {
+TEST(ProgressCatalogueTest, HoldsEverySavedKeyWithItsTypeAndDefault) {
+  using Default = std::variant<int, float, std::string>;
+  struct Expected {
+    const char* key;
+    Type type;
+    Default def;
+  };
+  const Expected expected[] = {
+      {"Coins", Type::Int, 0},
+      {"SelectedPlayerCar", Type::Int, 0},
+      {"car{n}", Type::Int, 0},
+      {"Level{n}Unlocked", Type::Int, 0},
+      {"LevelNumer", Type::Int, 0},
+      {"plrPosition", Type::Int, 0},
+      {"displayLevel{n}UnlockedTag", Type::Int, 0},
+      {"player_timer_track{n}", Type::Float, 0.0f},
+      {"{carId}_Color_R", Type::Float, 0.0f},
+      {"{carId}_Color_G", Type::Float, 0.0f},
+      {"{carId}_Color_B", Type::Float, 0.0f},
+      {"CarColor_R", Type::Float, 0.0f},
+      {"CarColor_G", Type::Float, 0.0f},
+      {"CarColor_B", Type::Float, 0.0f},
+      {"sounds", Type::Int, 0},
+      {"DailyBonus", Type::String, std::string()},
+      {"firstbonus", Type::Int, 0},
+      {"BonusDay", Type::Int, 0},
+      {"bonustaken", Type::Int, 0},
+      {"policy", Type::Int, 0},
+      {"watched", Type::Int, 0},
+  };
+  const auto& catalogue = Catalogue();
+  ASSERT_EQ(catalogue.size(), std::size(expected));
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.key);
+    int found = 0;
+    for (const KeyInfo& info : catalogue) {
+      if (info.key != e.key) {
+        continue;
+      }
+      ++found;
+      EXPECT_EQ(info.type, e.type);
+      EXPECT_EQ(info.defaultAsRead, e.def);
+      EXPECT_FALSE(info.meaning.empty());
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+TEST(ProgressCatalogueTest, EveryConstantAndBuilderHasItsEntryOfTheSameType) {
   struct Key {
     std::string name;
     Type type;
@@ -112,20 +165,19 @@ TEST(ProgressCatalogueTest, EveryKeyIsCataloguedOnceWithItsType) {
       {kCarColorR.Name(), Type::Float},
       {kCarColorG.Name(), Type::Float},
       {kCarColorB.Name(), Type::Float},
-      {CarKey(5).Name(), Type::Int},
-      {LevelUnlockedKey(10).Name(), Type::Int},
-      {DisplayLevelUnlockedTagKey(2).Name(), Type::Int},
-      {PlayerTimerTrackKey(1).Name(), Type::Float},
+      {CarKey(kLastCarKey).Name(), Type::Int},
+      {LevelUnlockedKey(kLastLevel).Name(), Type::Int},
+      {DisplayLevelUnlockedTagKey(kFirstLockedLevel).Name(), Type::Int},
+      {PlayerTimerTrackKey(kFirstTimerTrack).Name(), Type::Float},
       {ColorKey("", ColorChannel::R).Name(), Type::Float},
       {ColorKey("Car2", ColorChannel::G).Name(), Type::Float},
       {ColorKey("Car2", ColorChannel::B).Name(), Type::Float},
   };
-  const auto& catalogue = Catalogue();
   std::set<std::string> matched;
   for (const Key& key : keys) {
     SCOPED_TRACE(key.name);
     std::vector<const KeyInfo*> hits;
-    for (const KeyInfo& info : catalogue) {
+    for (const KeyInfo& info : Catalogue()) {
       if (Matches(info.key, key.name)) {
         hits.push_back(&info);
       }
@@ -135,13 +187,7 @@ TEST(ProgressCatalogueTest, EveryKeyIsCataloguedOnceWithItsType) {
     matched.insert(hits[0]->key);
   }
   // And nothing is catalogued that no constant or builder produces.
-  std::set<std::string> all;
-  for (const KeyInfo& info : catalogue) {
-    EXPECT_FALSE(info.defaultAsRead.empty()) << info.key;
-    EXPECT_FALSE(info.meaning.empty()) << info.key;
-    EXPECT_TRUE(all.insert(info.key).second) << "catalogued twice: " << info.key;
-  }
-  EXPECT_EQ(matched, all);
+  EXPECT_EQ(matched.size(), Catalogue().size());
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
 
 LocalDateTime LocalClock::Now() const {
   if (simulated_) {
-    return LocalDateTime::FromSecondsSinceEpoch(static_cast<std::int64_t>(std::floor(simulatedSeconds_)));
+    // The microsecond allowance keeps 60 frames of 1/60 s from reading as 0.999... of a second.
+    return LocalDateTime::FromSecondsSinceEpoch(simulatedBase_ +
+                                                static_cast<std::int64_t>(std::floor(simulatedElapsed_ + 1e-6)));
   }
   LocalDateTime now = MachineNow();
   if (offsetSeconds_ == 0.0) {
@@ -106,12 +108,13 @@ LocalDateTime LocalClock::Now() const {
 
 void LocalClock::Set(const LocalDateTime& when) {
   simulated_ = true;
-  simulatedSeconds_ = static_cast<double>(when.SecondsSinceEpoch());
+  simulatedBase_ = when.SecondsSinceEpoch();
+  simulatedElapsed_ = 0.0;
 }
 
 void LocalClock::Advance(double seconds) {
   if (simulated_) {
-    simulatedSeconds_ += seconds;
+    simulatedElapsed_ += seconds;
   } else {
     offsetSeconds_ += seconds;
   }
@@ -119,7 +122,7 @@ void LocalClock::Advance(double seconds) {
 
 void LocalClock::Tick(double realSeconds) {
   if (simulated_) {
-    simulatedSeconds_ += realSeconds;
+    simulatedElapsed_ += realSeconds;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,9 @@ class LocalClock {
 
  private:
   bool simulated_ = false;
-  double simulatedSeconds_ = 0.0;
+  // Whole seconds apart from the fraction: at 1.7e9 s a double cannot add up 1/60 s steps exactly.
+  std::int64_t simulatedBase_ = 0;
+  double simulatedElapsed_ = 0.0;
   double offsetSeconds_ = 0.0;  // Advance() on the machine's clock
 };
 

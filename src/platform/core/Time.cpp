@@ -1,5 +1,6 @@
 #include "platform/core/Time.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -30,8 +31,9 @@ void Time::SetTimeScale(float scale) {
   if (e == nullptr) {
     return;
   }
-  if (!(scale >= 0.0f)) {
-    Log::Error("Time scale must be 0 or more, not " + std::to_string(scale));
+  // An infinite scale would turn game time into NaN at the next frame, and NaN never recovers.
+  if (!(scale >= 0.0f) || std::isinf(scale)) {
+    Log::Error("Time scale must be a finite number, 0 or more, not " + std::to_string(scale));
     return;
   }
   e->time().timeScale = scale;

@@ -23,13 +23,23 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
   IndexAdd(byTag_, object->tag_, object);
   if (parent != nullptr) {
     object->transform_.SetParent(parent, false);
+    if (parent->gameObject().finished_) {
+      // Made under an object that is being destroyed (from its OnDestroy): it goes with its parent.
+      object->destroyPending_ = true;
+      object->finished_ = true;
+    }
   }
   return object;
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   BeginBuild();
-  GameObject* copy = CopyTree(original, parent);
+  // Built apart and placed afterwards: a copy placed inside the tree it copies (a spawner making a
+  // child copy of itself) would otherwise be walked as part of the original and copied again, forever.
+  GameObject* copy = CopyTree(original, nullptr);
+  if (parent != nullptr) {
+    copy->transform_.SetParent(parent, false);
+  }
   EndBuild();
   return copy;
 }
@@ -294,8 +304,9 @@ void World::FinishObject(GameObject& object) {
   for (GameObject* o : subtree) {
     o->destroyPending_ = true;
     o->finished_ = true;
-    for (auto& c : o->components_) {
-      FinishComponent(*c);
+    // By index: an OnDestroy may add a component to its own object.
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      FinishComponent(*o->components_[i]);
     }
   }
 }
@@ -305,7 +316,13 @@ void World::Sweep() {
     return;
   }
   // OnDestroy may destroy more; keep going until nothing new is marked (bounded, in case of a loop).
-  for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+  for (int round = 0; round < 64; ++round) {
+    if (destroyQueue_.empty() && componentDestroyQueue_.empty()) {
+      QueueStragglers();
+      if (destroyQueue_.empty()) {
+        break;
+      }
+    }
     std::vector<Ref<Component>> components = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
     for (const Ref<Component>& ref : components) {
@@ -324,6 +341,21 @@ void World::Sweep() {
   ReleaseDestroyed();
 }
 
+void World::QueueStragglers() {
+  for (GameObject* o : objects_) {
+    if (o->finished_) {
+      continue;
+    }
+    const Transform* parent = o->transform_.Parent();
+    // Moved under an object while it was being destroyed, or marked with a parent and then moved out
+    // of its tree before the sweep: either way it was meant to go, and would otherwise be left behind
+    // pointing at a freed parent, or marked but never destroyed.
+    if (o->destroyPending_ || (parent != nullptr && parent->gameObject().finished_)) {
+      destroyQueue_.emplace_back(o);
+    }
+  }
+}
+
 void World::ReleaseDestroyed() {
   auto going = [](const Component* c) { return c->destroyPending_ && c->finished_; };
   components_.erase(std::remove_if(components_.begin(), components_.end(), going), components_.end());
@@ -338,6 +370,14 @@ void World::ReleaseDestroyed() {
       Transform* parent = o->transform_.Parent();
       if (parent != nullptr && !parent->gameObject().finished_) {
         o->transform_.DetachFromParent();
+      }
+      // Only reached when the sweep gave up on an endless OnDestroy loop: a living child must not keep
+      // a pointer to a parent about to be freed.
+      std::vector<Transform*> children = o->transform_.Children();
+      for (Transform* child : children) {
+        if (!child->gameObject().finished_) {
+          child->DetachFromParent();
+        }
       }
       IndexRemove(byName_, o->name_, o);
       IndexRemove(byTag_, o->tag_, o);
@@ -380,6 +420,12 @@ void World::Clear() {
 
 void World::OnComponentAttached(Component& c) {
   c.serial_ = nextSerial_++;
+  if (c.owner_->finished_) {
+    // Added to an object that is being destroyed (from its OnDestroy): never wakes, goes with it.
+    c.destroyPending_ = true;
+    c.finished_ = true;
+    return;
+  }
   components_.push_back(&c);
   for (auto& [type, entry] : byType_) {
     if (entry.match(&c)) {

@@ -124,6 +124,9 @@ class World {
   void QueueStart(Component& c);
   void FinishComponent(Component& c);
   void FinishObject(GameObject& object);
+  /// Queues what a sweep would otherwise leave behind: objects moved under a destroyed parent during
+  /// the sweep, and objects marked with their parent but moved out of its tree before it.
+  void QueueStragglers();
   void ReleaseDestroyed();
   void CollectSubtree(GameObject* object, std::vector<GameObject*>& out);
   template <class Index>

@@ -111,9 +111,15 @@ PreferenceStore::PreferenceStore(const std::string& path) : path_(path), wantsFi
     return;
   }
   auto open = [this](bool& fileAtFault) {
+    // Everything up to Configure() only reads, so a file that turns out not to be ours is moved aside
+    // exactly as it was found.
+    bool blank = false;
     std::string problem = OpenDatabase(fileAtFault);
     if (problem.empty()) {
-      problem = CheckLayout(fileAtFault);
+      problem = CheckLayout(fileAtFault, blank);
+    }
+    if (problem.empty()) {
+      problem = Configure(fileAtFault, blank);
     }
     if (problem.empty()) {
       problem = LoadRows(fileAtFault);
@@ -169,6 +175,12 @@ std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
   if (rc == SQLITE_OK) {
     rc = sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
   }
+  if (rc == SQLITE_OK) {
+    // Closing the last connection would fold the write-ahead log into the file and delete it. Until the
+    // file has proved to be ours, that would alter (or lose the newest writes of) the very file that is
+    // about to be moved aside for a closer look.
+    rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
   if (rc != SQLITE_OK) {
     return "open failed: " + Describe(db_, rc);
   }
@@ -184,9 +196,12 @@ std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
     fileAtFault = true;
     return "integrity check: " + verdict;
   }
+  return "";
+}
 
+std::string PreferenceStore::Configure(bool& fileAtFault, bool blank) {
   std::string mode;
-  rc = QueryFirst(db_, "PRAGMA journal_mode=WAL", &mode);
+  int rc = QueryFirst(db_, "PRAGMA journal_mode=WAL", &mode);
   if (rc != SQLITE_OK) {
     fileAtFault = FileAtFault(rc);
     return "cannot switch to WAL: " + Describe(db_, rc);
@@ -203,10 +218,18 @@ std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
     fileAtFault = FileAtFault(rc);
     return "cannot configure: " + Describe(db_, rc);
   }
+  if (blank) {
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      fileAtFault = FileAtFault(rc);
+      return "cannot create the table: " + Describe(db_, rc);
+    }
+  }
   return "";
 }
 
-std::string PreferenceStore::CheckLayout(bool& fileAtFault) {
+std::string PreferenceStore::CheckLayout(bool& fileAtFault, bool& blank) {
+  blank = false;
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid", -1, &stmt, nullptr);
   if (rc == SQLITE_OK) {
@@ -236,11 +259,7 @@ std::string PreferenceStore::CheckLayout(bool& fileAtFault) {
       fileAtFault = true;
       return "a SQLite database without a prefs table";
     }
-    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      fileAtFault = FileAtFault(rc);
-      return "cannot create the table: " + Describe(db_, rc);
-    }
+    blank = true;
     return "";
   }
 
@@ -313,6 +332,10 @@ std::string PreferenceStore::Prepare() {
     }
   }
   int rc = sqlite3_busy_timeout(db_, 0);
+  if (rc == SQLITE_OK) {
+    // The file is ours now: a clean exit folds the log in and leaves one tidy file.
+    rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
   if (rc != SQLITE_OK) {
     return "cannot configure: " + Describe(db_, rc);
   }

@@ -20,11 +20,15 @@ namespace rv {
 /// keys every frame. Every write goes to SQLite in its own transaction before it returns, so a value
 /// that was set survives the process being killed right after. The database runs in WAL mode with
 /// automatic checkpoints off: a checkpoint can stall a write for a whole frame, so they only happen in
-/// Save() and Checkpoint(), which the engine calls outside races.
+/// Save() and Checkpoint(), which the engine calls outside races, and when the store is closed.
 ///
-/// Nothing here throws. A file that is not a readable preference database is moved aside and the store
-/// starts empty; a write that cannot reach the database is logged, kept in memory, reported by
-/// LastWriteFailed() and written again at the next write, Save() or Checkpoint().
+/// Nothing here throws. A file that is not a readable preference database (garbage, truncated, someone
+/// else's database) is moved aside untouched, with its write-ahead log, to "<path>.corrupt-<local time>"
+/// in the same directory, and the store starts empty in a new file. A path that cannot hold a file at
+/// all (a directory, a missing directory) leaves a store that works in memory only. A zero-length file
+/// is an empty store: it is what a crash right after creating the file leaves.
+/// A write that cannot reach the database is logged, kept in memory, reported by LastWriteFailed() and
+/// written again at the next write, Save() or Checkpoint().
 ///
 /// Main thread only.
 class PreferenceStore {
@@ -92,7 +96,9 @@ class PreferenceStore {
   // Opening, in the order the constructor runs it. Each returns an empty string on success, else what
   // went wrong; `fileAtFault` tells whether the file itself is to blame (then it is moved aside).
   std::string OpenDatabase(bool& fileAtFault);
-  std::string CheckLayout(bool& fileAtFault);
+  // `blank` is set for a database with nothing in it yet, which Configure() gives our table.
+  std::string CheckLayout(bool& fileAtFault, bool& blank);
+  std::string Configure(bool& fileAtFault, bool blank);
   std::string LoadRows(bool& fileAtFault);
   std::string Prepare();
   void CloseDatabase();

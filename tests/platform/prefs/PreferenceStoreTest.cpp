@@ -71,6 +71,27 @@ std::string LocalStamp() {
   return buffer;
 }
 
+// LogCapture::Contains compares whole lines; these checks only need a path to be named.
+int ErrorsMentioning(const LogCapture& log, const std::string& text) {
+  int n = 0;
+  for (const LogLine& line : log.Lines()) {
+    if (line.level == LogLevel::Error && line.text.find(text) != std::string::npos) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+bool DirHoldsMovedAsideFile(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class PreferenceStoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(dir_.Path().empty()) << "mkdtemp failed"; }
@@ -79,8 +100,9 @@ class PreferenceStoreFileTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST(PreferenceStoreTest, AbsentKeysGiveTheReadersDefault) {
+TEST(PreferenceStoreTest, ReadsGiveTheValueElseTheReadersDefault) {
   PreferenceStore store("");
+  // Absent: the type's zero without a default, the reader's default with one.
   EXPECT_EQ(store.GetInt("Coins"), 0);
   EXPECT_EQ(store.GetInt("Coins", -1), -1);
   EXPECT_EQ(store.GetFloat("CarColor_R"), 0.0f);
@@ -88,6 +110,17 @@ TEST(PreferenceStoreTest, AbsentKeysGiveTheReadersDefault) {
   EXPECT_EQ(store.GetString("DailyBonus"), "");
   EXPECT_EQ(store.GetString("DailyBonus", "none"), "none");
   EXPECT_FALSE(store.HasKey("Coins"));
+
+  // Present: the value, whatever default the reader passes.
+  store.SetInt("Coins", -300);
+  store.SetFloat("CarColor_R", 0.5f);
+  store.SetString("DailyBonus", "3/14/2023 3:50:00 PM");
+  EXPECT_EQ(store.GetInt("Coins"), -300);
+  EXPECT_EQ(store.GetInt("Coins", -1), -300);
+  EXPECT_EQ(store.GetFloat("CarColor_R"), 0.5f);
+  EXPECT_EQ(store.GetFloat("CarColor_R", -1.0f), 0.5f);
+  EXPECT_EQ(store.GetString("DailyBonus"), "3/14/2023 3:50:00 PM");
+  EXPECT_EQ(store.GetString("DailyBonus", "none"), "3/14/2023 3:50:00 PM");
 }
 
 TEST(PreferenceStoreTest, ReadOfAnotherTypeGivesTheReadersDefault) {
@@ -214,22 +247,35 @@ TEST_F(PreferenceStoreFileTest, DeleteAllSurvivesReopen) {
 }
 
 TEST_F(PreferenceStoreFileTest, WriteSurvivesKillRightAfterItReturns) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
   pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
+    close(pipeFds[0]);
     PreferenceStore store(Db());
     store.SetInt("Coins", 700);
     store.SetFloat("DefaultCar_Color_G", 0.25f);
     store.SetString("DailyBonus", "1/2/2024 11:05:09 AM");
-    if (!store.IsPersistent() || store.LastWriteFailed()) {
+    char verdict = store.IsPersistent() && !store.LastWriteFailed() ? 'y' : 'n';
+    // The writes have returned; from here on the store stays open until the parent kills us.
+    if (write(pipeFds[1], &verdict, 1) != 1) {
       _exit(1);
     }
-    raise(SIGKILL);
-    _exit(2);
+    for (;;) {
+      pause();
+    }
   }
+  close(pipeFds[1]);
+  char verdict = 0;
+  ssize_t got = read(pipeFds[0], &verdict, 1);
+  close(pipeFds[0]);
+  kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  ASSERT_EQ(got, 1) << "the child died before its writes returned";
+  ASSERT_EQ(verdict, 'y') << "the child's writes failed";
+  ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(WTERMSIG(status), SIGKILL);
   // Nothing folded the log into the database: the values live only in the write-ahead log.
   EXPECT_GT(fs::file_size(Db() + "-wal"), 0u);
@@ -257,6 +303,10 @@ TEST_F(PreferenceStoreFileTest, SaveAndCheckpointPutEverythingInTheDatabaseFile)
     std::string db = dir.Path() + "/prefs.db";
     std::string copy = dir.Path() + "/copy.db";
     PreferenceStore store(db);
+    // More commits than SQLite's default automatic checkpoint (1000 pages) would let through.
+    for (int n = 1; n <= 1200; ++n) {
+      store.SetInt("Coins", n);
+    }
     store.SetInt("Coins", 300);
 
     // The database file alone, without its log, does not have the value yet...
@@ -296,6 +346,15 @@ TEST_F(PreferenceStoreFileTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty
            }
          }
          fs::resize_file(path, fs::file_size(path) / 2);
+       }},
+      {"truncated inside the header",
+       [](const std::string& path) {
+         {
+           PreferenceStore store(path);
+           store.SetInt("Coins", 300);
+           store.Save();
+         }
+         fs::resize_file(path, 40);
        }},
       {"foreign database", [](const std::string& path) {
          RawSql(path, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
@@ -340,8 +399,8 @@ TEST_F(PreferenceStoreFileTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty
         EXPECT_NE(ReadFile(db + "-wal"), originalWal);
       }
       ASSERT_EQ(log.Count(LogLevel::Error), 1);
-      EXPECT_TRUE(log.Contains(LogLevel::Error, db));
-      EXPECT_TRUE(log.Contains(LogLevel::Error, movedPath));
+      EXPECT_EQ(ErrorsMentioning(log, db), 1);
+      EXPECT_EQ(ErrorsMentioning(log, movedPath), 1);
 
       store.SetInt("Coins", 300);
       EXPECT_FALSE(store.LastWriteFailed());
@@ -365,9 +424,7 @@ TEST_F(PreferenceStoreFileTest, ZeroLengthFileIsAnEmptyStore) {
     store.SetInt("policy", 1);
   }
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
-  for (const auto& entry : fs::directory_iterator(dir_.Path())) {
-    EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos);
-  }
+  EXPECT_FALSE(DirHoldsMovedAsideFile(dir_.Path()));
   EXPECT_EQ(PreferenceStore(Db()).GetInt("policy"), 1);
 }
 
@@ -390,7 +447,7 @@ TEST_F(PreferenceStoreFileTest, FailedWriteIsReportedKeptInMemoryAndWrittenLater
   store.Save();
   EXPECT_TRUE(store.LastWriteFailed());
   EXPECT_EQ(log.Count(LogLevel::Error), 1);  // One per kind of failure, not one per write.
-  EXPECT_TRUE(log.Contains(LogLevel::Error, Db()));
+  EXPECT_EQ(ErrorsMentioning(log, Db()), 1);
 
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
@@ -405,19 +462,48 @@ TEST_F(PreferenceStoreFileTest, FailedWriteIsReportedKeptInMemoryAndWrittenLater
 }
 
 TEST_F(PreferenceStoreFileTest, FileThatCannotBeCreatedLeavesAWorkingMemoryStore) {
-  const std::string path = dir_.Path() + "/missing/prefs.db";
-  LogCapture log;
-  PreferenceStore store(path);
-  EXPECT_FALSE(store.IsPersistent());
-  EXPECT_EQ(log.Count(LogLevel::Error), 1);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, path));
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void()> make;
+  };
+  const std::string blocker = dir_.Path() + "/blocker";
+  const Case cases[] = {
+      {"missing directory", dir_.Path() + "/missing/prefs.db", [] {}},
+      {"path under a regular file", blocker + "/prefs.db", [&] { WriteFile(blocker, "not a directory"); }},
+      {"directory where the file should be", dir_.Path() + "/prefs.db",
+       [this] { fs::create_directory(dir_.Path() + "/prefs.db"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir_.Path() + "/prefs.db", ec);
+    fs::remove_all(blocker, ec);
+    c.make();
 
-  store.SetInt("Coins", 300);
-  EXPECT_EQ(store.GetInt("Coins"), 300);
-  EXPECT_TRUE(store.LastWriteFailed());  // Nothing reached a file, and the caller asked for one.
-  store.SetInt("sounds", 1);
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
-  EXPECT_FALSE(fs::exists(dir_.Path() + "/missing"));
+    LogCapture log;
+    PreferenceStore store(c.path);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(ErrorsMentioning(log, c.path), 1);
+
+    store.SetInt("Coins", 300);
+    EXPECT_EQ(store.GetInt("Coins"), 300);
+    EXPECT_TRUE(store.LastWriteFailed());  // Nothing reached a file, and the caller asked for one.
+    store.SetInt("sounds", 1);
+    store.Save();
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);  // The open, then the first write; not every write.
+
+    // Whatever stood in the way is left as it was.
+    EXPECT_FALSE(fs::exists(dir_.Path() + "/missing"));
+    EXPECT_FALSE(DirHoldsMovedAsideFile(dir_.Path()));
+    if (fs::is_directory(dir_.Path() + "/prefs.db")) {
+      EXPECT_TRUE(fs::is_empty(dir_.Path() + "/prefs.db"));
+    }
+    if (fs::exists(blocker)) {
+      EXPECT_EQ(ReadFile(blocker), "not a directory");
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "platform/ui/Button.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/CanvasGroup.h"
+
+namespace rv {
+
+SubscriptionId Button::ClickEvent::AddListener(Handler handler) {
+  SubscriptionId id = nextId_++;
+  entries_.push_back({id, std::move(handler), true});
+  return id;
+}
+
+SubscriptionId Button::ClickEvent::AddListener(Component& target, std::string operation, OpArg arg) {
+  Ref<Component> ref(&target);
+  std::string targetName = std::string(target.TypeName()) + " on '" + target.gameObject().Name() + "'";
+  return AddListener([ref, targetName = std::move(targetName), operation = std::move(operation),
+                      arg = std::move(arg)] {
+    Component* c = ref.Get();
+    if (c == nullptr) {
+      Log::Error("Button click: the target of '" + operation + "' (" + targetName + ") has been destroyed");
+      return;
+    }
+    c->CallOperation(operation, arg);
+  });
+}
+
+void Button::ClickEvent::RemoveListener(SubscriptionId id) {
+  for (Entry& e : entries_) {
+    if (e.id == id) {
+      e.live = false;
+    }
+  }
+  Compact();
+}
+
+void Button::ClickEvent::RemoveAllListeners() {
+  for (Entry& e : entries_) {
+    e.live = false;
+  }
+  Compact();
+}
+
+std::size_t Button::ClickEvent::Count() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
+}
+
+void Button::ClickEvent::Compact() {
+  if (running_ == 0) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.live; }),
+                   entries_.end());
+  }
+}
+
+bool Button::IsClickable() const {
+  return interactable && IsActiveAndEnabled() && !Destroyed() && CanvasGroup::GroupsAllowInteraction(gameObject());
+}
+
+bool Button::Click() {
+  if (!IsClickable()) {
+    return false;
+  }
+  // A handler may destroy this button (a scene loaded at once); `self` notices, and nothing of the
+  // button is touched after that.
+  Ref<Button> self(this);
+  const std::string where = "onClick of Button on '" + gameObject().Name() + "'";
+  ClickEvent& event = onClick;
+  ++event.running_;
+  const std::size_t count = event.entries_.size();
+  for (std::size_t i = 0; i < count && self; ++i) {
+    if (!event.entries_[i].live) {
+      continue;
+    }
+    Handler handler = event.entries_[i].handler;  // the handler may remove itself
+    try {
+      handler();
+    } catch (const std::exception& e) {
+      Log::Error(where + " failed: " + e.what());
+    } catch (...) {
+      Log::Error(where + " failed: unknown error");
+    }
+  }
+  if (self) {
+    --event.running_;
+    event.Compact();
+  }
+  return true;
+}
+
+}  // namespace rv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Operation.h"
+
+namespace rv {
+
+/// A button: a press runs its click handlers in the order they were added.
+class Button : public Component {
+  RV_COMPONENT(Button)
+
+ public:
+  using Handler = std::function<void()>;
+
+  /// The click handlers of one button. A handler removed during a click is not run afterwards; one
+  /// added during a click runs from the next click on.
+  class ClickEvent {
+   public:
+    ClickEvent() = default;
+    // A copy (an instantiated button) gets the same handlers but none of a click now running.
+    ClickEvent(const ClickEvent& other) : entries_(other.entries_), nextId_(other.nextId_) {}
+    ClickEvent& operator=(const ClickEvent&) = delete;
+
+    SubscriptionId AddListener(Handler handler);
+    /// Runs the public operation `operation` of `target` on every click, the way scenes wire their
+    /// buttons. The target is held by reference-that-notices: once it is destroyed the click logs an
+    /// error instead of reaching freed memory.
+    SubscriptionId AddListener(Component& target, std::string operation, OpArg arg = {});
+    void RemoveListener(SubscriptionId id);
+    void RemoveAllListeners();
+    std::size_t Count() const;
+
+   private:
+    friend class Button;
+    struct Entry {
+      SubscriptionId id;
+      Handler handler;
+      bool live;
+    };
+    void Compact();
+
+    std::vector<Entry> entries_;
+    SubscriptionId nextId_ = 1;
+    int running_ = 0;
+  };
+
+  /// A button that is not interactable ignores presses (and is drawn greyed out).
+  bool interactable = true;
+  ClickEvent onClick;
+
+  /// Whether a press would be taken now: interactable, active and enabled in the scene, and no
+  /// enabled transparency group on it or its parents locked.
+  bool IsClickable() const;
+  /// Presses the button: runs the click handlers in order when it is clickable and returns whether
+  /// it was. A handler that throws is logged and the next one still runs, so one broken handler does
+  /// not swallow the others (a click sound and the screen change are often separate handlers).
+  bool Click();
+};
+
+}  // namespace rv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+
+namespace rv {
+
+/// How an image covers its rectangle: whole, or only up to its fill amount (bars, spinner arcs).
+enum class ImageType { Simple, Filled };
+
+/// A picture on the screen: a sprite by name, tinted by a colour. Switching the component off
+/// (SetEnabled) hides it without touching its object.
+class Image : public Component {
+  RV_COMPONENT(Image)
+
+ public:
+  /// Name of the sprite asset; empty draws a plain rectangle of `color`.
+  std::string sprite;
+  Color color = Color::White();
+  ImageType type = ImageType::Simple;
+
+  /// Share of a filled image that shows, from 0 (nothing) to 1 (all).
+  float FillAmount() const { return fillAmount_; }
+  /// Clamped to 0..1, so that a bar that keeps adding to it stops at exactly 1 (the loading bars
+  /// start over when they read 1). A value that is not a number is refused (logged).
+  void SetFillAmount(float amount);
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+}  // namespace rv

@@ -1,0 +1,7 @@
+#include "platform/ui/Text.h"
+
+namespace rv {
+
+Text* Text::FindOn(const GameObject& object) { return object.GetComponentInChildren<Text>(false); }
+
+}  // namespace rv

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "app/CommandLine.h"
+#include "app/DataDirectory.h"
+
+namespace rv::app {
+namespace {
+
+TEST(CommandLineTest, ReadsEveryOptionItKnows) {
+  ParseResult r = ParseCommandLine({"--headless", "--script", "s.rvs", "--data-dir", "/tmp/d", "--seed", "42",
+                                    "--fps", "30", "--scene", "Menu", "--log-file", "l.txt", "--width", "800",
+                                    "--height", "600", "--fullscreen"});
+  ASSERT_EQ(r.error, "");
+  const Options& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "s.rvs");
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.scene, "Menu");
+  EXPECT_EQ(o.logFile, "l.txt");
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.height, 600);
+  EXPECT_TRUE(o.fullscreen);
+
+  ParseResult race = ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--autopilot", "--headless"});
+  ASSERT_EQ(race.error, "");
+  EXPECT_EQ(race.options.level, 10);
+  EXPECT_EQ(race.options.car, 6);
+  EXPECT_TRUE(race.options.autopilot);
+}
+
+TEST(CommandLineTest, DefaultsAreThoseOfAPlayerStartingTheGame) {
+  ParseResult r = ParseCommandLine({});
+  ASSERT_EQ(r.error, "");
+  EXPECT_FALSE(r.options.headless);
+  EXPECT_EQ(r.options.fps, 60);
+  EXPECT_EQ(r.options.scene, "");
+  EXPECT_EQ(r.options.dataDir, "");
+}
+
+TEST(CommandLineTest, RefusesNonsenseWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--fps", "0"}, "--fps takes a whole number from 1 to 1000, not '0'"},
+      {{"--fps", "60x"}, "--fps takes a whole number from 1 to 1000, not '60x'"},
+      {{"--level", "11"}, "--level takes a level from 1 to 10, not '11'"},
+      {{"--car", "0"}, "--car takes a garage position from 1 to 6, not '0'"},
+      {{"--seed", "-1"}, "--seed takes a whole number, not '-1'"},
+      {{"--script"}, "--script needs a value"},
+      {{"--data-dir", ""}, "--data-dir needs a directory"},
+      {{"--script", "s.rvs"}, "--script runs only with --headless"},
+      {{"--headless"}, "--headless needs --script FILE (or --race-now)"},
+      {{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
+  }
+}
+
+TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
+  std::string help = HelpText();
+  for (const char* word : {"--headless", "--script", "--race-now", "--data-dir", "--seed", "--fps", "--scene",
+                           "--log-file", "--version", "scene NAME", "frames N", "click NAME", "call TYPE",
+                           "key KEY", "hold KEY", "trigger NAME TAG", "clock set", "prefs set", "expect scene",
+                           "expect prefs", "expect log", "print prefs", "autopilot", "screenshot"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+}
+
+class DataDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"RUSHVALE_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.push_back({name, v != nullptr ? std::optional<std::string>(v) : std::nullopt});
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  static void Set(const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DataDirectoryTest, FlagThenEnvironmentThenXdgThenHome) {
+  struct Case {
+    const char* flag;
+    const char* rushvale;
+    const char* xdg;
+    const char* home;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/flag", "/env", "/xdg", "/home/p", "/flag"},
+      {"", "/env", "/xdg", "/home/p", "/env"},
+      {"", nullptr, "/xdg", "/home/p", "/xdg/rushvale"},
+      {"", nullptr, "relative/xdg", "/home/p", "/home/p/.local/share/rushvale"},
+      {"", nullptr, nullptr, "/home/p", "/home/p/.local/share/rushvale"},
+  };
+  for (const Case& c : cases) {
+    Set("RUSHVALE_DATA_DIR", c.rushvale);
+    Set("XDG_DATA_HOME", c.xdg);
+    Set("HOME", c.home);
+    EXPECT_EQ(ResolveDataDirectory(c.flag), c.want);
+  }
+}
+
+TEST_F(DataDirectoryTest, EnsureDirectoryCreatesParentsAndRefusesAFile) {
+  std::string base = ::testing::TempDir() + "rv_datadir_test";
+  std::filesystem::remove_all(base);
+  EXPECT_EQ(EnsureDirectory(base + "/a/b"), "");
+  EXPECT_TRUE(std::filesystem::is_directory(base + "/a/b"));
+  EXPECT_EQ(EnsureDirectory(base + "/a/b"), "") << "an existing directory is fine";
+  { std::ofstream(base + "/file") << "x"; }
+  EXPECT_NE(EnsureDirectory(base + "/file"), "");
+  EXPECT_NE(EnsureDirectory(base + "/file/below"), "");
+  std::filesystem::remove_all(base);
+}
+
+}  // namespace
+}  // namespace rv::app
