@@ -63,7 +63,7 @@ void BM_EmptyFrame1000Components(benchmark::State& state) {
   for (auto _ : state) {
     engine.Frame(1.0 / 60.0);
   }
-  state.counters["components"] = static_cast<double>(engine.world().ObjectCount());
+  state.counters["objects"] = static_cast<double>(engine.world().ObjectCount());
 }
 BENCHMARK(BM_EmptyFrame1000Components);
 

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,9 +104,17 @@ double Percentile(std::vector<double> sorted, double p) {
   return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))];
 }
 
-// One write, timed on its own, 10,000 times in a row with no checkpoint in between (the longest run of
-// writes the game could make without a scene change). Each repetition starts from a fresh file. The
-// counters are per write: median, 99th percentile and the slowest of the 10,000.
+long InvoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nivcsw;
+}
+
+// One write, timed on its own, 10,000 times in a row with no checkpoint in between (far more writes
+// than the game makes between two scene changes). Each repetition starts from a fresh file. The
+// counters are per write: median, 99th percentile and the slowest of the 10,000; and, because pinning
+// to a core does not keep other processes off it, the slowest write during which the scheduler did not
+// switch to another process, and how many writes it did switch during.
 void BM_IntWrite(benchmark::State& state) {
   BenchStore bench;
   if (!bench.Ok()) {
@@ -114,16 +123,25 @@ void BM_IntWrite(benchmark::State& state) {
   }
   std::vector<double> seconds;
   seconds.reserve(static_cast<size_t>(state.max_iterations));
+  double slowestUnswitched = 0.0;
+  int switched = 0;
   int value = 0;
   for (auto _ : state) {
     // A new value each time: the store skips a write of the value a key already holds.
     ++value;
+    long switchesBefore = InvoluntarySwitches();
     auto start = std::chrono::steady_clock::now();
     rv::progress::kCoins.Set(value);
     auto end = std::chrono::steady_clock::now();
+    bool wasSwitched = InvoluntarySwitches() != switchesBefore;
     double s = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(s);
     seconds.push_back(s);
+    if (wasSwitched) {
+      ++switched;
+    } else {
+      slowestUnswitched = std::max(slowestUnswitched, s);
+    }
   }
   if (!bench.Ok()) {
     state.SkipWithError("a write did not reach the database");
@@ -132,11 +150,14 @@ void BM_IntWrite(benchmark::State& state) {
   state.counters["p50_us"] = Percentile(seconds, 0.5) * 1e6;
   state.counters["p99_us"] = Percentile(seconds, 0.99) * 1e6;
   state.counters["max_us"] = *std::max_element(seconds.begin(), seconds.end()) * 1e6;
+  state.counters["max_unswitched_us"] = slowestUnswitched * 1e6;
+  state.counters["switched"] = switched;
 }
 BENCHMARK(BM_IntWrite)
     ->Iterations(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 }  // namespace

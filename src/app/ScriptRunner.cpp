@@ -45,7 +45,9 @@ bool ParseNumber(std::string_view text, double& out) {
   return end == copy.c_str() + copy.size() && std::isfinite(out);
 }
 
-std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quote(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
 
 std::string FormatNumber(double value) {
   std::ostringstream s;
@@ -57,7 +59,9 @@ std::string Expected(std::string_view expected, std::string_view found) {
   return "expected " + std::string(expected) + ", found " + std::string(found);
 }
 
-std::string WrongArguments(std::string_view usage) { return "expected `" + std::string(usage) + "`"; }
+std::string WrongArguments(std::string_view usage) {
+  return "expected `" + std::string(usage) + "`";
+}
 
 std::string ObjectMissing(std::string_view name) {
   return Expected("an object named " + Quote(name), "none");
@@ -122,18 +126,30 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (words[0].quoted) {
     return "a line starts with a command, found the string " + Quote(command);
   }
-  if (command == "scene") return DoScene(words);
-  if (command == "frames") return DoFrames(words);
-  if (command == "wait") return DoWait(words);
-  if (command == "click") return DoClick(words);
-  if (command == "call") return DoCall(words);
-  if (command == "key") return DoKey(words);
-  if (command == "hold") return DoHold(words);
-  if (command == "trigger") return DoTrigger(words);
-  if (command == "clock") return DoClock(words);
-  if (command == "prefs") return DoPrefs(words);
-  if (command == "expect") return DoExpect(words);
-  if (command == "print") return DoPrint(words);
+  if (command == "scene")
+    return DoScene(words);
+  if (command == "frames")
+    return DoFrames(words);
+  if (command == "wait")
+    return DoWait(words);
+  if (command == "click")
+    return DoClick(words);
+  if (command == "call")
+    return DoCall(words);
+  if (command == "key")
+    return DoKey(words);
+  if (command == "hold")
+    return DoHold(words);
+  if (command == "trigger")
+    return DoTrigger(words);
+  if (command == "clock")
+    return DoClock(words);
+  if (command == "prefs")
+    return DoPrefs(words);
+  if (command == "expect")
+    return DoExpect(words);
+  if (command == "print")
+    return DoPrint(words);
   if (command == "autopilot" || command == "ads" || command == "screenshot") {
     return Quote(command) + " is not available yet in this build";
   }
@@ -271,8 +287,9 @@ std::string ScriptRunner::DoCall(const Words& words) {
   }
   OpArg converted;
   if (!ConvertArg(arg, info->arg, converted)) {
-    return Expected(type + "." + info->name + " to take " + (words.size() == 3 ? Quote(words[2].text) : "no argument"),
-                    std::string("it takes ") + OpArgKindName(info->arg));
+    return Expected(
+        type + "." + info->name + " to take " + (words.size() == 3 ? Quote(words[2].text) : "no argument"),
+        std::string("it takes ") + OpArgKindName(info->arg));
   }
   if (!chosen->CallOperation(operation, converted)) {
     return Expected(type + "." + operation + " to run", "it failed (see the log)");
@@ -420,7 +437,8 @@ std::string ScriptRunner::DoExpect(const Words& words) {
   if (what == "scene" && words.size() == 3) {
     std::string active = engine.scenes().GetActiveScene().name;
     if (active != words[2].text) {
-      return Expected("scene " + Quote(words[2].text), active.empty() ? "no scene" : "scene " + Quote(active));
+      return Expected("scene " + Quote(words[2].text),
+                      active.empty() ? "no scene" : "scene " + Quote(active));
     }
     return {};
   }

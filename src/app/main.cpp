@@ -20,7 +20,9 @@ constexpr int kExitUsage = 2;
 
 // Ctrl+C or a polite kill ends the window loop normally, so progress is saved on the way out.
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void RequestStop(int /*signal*/) { stopRequested = 1; }
+extern "C" void RequestStop(int /*signal*/) {
+  stopRequested = 1;
+}
 
 int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options) {
   rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
@@ -90,9 +92,10 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   if (!options.headless && !rv::Window::DisplayAvailable()) {
-    std::cerr << "rushvale: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so there is no window"
-                 " to play in.\nRun a session script without a window instead:\n"
-                 "  build/rushvale --headless --script tests/scripts/first_scenes.rvs   (from the source tree)\n";
+    std::cerr
+        << "rushvale: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so there is no window"
+           " to play in.\nRun a session script without a window instead:\n"
+           "  build/rushvale --headless --script tests/scripts/first_scenes.rvs   (from the source tree)\n";
     return kExitFailure;
   }
   if (!options.logFile.empty() && !rv::Log::SetFile(options.logFile)) {

@@ -42,21 +42,32 @@ template class TypedKey<int>;
 template class TypedKey<float>;
 template class TypedKey<std::string>;
 
-IntKey CarKey(int n) { return IntKey("car" + std::to_string(n)); }
+IntKey CarKey(int n) {
+  return IntKey("car" + std::to_string(n));
+}
 
-IntKey LevelUnlockedKey(int n) { return IntKey("Level" + std::to_string(n) + "Unlocked"); }
+IntKey LevelUnlockedKey(int n) {
+  return IntKey("Level" + std::to_string(n) + "Unlocked");
+}
 
-IntKey DisplayLevelUnlockedTagKey(int n) { return IntKey("displayLevel" + std::to_string(n) + "UnlockedTag"); }
+IntKey DisplayLevelUnlockedTagKey(int n) {
+  return IntKey("displayLevel" + std::to_string(n) + "UnlockedTag");
+}
 
-FloatKey PlayerTimerTrackKey(int n) { return FloatKey("player_timer_track" + std::to_string(n)); }
+FloatKey PlayerTimerTrackKey(int n) {
+  return FloatKey("player_timer_track" + std::to_string(n));
+}
 
 FloatKey ColorKey(std::string_view carId, ColorChannel channel) {
-  const char* suffix = channel == ColorChannel::R ? "_Color_R" : channel == ColorChannel::G ? "_Color_G" : "_Color_B";
+  const char* suffix = channel == ColorChannel::R   ? "_Color_R"
+                       : channel == ColorChannel::G ? "_Color_G"
+                                                    : "_Color_B";
   return FloatKey(std::string(carId.empty() ? kDefaultCarId : carId) + suffix);
 }
 
 std::array<FloatKey, 3> ColorKeys(std::string_view carId) {
-  return {ColorKey(carId, ColorChannel::R), ColorKey(carId, ColorChannel::G), ColorKey(carId, ColorChannel::B)};
+  return {ColorKey(carId, ColorChannel::R), ColorKey(carId, ColorChannel::G),
+          ColorKey(carId, ColorChannel::B)};
 }
 
 const std::vector<KeyInfo>& Catalogue() {
@@ -66,14 +77,16 @@ const std::vector<KeyInfo>& Catalogue() {
       {"SelectedPlayerCar", Type::Int, 0, "",
        "Garage position (1 to 6) of the car raced with; races index their car lists with it minus 1."},
       {"car{n}", Type::Int, 0,
-       "the garage creates car1 = 3 and car2 to car5 = 0 when it starts and they are absent; its paging reads "
+       "the garage creates car1 = 3 and car2 to car5 = 0 when it starts and they are absent; its paging "
+       "reads "
        "with -1",
        "n = 1 to 5: ad views credited to the car at garage position n + 1; 0 locked, 1 or more usable, "
        "full at 3 (car1 to car4) or 6 (car5). Buying with n = 5 writes car6, which nothing reads."},
       {"Level{n}Unlocked", Type::Int, 0,
        "the level screen creates Level2Unlocked to Level9Unlocked as 0 when absent, never Level10Unlocked",
        "n = 2 to 10: 1 = level n may be started; level 1 has no key and is always open."},
-      {"LevelNumer", Type::Int, 0, "", "Number (1 to 10) of the level most recently started from a level screen."},
+      {"LevelNumer", Type::Int, 0, "",
+       "Number (1 to 10) of the level most recently started from a level screen."},
       {"plrPosition", Type::Int, 0, "", "Finishing place in the last race minus 1: 0 = first ... 5 = sixth."},
       {"displayLevel{n}UnlockedTag", Type::Int, 0, "the first completion screen creates each absent tag as 1",
        "n = 2 to 10: 1 when the first completion screen opened; 0 once level n was unlocked and a "
@@ -98,7 +111,8 @@ const std::vector<KeyInfo>& Catalogue() {
       {"BonusDay", Type::Int, 0, "", "0 to 6: the day of the seven-day reward cycle offered next."},
       {"bonustaken", Type::Int, 0, "", "0 to 6: rewards claimed in the current cycle; moves with BonusDay."},
       {"policy", Type::Int, 0, "", "Non-zero = the privacy notice was accepted."},
-      {"watched", Type::Int, 0, "", "Never written; its value goes into the log after a completed rewarded ad."},
+      {"watched", Type::Int, 0, "",
+       "Never written; its value goes into the log after a completed rewarded ad."},
   };
   return catalogue;
 }

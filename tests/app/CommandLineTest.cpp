@@ -28,7 +28,8 @@ TEST(CommandLineTest, ReadsEveryOptionItKnows) {
   EXPECT_EQ(o.height, 600);
   EXPECT_TRUE(o.fullscreen);
 
-  ParseResult race = ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--autopilot", "--headless"});
+  ParseResult race =
+      ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--autopilot", "--headless"});
   ASSERT_EQ(race.error, "");
   EXPECT_EQ(race.options.level, 10);
   EXPECT_EQ(race.options.car, 6);
@@ -68,10 +69,11 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
 
 TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
   std::string help = HelpText();
-  for (const char* word : {"--headless", "--script", "--race-now", "--data-dir", "--seed", "--fps", "--scene",
-                           "--log-file", "--version", "scene NAME", "frames N", "click NAME", "call TYPE",
-                           "key KEY", "hold KEY", "trigger NAME TAG", "clock set", "prefs set", "expect scene",
-                           "expect prefs", "expect log", "print prefs", "autopilot", "screenshot"}) {
+  for (const char* word :
+       {"--headless",   "--script",     "--race-now", "--data-dir",       "--seed",    "--fps",
+        "--scene",      "--log-file",   "--version",  "scene NAME",       "frames N",  "click NAME",
+        "call TYPE",    "key KEY",      "hold KEY",   "trigger NAME TAG", "clock set", "prefs set",
+        "expect scene", "expect prefs", "expect log", "print prefs",      "autopilot", "screenshot"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

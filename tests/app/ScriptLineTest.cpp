@@ -15,13 +15,13 @@ TEST(ScriptLineTest, SplitsWordsStringsAndComments) {
       {"   # only a comment", {}},
       {"frames 10", {{"frames", false}, {"10", false}}},
       {"\tkey  Up\t", {{"key", false}, {"Up", false}}},
-      {"expect text Coins \"1,000 coins\" # trailing", {{"expect", false}, {"text", false}, {"Coins", false},
-                                                       {"1,000 coins", true}}},
+      {"expect text Coins \"1,000 coins\" # trailing",
+       {{"expect", false}, {"text", false}, {"Coins", false}, {"1,000 coins", true}}},
       {"expect text T \"\"", {{"expect", false}, {"text", false}, {"T", false}, {"", true}}},
-      {R"(expect text T "say \"hi\" \\ bye")", {{"expect", false}, {"text", false}, {"T", false},
-                                               {R"(say "hi" \ bye)", true}}},
-      {"expect text T \"# not a comment\"", {{"expect", false}, {"text", false}, {"T", false},
-                                            {"# not a comment", true}}},
+      {R"(expect text T "say \"hi\" \\ bye")",
+       {{"expect", false}, {"text", false}, {"T", false}, {R"(say "hi" \ bye)", true}}},
+      {"expect text T \"# not a comment\"",
+       {{"expect", false}, {"text", false}, {"T", false}, {"# not a comment", true}}},
   };
   for (const Case& c : cases) {
     std::vector<ScriptToken> tokens;

@@ -63,7 +63,9 @@ void BuildStart(World& world) {
   car->AddComponent<Collider>();
 }
 
-void BuildSecond(World& world) { world.CreateObject("SecondRoot"); }
+void BuildSecond(World& world) {
+  world.CreateObject("SecondRoot");
+}
 
 class ScriptRunnerTest : public ::testing::Test {
  protected:
@@ -124,23 +126,35 @@ TEST_F(ScriptRunnerTest, AFailingLineStopsTheRunWithWhereWhatAndWhy) {
   };
   const Case cases[] = {
       {"expect scene Second", "t.rvs:1: expect scene Second: expected scene 'Second', found scene 'Start'"},
-      {"frames 1\nexpect text Panel \"Bye\"", "t.rvs:2: expect text Panel \"Bye\": expected \"Bye\", found \"Hello, driver\""},
+      {"frames 1\nexpect text Panel \"Bye\"",
+       "t.rvs:2: expect text Panel \"Bye\": expected \"Bye\", found \"Hello, driver\""},
       {"click Hidden", "t.rvs:1: click Hidden: expected 'Hidden' to be active, found it inactive"},
-      {"click Locked", "t.rvs:1: click Locked: expected the button 'Locked' to take the click, found it not interactable"},
+      {"click Locked",
+       "t.rvs:1: click Locked: expected the button 'Locked' to take the click, found it not interactable"},
       {"click Nobody", "t.rvs:1: click Nobody: expected an object named 'Nobody', found none"},
       {"click Panel", "t.rvs:1: click Panel: expected a button on 'Panel', found none"},
-      {"call Counter.Fly", "t.rvs:1: call Counter.Fly: expected an operation 'Fly' on Counter, found only Bump, Add, Name"},
-      {"call Counter.Add many", "t.rvs:1: call Counter.Add many: expected Counter.Add to take 'many', found it takes an integer"},
+      {"call Counter.Fly",
+       "t.rvs:1: call Counter.Fly: expected an operation 'Fly' on Counter, found only Bump, Add, Name"},
+      {"call Counter.Add many",
+       "t.rvs:1: call Counter.Add many: expected Counter.Add to take 'many', found it takes an integer"},
       {"call Ghost.Bump", "t.rvs:1: call Ghost.Bump: expected a live Ghost component, found none"},
-      {"trigger Panel PlayerCar", "t.rvs:1: trigger Panel PlayerCar: expected a trigger collider on 'Panel', found none"},
-      {"trigger Gate enemyCar1", "t.rvs:1: trigger Gate enemyCar1: expected an active object tagged 'enemyCar1' with a collider, found none"},
+      {"trigger Panel PlayerCar",
+       "t.rvs:1: trigger Panel PlayerCar: expected a trigger collider on 'Panel', found none"},
+      {"trigger Gate enemyCar1",
+       "t.rvs:1: trigger Gate enemyCar1: expected an active object tagged 'enemyCar1' with a collider, found "
+       "none"},
       {"prefs set Coins int 1.5", "t.rvs:1: prefs set Coins int 1.5: expected a 32-bit integer, found '1.5'"},
-      {"prefs set Coins int 7\nexpect prefs Coins absent", "t.rvs:2: expect prefs Coins absent: expected 'Coins' absent, found 'Coins' = 7 (int)"},
+      {"prefs set Coins int 7\nexpect prefs Coins absent",
+       "t.rvs:2: expect prefs Coins absent: expected 'Coins' absent, found 'Coins' = 7 (int)"},
       {"expect prefs Gems 7", "t.rvs:1: expect prefs Gems 7: expected 'Gems' = 7, found 'Gems' absent"},
-      {"expect log \"never\"", "t.rvs:1: expect log \"never\": expected a log line \"never\", found 0 other lines"},
+      {"expect log \"never\"",
+       "t.rvs:1: expect log \"never\": expected a log line \"never\", found 0 other lines"},
       {"expect timescale 0", "t.rvs:1: expect timescale 0: expected time scale 0, found 1"},
-      {"clock set 2026-02-30T00:00:00", "t.rvs:1: clock set 2026-02-30T00:00:00: expected a date and time YYYY-MM-DDTHH:MM:SS, found '2026-02-30T00:00:00'"},
-      {"key Hyperdrive", "t.rvs:1: key Hyperdrive: expected a key name such as Escape, Up, Space or A, found 'Hyperdrive'"},
+      {"clock set 2026-02-30T00:00:00",
+       "t.rvs:1: clock set 2026-02-30T00:00:00: expected a date and time YYYY-MM-DDTHH:MM:SS, found "
+       "'2026-02-30T00:00:00'"},
+      {"key Hyperdrive",
+       "t.rvs:1: key Hyperdrive: expected a key name such as Escape, Up, Space or A, found 'Hyperdrive'"},
       {"frames -1", "t.rvs:1: frames -1: expected from 0 to 10000000 frames, found -1"},
       {"frames", "t.rvs:1: frames: expected `frames N`"},
       {"\"scene\" Menu", "t.rvs:1: \"scene\" Menu: a line starts with a command, found the string 'scene'"},
@@ -160,7 +174,8 @@ TEST_F(ScriptRunnerTest, ExpectLogLooksOnlyAtLinesSinceThePreviousOne) {
 }
 
 TEST_F(ScriptRunnerTest, PrintWritesOneJsonObjectALine) {
-  ASSERT_EQ(Run("prefs set b int 2\nprefs set a float 0.5\nprefs set c string \"x\"\nprint prefs\nwait 1\nprint clock"),
+  ASSERT_EQ(Run("prefs set b int 2\nprefs set a float 0.5\nprefs set c string \"x\"\nprint prefs\nwait "
+                "1\nprint clock"),
             0)
       << runner_->Error();
   std::istringstream lines(out_.str());

@@ -1,5 +1,3 @@
-#include "progress/ProgressKeys.h"
-
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/prefs/PlayerPrefs.h"
+#include "progress/ProgressKeys.h"
 
 namespace rv::progress {
 namespace {

@@ -13,7 +13,9 @@ bool g_paused = false;
 
 }  // namespace
 
-float AudioListener::Volume() { return g_volume; }
+float AudioListener::Volume() {
+  return g_volume;
+}
 
 void AudioListener::SetVolume(float volume) {
   if (std::isnan(volume)) {
@@ -23,8 +25,12 @@ void AudioListener::SetVolume(float volume) {
   g_volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-bool AudioListener::Paused() { return g_paused; }
+bool AudioListener::Paused() {
+  return g_paused;
+}
 
-void AudioListener::SetPause(bool paused) { g_paused = paused; }
+void AudioListener::SetPause(bool paused) {
+  g_paused = paused;
+}
 
 }  // namespace rv

@@ -15,7 +15,9 @@ AudioSink* g_installed = nullptr;
 
 }  // namespace
 
-AudioSink& AudioSink::Current() { return g_installed != nullptr ? *g_installed : g_silent; }
+AudioSink& AudioSink::Current() {
+  return g_installed != nullptr ? *g_installed : g_silent;
+}
 
 AudioSink* AudioSink::Install(AudioSink* sink) {
   AudioSink* previous = g_installed;

@@ -44,13 +44,17 @@ void AudioSource::SetPitch(float pitch) {
   pitch_ = pitch;
 }
 
-float AudioSource::AudibleVolume() const { return mute ? 0.0f : volume_ * AudioListener::Volume(); }
+float AudioSource::AudibleVolume() const {
+  return mute ? 0.0f : volume_ * AudioListener::Volume();
+}
 
-bool AudioSource::ClipSounding() const { return clipPlaying_ && (loop || position_ < playingLength_); }
+bool AudioSource::ClipSounding() const {
+  return clipPlaying_ && (loop || position_ < playingLength_);
+}
 
 bool AudioSource::IsPlaying() const {
   return !paused_ && (ClipSounding() || std::any_of(oneShots_.begin(), oneShots_.end(),
-                                                     [](const Voice& v) { return v.position < v.length; }));
+                                                    [](const Voice& v) { return v.position < v.length; }));
 }
 
 bool AudioSource::CanPlay(const char* what) const {
@@ -107,9 +111,8 @@ void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, f
   }
   const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
   oneShots_.push_back({0.0f, oneShot->Length(), world().time().frameCount});
-  std::shared_ptr<const AudioClip> played = oneShot;
-  AudioPlay play = Record(*played, true, std::clamp(volume_ * scale, 0.0f, 1.0f));
-  AudioSink::Current().Played(*this, *played, play);
+  AudioPlay play = Record(*oneShot, true, std::clamp(volume_ * scale, 0.0f, 1.0f));
+  AudioSink::Current().Played(*this, *oneShot, play);
 }
 
 void AudioSource::Stop() {
@@ -150,7 +153,9 @@ void AudioSource::OnEnable() {
   }
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 void AudioSource::Update() {
   if (paused_ || AudioListener::Paused()) {
@@ -174,9 +179,9 @@ void AudioSource::Update() {
       v.position += step;
     }
   }
-  oneShots_.erase(
-      std::remove_if(oneShots_.begin(), oneShots_.end(), [](const Voice& v) { return v.position >= v.length; }),
-      oneShots_.end());
+  oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(),
+                                 [](const Voice& v) { return v.position >= v.length; }),
+                  oneShots_.end());
 }
 
 }  // namespace rv

@@ -11,7 +11,9 @@ Engine* g_current = nullptr;
 
 }  // namespace
 
-Engine::Engine() : world_(scheduler_, time_), previous_(g_current) { g_current = this; }
+Engine::Engine() : world_(scheduler_, time_), previous_(g_current) {
+  g_current = this;
+}
 
 Engine::~Engine() {
   // Components' OnDestroy may still ask for the engine, so it stays current until they are gone.
@@ -20,7 +22,9 @@ Engine::~Engine() {
   g_current = previous_;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+  return g_current;
+}
 
 void Engine::AdvanceClocks(double realSeconds) {
   realSeconds = std::max(0.0, realSeconds);
@@ -78,7 +82,8 @@ void Engine::Frame(double realSeconds) {
 void Engine::LoadNow(int buildIndex) {
   const SceneManager::Builder* build = scenes_.BuilderAt(buildIndex);
   if (build == nullptr) {
-    Log::Error("Scene with build index " + std::to_string(buildIndex) + " does not exist");
+    Log::Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded because it has not been added to the build settings");
     return;
   }
   sceneUnloading.Invoke();
@@ -98,7 +103,8 @@ void Engine::LoadNow(int buildIndex) {
 bool Engine::LoadSceneNow(std::string_view name) {
   int index = scenes_.BuildIndexOf(name);
   if (index < 0) {
-    Log::Error("Scene '" + std::string(name) + "' does not exist");
+    Log::Error("Scene '" + std::string(name) +
+               "' couldn't be loaded because it has not been added to the build settings");
     return false;
   }
   return LoadSceneNow(index);
@@ -106,7 +112,8 @@ bool Engine::LoadSceneNow(std::string_view name) {
 
 bool Engine::LoadSceneNow(int buildIndex) {
   if (scenes_.BuilderAt(buildIndex) == nullptr) {
-    Log::Error("Scene with build index " + std::to_string(buildIndex) + " does not exist");
+    Log::Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded because it has not been added to the build settings");
     return false;
   }
   scenes_.TakeRequest();

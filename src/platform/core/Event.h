@@ -36,7 +36,18 @@ class Event {
   }
 
   void Invoke(Args... args) {
-    ++telling_;
+    // A handler that throws must not leave the list marked as being told for good.
+    struct Telling {
+      Event& e;
+      explicit Telling(Event& ev) : e(ev) { ++e.telling_; }
+      ~Telling() {
+        if (--e.telling_ == 0) {
+          e.Compact();
+        }
+      }
+      Telling(const Telling&) = delete;
+      Telling& operator=(const Telling&) = delete;
+    } telling(*this);
     std::size_t n = subscribers_.size();
     for (std::size_t i = 0; i < n; ++i) {
       if (subscribers_[i].live) {
@@ -44,9 +55,6 @@ class Event {
         Handler h = subscribers_[i].handler;
         h(args...);
       }
-    }
-    if (--telling_ == 0) {
-      Compact();
     }
   }
 

@@ -95,8 +95,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
 LocalDateTime LocalClock::Now() const {
   if (simulated_) {
     // The microsecond allowance keeps 60 frames of 1/60 s from reading as 0.999... of a second.
-    return LocalDateTime::FromSecondsSinceEpoch(simulatedBase_ +
-                                                static_cast<std::int64_t>(std::floor(simulatedElapsed_ + 1e-6)));
+    return LocalDateTime::FromSecondsSinceEpoch(
+        simulatedBase_ + static_cast<std::int64_t>(std::floor(simulatedElapsed_ + 1e-6)));
   }
   LocalDateTime now = MachineNow();
   if (offsetSeconds_ == 0.0) {

@@ -49,6 +49,7 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   const std::vector<LogLine>& Lines() const { return lines_; }
+  /// True when a line (at `level`) equals `text` exactly; the game's log texts are fixed, not patterns.
   bool Contains(LogLevel level, std::string_view text) const;
   bool Contains(std::string_view text) const;
   int Count(LogLevel level) const;

@@ -17,10 +17,16 @@ PreferenceStore* StoreForWrite() {
 
 }  // namespace
 
-void PlayerPrefs::SetStore(PreferenceStore* store) { g_store = store; }
-PreferenceStore* PlayerPrefs::Store() { return g_store; }
+void PlayerPrefs::SetStore(PreferenceStore* store) {
+  g_store = store;
+}
+PreferenceStore* PlayerPrefs::Store() {
+  return g_store;
+}
 
-int PlayerPrefs::GetInt(std::string_view key, int def) { return g_store ? g_store->GetInt(key, def) : def; }
+int PlayerPrefs::GetInt(std::string_view key, int def) {
+  return g_store ? g_store->GetInt(key, def) : def;
+}
 
 float PlayerPrefs::GetFloat(std::string_view key, float def) {
   return g_store ? g_store->GetFloat(key, def) : def;
@@ -30,7 +36,9 @@ std::string PlayerPrefs::GetString(std::string_view key, const std::string& def)
   return g_store ? g_store->GetString(key, def) : def;
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) { return g_store ? g_store->HasKey(key) : false; }
+bool PlayerPrefs::HasKey(std::string_view key) {
+  return g_store ? g_store->HasKey(key) : false;
+}
 
 void PlayerPrefs::SetInt(std::string_view key, int value) {
   if (PreferenceStore* store = StoreForWrite()) {

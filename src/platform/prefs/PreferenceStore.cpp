@@ -93,7 +93,8 @@ std::string Timestamp() {
   return buffer;
 }
 
-bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+bool SameValue(const std::variant<int, float, std::string>& a,
+               const std::variant<int, float, std::string>& b) {
   if (a.index() != b.index()) {
     return false;
   }
@@ -161,12 +162,14 @@ PreferenceStore::PreferenceStore(const std::string& path) : path_(path), wantsFi
   }
 }
 
-PreferenceStore::~PreferenceStore() { CloseDatabase(); }
+PreferenceStore::~PreferenceStore() {
+  CloseDatabase();
+}
 
 std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
   fileAtFault = false;
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     fileAtFault = FileAtFault(rc);
     return "open failed: " + Describe(db_, rc);
@@ -200,8 +203,17 @@ std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
 }
 
 std::string PreferenceStore::Configure(bool& fileAtFault, bool blank) {
+  int rc = SQLITE_OK;
+  if (blank) {
+    // Only takes on a file that has no pages yet. Every write appends one page to the log, so small
+    // pages mean less to copy and checksum per write and a log a quarter the size between checkpoints;
+    // the whole store fits in a few of them.
+    rc = QueryFirst(db_, "PRAGMA page_size=1024", nullptr);
+  }
   std::string mode;
-  int rc = QueryFirst(db_, "PRAGMA journal_mode=WAL", &mode);
+  if (rc == SQLITE_OK) {
+    rc = QueryFirst(db_, "PRAGMA journal_mode=WAL", &mode);
+  }
   if (rc != SQLITE_OK) {
     fileAtFault = FileAtFault(rc);
     return "cannot switch to WAL: " + Describe(db_, rc);
@@ -231,14 +243,16 @@ std::string PreferenceStore::Configure(bool& fileAtFault, bool blank) {
 std::string PreferenceStore::CheckLayout(bool& fileAtFault, bool& blank) {
   blank = false;
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid", -1, &stmt, nullptr);
+  int rc =
+      sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid", -1, &stmt, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_bind_text(stmt, 1, kTable, -1, SQLITE_STATIC);
   }
   std::vector<std::pair<std::string, int>> columns;
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const unsigned char* name = sqlite3_column_text(stmt, 0);
-    columns.emplace_back(name != nullptr ? reinterpret_cast<const char*>(name) : "", sqlite3_column_int(stmt, 1));
+    columns.emplace_back(name != nullptr ? reinterpret_cast<const char*>(name) : "",
+                         sqlite3_column_int(stmt, 1));
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
@@ -298,8 +312,9 @@ std::string PreferenceStore::LoadRows(bool& fileAtFault) {
       continue;
     } else if (type == "string" && storage == SQLITE_TEXT) {
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-      values_.insert_or_assign(std::move(key), std::string(text != nullptr ? text : "",
-                                                           static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
+      values_.insert_or_assign(
+          std::move(key),
+          std::string(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
       continue;
     }
     ++skipped;
@@ -412,11 +427,19 @@ std::string PreferenceStore::GetString(std::string_view key, const std::string& 
   return v != nullptr ? *v : def;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
-void PreferenceStore::SetInt(std::string_view key, int value) { Set(key, value); }
-void PreferenceStore::SetFloat(std::string_view key, float value) { Set(key, value); }
-void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void PreferenceStore::SetInt(std::string_view key, int value) {
+  Set(key, value);
+}
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+  Set(key, value);
+}
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  Set(key, std::string(value));
+}
 
 void PreferenceStore::Set(std::string_view key, Value value) {
   auto it = values_.find(key);
@@ -561,7 +584,8 @@ void PreferenceStore::ReportFailure(int rc, std::string_view what) {
   if (!reportedFailures_.insert(kind).second) {
     return;
   }
-  std::string reason = rc == kMemoryOnlyFailure ? "the store is memory-only since it failed to open" : Describe(db_, rc);
+  std::string reason =
+      rc == kMemoryOnlyFailure ? "the store is memory-only since it failed to open" : Describe(db_, rc);
   Log::Error("PreferenceStore: " + std::string(what) + " did not reach " + path_ + " (" + reason +
              "); values are kept in memory and written again at the next write or save");
 }
@@ -581,9 +605,13 @@ void PreferenceStore::Save() {
       return;
     }
   }
-  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  int logFrames = 0;
+  int folded = 0;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &folded);
   if (rc != SQLITE_OK) {
     ReportFailure(rc, "saving");
+  } else {
+    RestartLog(logFrames, folded);
   }
   lastWriteFailed_ = rc != SQLITE_OK;
 }
@@ -595,9 +623,23 @@ void PreferenceStore::Checkpoint() {
   if (unwritten_) {
     RecordWrite(RewriteAll());
   }
-  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  int logFrames = 0;
+  int folded = 0;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded);
   if (rc != SQLITE_OK) {
     ReportFailure(rc, "a checkpoint");
+  } else {
+    RestartLog(logFrames, folded);
+  }
+}
+
+void PreferenceStore::RestartLog(int logFrames, int folded) {
+  // Once the whole log is in the database, the next write starts the log over and syncs its new header
+  // first: the one sync a write pays in WAL mode with synchronous NORMAL, and a stall on slow flash.
+  // A write that changes nothing starts it over here, between scenes, instead of on the game's next
+  // write. If it fails, that next write starts the log over itself; nothing is lost either way.
+  if (logFrames > 0 && folded == logFrames) {
+    sqlite3_exec(db_, "PRAGMA user_version=0", nullptr, nullptr, nullptr);
   }
 }
 

@@ -109,6 +109,8 @@ class PreferenceStore {
   bool WriteRow(std::string_view key, const Value* value);
   // Rewrites the whole table from memory in one transaction, after earlier writes failed.
   bool RewriteAll();
+  // After a checkpoint that folded `folded` of the log's `logFrames` frames into the database.
+  void RestartLog(int logFrames, int folded);
   void RecordWrite(bool ok);
   void ReportFailure(int rc, std::string_view what);
   bool Exec(const char* sql);

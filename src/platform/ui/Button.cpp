@@ -47,7 +47,8 @@ void Button::ClickEvent::RemoveAllListeners() {
 }
 
 std::size_t Button::ClickEvent::Count() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
 }
 
 void Button::ClickEvent::Compact() {
@@ -58,7 +59,8 @@ void Button::ClickEvent::Compact() {
 }
 
 bool Button::IsClickable() const {
-  return interactable && IsActiveAndEnabled() && !Destroyed() && CanvasGroup::GroupsAllowInteraction(gameObject());
+  return interactable && IsActiveAndEnabled() && !Destroyed() &&
+         CanvasGroup::GroupsAllowInteraction(gameObject());
 }
 
 bool Button::Click() {

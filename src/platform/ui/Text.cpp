@@ -2,6 +2,8 @@
 
 namespace rv {
 
-Text* Text::FindOn(const GameObject& object) { return object.GetComponentInChildren<Text>(false); }
+Text* Text::FindOn(const GameObject& object) {
+  return object.GetComponentInChildren<Text>(true);
+}
 
 }  // namespace rv

@@ -21,7 +21,9 @@ class RecordingSink : public AudioSink {
   void Played(const AudioSource& source, const AudioClip& clip, const AudioPlay& play) override {
     lines.push_back(source.gameObject().Name() + (play.oneShot ? " one-shot " : " played ") + clip.Name());
   }
-  void Stopped(const AudioSource& source) override { lines.push_back(source.gameObject().Name() + " stopped"); }
+  void Stopped(const AudioSource& source) override {
+    lines.push_back(source.gameObject().Name() + " stopped");
+  }
   void Paused(const AudioSource& source, bool paused) override {
     lines.push_back(source.gameObject().Name() + (paused ? " paused" : " unpaused"));
   }

@@ -1,13 +1,13 @@
-#include "platform/audio/AudioSource.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "AudioFixture.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 
 namespace rv::test {
@@ -69,6 +69,10 @@ struct LengthCase {
   int framesStillPlaying;  // after these frames it still plays; one more ends it (unless looping)
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PlayLengthTest : public AudioTest, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(PlayLengthTest, IsPlayingEndsAfterTheClipLengthInRealTimeAtThePitch) {
@@ -93,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayLengthTest,
                                            LengthCase{"DoubleSpeedBackwards", -2.0f, 1.0f, false, 7},
                                            LengthCase{"HalfSpeed", 0.5f, 1.0f, false, 31},
                                            LengthCase{"Looping", 1.0f, 1.0f, true, 100}),
-                         [](const ::testing::TestParamInfo<LengthCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<LengthCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 /// Plays its target in the Update of one given frame, as a trigger or a button handler would.
 class PlayInFrame : public Component {

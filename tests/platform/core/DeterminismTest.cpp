@@ -26,7 +26,8 @@ class Drifter : public Component {
   void FixedUpdate() override {
     Random& chance = Engine::Current()->random();
     const float dt = Time::DeltaTime();
-    velocity += glm::vec3(chance.Range(-1.0f, 1.0f), chance.Range(-0.5f, 0.5f), chance.Range(-1.0f, 1.0f)) * dt;
+    velocity +=
+        glm::vec3(chance.Range(-1.0f, 1.0f), chance.Range(-0.5f, 0.5f), chance.Range(-1.0f, 1.0f)) * dt;
     spin += static_cast<float>(chance.Range(-30, 31)) * dt;
     transform().Translate(velocity * dt, Space::World);
     transform().Rotate(glm::vec3(0, 1, 0), spin * dt);

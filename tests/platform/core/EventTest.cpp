@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@ using ::testing::ElementsAre;
 TEST(Event, SubscribersAreToldInSubscriptionOrderAndWithdrawnOnesAreNot) {
   Event<int> lapCompleted;
   std::vector<std::string> told;
-  SubscriptionId board = lapCompleted.Subscribe([&](int lap) { told.push_back("board " + std::to_string(lap)); });
+  SubscriptionId board =
+      lapCompleted.Subscribe([&](int lap) { told.push_back("board " + std::to_string(lap)); });
   lapCompleted.Subscribe([&](int lap) { told.push_back("clock " + std::to_string(lap)); });
-  SubscriptionId sound = lapCompleted.Subscribe([&](int lap) { told.push_back("sound " + std::to_string(lap)); });
+  SubscriptionId sound =
+      lapCompleted.Subscribe([&](int lap) { told.push_back("sound " + std::to_string(lap)); });
   lapCompleted.Invoke(1);
   EXPECT_THAT(told, ElementsAre("board 1", "clock 1", "sound 1"));
 
@@ -80,6 +83,20 @@ TEST(Event, ChangingTheSubscribersWhileTellingIsSafe) {
   cleared.Invoke();
   EXPECT_EQ(afterClear, 0);
   EXPECT_EQ(cleared.Count(), 0u);
+}
+
+TEST(Event, AHandlerThatThrowsLeavesTheEventWorking) {
+  Event<> finished;
+  std::vector<std::string> told;
+  SubscriptionId first = finished.Subscribe([&] { told.push_back("first"); });
+  finished.Subscribe([] { throw std::runtime_error("broken handler"); });
+  EXPECT_THROW(finished.Invoke(), std::runtime_error);
+  // Withdrawn after the throw: if the event still thought it was being told, the entry would linger.
+  finished.Withdraw(first);
+  EXPECT_EQ(finished.Count(), 1u);
+  told.clear();
+  EXPECT_THROW(finished.Invoke(), std::runtime_error);
+  EXPECT_TRUE(told.empty());
 }
 
 }  // namespace

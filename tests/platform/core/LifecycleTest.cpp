@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +55,33 @@ TEST_F(EngineTest, StartOrderFollowsCreationEvenWhenAnEarlierComponentWakesLater
                                   "early.Update", "other.Update", "early.LateUpdate", "other.LateUpdate"));
 }
 
+TEST_F(EngineTest, AComponentSwitchedOffBeforeItsFirstFrameStartsOnceItIsSwitchedOn) {
+  struct Case {
+    const char* name;
+    std::function<void(Recorder&, bool)> set;
+  };
+  const Case cases[] = {
+      {"object deactivated", [](Recorder& r, bool on) { r.gameObject().SetActive(on); }},
+      {"component disabled", [](Recorder& r, bool on) { r.SetEnabled(on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder* r = Record(Make("Late"), "late");
+    c.set(*r, false);
+    Frames(2);
+    EXPECT_EQ(r->Calls("Start"), 0);
+    EXPECT_EQ(r->Calls("Update"), 0);
+    c.set(*r, true);
+    Frames(1);
+    EXPECT_EQ(r->Calls("Start"), 1);
+    EXPECT_EQ(r->Calls("Update"), 1);
+    c.set(*r, false);
+    c.set(*r, true);
+    Frames(1);
+    EXPECT_EQ(r->Calls("Start"), 1);
+  }
+}
+
 // A component added at any point of a frame wakes at once but waits for the next frame to start,
 // and gets no frame call before its Start.
 class AddedDuringFrame : public EngineTest, public ::testing::WithParamInterface<const char*> {};
@@ -83,7 +111,8 @@ TEST_P(AddedDuringFrame, StartsAtTheBeginningOfTheNextFrame) {
   Frames(1);
   std::vector<std::string> next = Take();
   EXPECT_THAT(Only(next, "new"), ElementsAre("new.Start", "new.FixedUpdate", "new.Update", "new.LateUpdate"));
-  EXPECT_LT(std::find(next.begin(), next.end(), "new.Start"), std::find(next.begin(), next.end(), "host.FixedUpdate"))
+  EXPECT_LT(std::find(next.begin(), next.end(), "new.Start"),
+            std::find(next.begin(), next.end(), "host.FixedUpdate"))
       << "Start comes before the frame's physics steps";
 }
 
@@ -117,7 +146,8 @@ TEST_F(EngineTest, LifecycleRunsFromAwakeToOnDestroy) {
   Destroy(ghost);
   Destroy(idle);
   Frames(1);
-  EXPECT_THAT(Take(), ElementsAre("a.FixedUpdate", "a.Update", "idle.OnDestroy", "a.OnDisable", "a.OnDestroy"));
+  EXPECT_THAT(Take(),
+              ElementsAre("a.FixedUpdate", "a.Update", "idle.OnDestroy", "a.OnDisable", "a.OnDestroy"));
   Frames(1);
   EXPECT_THAT(Take(), IsEmpty());
   EXPECT_EQ(engine.world().ObjectCount(), 1u);  // "Idle" lost its component, not itself
@@ -136,14 +166,15 @@ TEST_F(EngineTest, AThrowingStartIsLoggedAndTriedAgainNextFrame) {
   Take();
 
   Frames(1);
-  EXPECT_THAT(Take(), ElementsAre("bad.Start", "good.Start", "good.FixedUpdate", "good.Update", "good.LateUpdate"));
+  EXPECT_THAT(Take(),
+              ElementsAre("bad.Start", "good.Start", "good.FixedUpdate", "good.Update", "good.LateUpdate"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Start of Recorder on 'Bad' failed: no checkpoints"));
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_FALSE(bad->Started());
 
   Frames(1);
-  EXPECT_THAT(Take(), ElementsAre("bad.Start", "bad.FixedUpdate", "good.FixedUpdate", "bad.Update", "good.Update",
-                                  "bad.LateUpdate", "good.LateUpdate"));
+  EXPECT_THAT(Take(), ElementsAre("bad.Start", "bad.FixedUpdate", "good.FixedUpdate", "bad.Update",
+                                  "good.Update", "bad.LateUpdate", "good.LateUpdate"));
   Frames(2);
   EXPECT_EQ(bad->Calls("Start"), 2);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);

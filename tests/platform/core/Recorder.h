@@ -24,7 +24,11 @@ class Recorder : public Component {
       : journal_(journal), label_(std::move(label)) {}
   // A copy (Instantiate) keeps the fields, journal and hooks but has a history of its own.
   Recorder(const Recorder& other)
-      : Component(other), value(other.value), journal_(other.journal_), label_(other.label_), hooks_(other.hooks_) {}
+      : Component(other),
+        value(other.value),
+        journal_(other.journal_),
+        label_(other.label_),
+        hooks_(other.hooks_) {}
 
   static void DescribeOperations(Ops<Recorder>& ops) { ops.Add("Ping", &Recorder::Ping); }
 

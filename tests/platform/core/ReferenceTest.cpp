@@ -122,9 +122,9 @@ TEST_F(EngineTest, WhatOnDestroyHangsOnTheDyingObjectGoesWithIt) {
   EXPECT_EQ(FindByName("Debris"), nullptr);
   EXPECT_EQ(FindByName("Passer"), nullptr) << "moved under a destroyed object, so destroyed with it";
   EXPECT_EQ(engine.world().ObjectCount(), 1u);
-  EXPECT_THAT(Take(), ElementsAre("passer.FixedUpdate", "bystander.FixedUpdate", "passer.Update", "bystander.Update",
-                                  "passer.LateUpdate", "bystander.LateUpdate", "body.OnDisable", "body.OnDestroy",
-                                  "passer.OnDisable", "passer.OnDestroy"))
+  EXPECT_THAT(Take(), ElementsAre("passer.FixedUpdate", "bystander.FixedUpdate", "passer.Update",
+                                  "bystander.Update", "passer.LateUpdate", "bystander.LateUpdate",
+                                  "body.OnDisable", "body.OnDestroy", "passer.OnDisable", "passer.OnDestroy"))
       << "nothing wakes on a dying object";
   Frames(2);
   EXPECT_THAT(FindObjectsOfType<Recorder>(), ElementsAre(FindByName("Bystander")->GetComponent<Recorder>()));

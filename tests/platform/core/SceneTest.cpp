@@ -23,11 +23,11 @@ class SceneTest : public EngineTest {
       w.CreateObject("MenuCam")->AddComponent<Recorder>(&journal, "menu");
       w.CreateObject("Hud")->AddComponent<Recorder>(&journal, "hud");
     });
-    engine.scenes().Register("Race", [this](World& w) {
-      w.CreateObject("Track")->AddComponent<Recorder>(&journal, "track");
-    });
+    engine.scenes().Register(
+        "Race", [this](World& w) { w.CreateObject("Track")->AddComponent<Recorder>(&journal, "track"); });
     engine.sceneUnloading.Subscribe([this] { journal.push_back("sceneUnloading"); });
-    engine.sceneLoaded.Subscribe([this](int index) { journal.push_back("sceneLoaded " + std::to_string(index)); });
+    engine.sceneLoaded.Subscribe(
+        [this](int index) { journal.push_back("sceneLoaded " + std::to_string(index)); });
     engine.render.Subscribe([this] { journal.push_back("render"); });
     ASSERT_TRUE(engine.LoadSceneNow("Menu"));
     ASSERT_THAT(Take(), Contains("hud.Start")) << "loading at once also starts the scene";
@@ -39,8 +39,8 @@ TEST_F(SceneTest, ALoadAskedForMidFrameHappensAtTheEndOfThatFrame) {
   In("MenuCam")->On("Update", [](Recorder&) { EXPECT_TRUE(LoadScene("Race")); });
   bool oldSceneStillThere = false;
   In("Hud")->On("LateUpdate", [&](Recorder&) {
-    oldSceneStillThere = FindByName("MenuCam") != nullptr && FindByName("Track") == nullptr &&
-                         GetActiveScene().name == "Menu";
+    oldSceneStillThere =
+        FindByName("MenuCam") != nullptr && FindByName("Track") == nullptr && GetActiveScene().name == "Menu";
   });
   Ref<GameObject> cam = FindByName("MenuCam");
 
@@ -48,8 +48,8 @@ TEST_F(SceneTest, ALoadAskedForMidFrameHappensAtTheEndOfThatFrame) {
   EXPECT_TRUE(oldSceneStillThere);
   EXPECT_THAT(Take(), ElementsAre("menu.FixedUpdate", "hud.FixedUpdate", "menu.Update", "hud.Update",
                                   "menu.LateUpdate", "hud.LateUpdate", "sceneUnloading", "menu.OnDisable",
-                                  "menu.OnDestroy", "hud.OnDisable", "hud.OnDestroy", "track.Awake", "track.OnEnable",
-                                  "sceneLoaded 1", "render"));
+                                  "menu.OnDestroy", "hud.OnDisable", "hud.OnDestroy", "track.Awake",
+                                  "track.OnEnable", "sceneLoaded 1", "render"));
   EXPECT_FALSE(cam);
   EXPECT_EQ(FindByName("Hud"), nullptr);
   ASSERT_NE(FindByName("Track"), nullptr);
@@ -58,7 +58,8 @@ TEST_F(SceneTest, ALoadAskedForMidFrameHappensAtTheEndOfThatFrame) {
   EXPECT_EQ(GetActiveScene().buildIndex, 1);
 
   engine.Frame(kFrame);
-  EXPECT_THAT(Take(), ElementsAre("track.Start", "track.FixedUpdate", "track.Update", "track.LateUpdate", "render"));
+  EXPECT_THAT(Take(),
+              ElementsAre("track.Start", "track.FixedUpdate", "track.Update", "track.LateUpdate", "render"));
 }
 
 Routine PingAfterRealSeconds(double seconds, Recorder* self) {
@@ -116,8 +117,10 @@ TEST_F(SceneTest, AnUnknownSceneIsLoggedAndChangesNothing) {
        "Scene with build index 2 couldn't be loaded because it has not been added to the build settings"},
       {[] { return LoadScene(-1); },
        "Scene with build index -1 couldn't be loaded because it has not been added to the build settings"},
-      {[this] { return engine.LoadSceneNow("Nowhere"); }, "Scene 'Nowhere' does not exist"},
-      {[this] { return engine.LoadSceneNow(5); }, "Scene with build index 5 does not exist"},
+      {[this] { return engine.LoadSceneNow("Nowhere"); },
+       "Scene 'Nowhere' couldn't be loaded because it has not been added to the build settings"},
+      {[this] { return engine.LoadSceneNow(5); },
+       "Scene with build index 5 couldn't be loaded because it has not been added to the build settings"},
   };
   GameObject* cam = FindByName("MenuCam");
   for (const Case& c : cases) {

@@ -117,8 +117,8 @@ TEST_F(EngineTest, ATimeScaleThatIsNotAFiniteNumberOfZeroOrMoreIsRefused) {
     LogCapture log;
     Time::SetTimeScale(scale);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Time scale must be a finite number, 0 or more, not " +
-                                                  std::to_string(scale)));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Time scale must be a finite number, 0 or more, not " + std::to_string(scale)));
     EXPECT_EQ(Time::TimeScale(), 0.5f);
   }
   Frames(64, kTick);

@@ -24,15 +24,16 @@ TEST_F(EngineTest, AChildsWorldPlaceFollowsItsParentsPositionRotationAndScale) {
     glm::vec3 localPosition, localEuler;
     glm::vec3 position, forward, up, right;
   };
+  // clang-format off
   const Case cases[] = {
-      {"identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {0, 0, 0}, {1, 2, 3}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
-      {"moved, yawed right, doubled",
-       {10, 0, 0}, {0, 90, 0}, {2, 2, 2}, {1, 0, 0}, {0, 0, 0}, {10, 0, -2}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-      {"pitched down", {0, 5, 0}, {90, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 0, 0}, {0, 4, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
-      {"rolled, stretched along x",
-       {0, 0, 0}, {0, 0, 90}, {3, 1, 1}, {2, 0, 0}, {0, 0, 0}, {0, 6, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-      {"yaw on yaw", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 1}, {0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+      // name                          parent position, euler, scale      local position, euler   world position, forward, up, right
+      {"identity",                     {0, 0, 0},  {0, 0, 0},  {1, 1, 1}, {1, 2, 3}, {0, 0, 0},  {1, 2, 3},   {0, 0, 1},  {0, 1, 0},  {1, 0, 0}},
+      {"moved, yawed right, doubled",  {10, 0, 0}, {0, 90, 0}, {2, 2, 2}, {1, 0, 0}, {0, 0, 0},  {10, 0, -2}, {1, 0, 0},  {0, 1, 0},  {0, 0, -1}},
+      {"pitched down",                 {0, 5, 0},  {90, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 0, 0},  {0, 4, 0},   {0, -1, 0}, {0, 0, 1},  {1, 0, 0}},
+      {"rolled, stretched along x",    {0, 0, 0},  {0, 0, 90}, {3, 1, 1}, {2, 0, 0}, {0, 0, 0},  {0, 6, 0},   {0, 0, 1},  {-1, 0, 0}, {0, 1, 0}},
+      {"yaw on yaw",                   {0, 0, 0},  {0, 90, 0}, {1, 1, 1}, {0, 0, 1}, {0, 90, 0}, {1, 0, 0},   {0, 0, -1}, {0, 1, 0},  {-1, 0, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameObject* parent = Make("Parent");
@@ -99,13 +100,13 @@ TEST_F(EngineTest, LookAtPointsForwardAtTheTarget) {
     float parentYaw;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 5}, 0},   {{0, 0, 0}, {5, 0, 0}, 0},   {{0, 0, 0}, {0, 0, -5}, 0},
-      {{1, 1, 1}, {4, 5, 1}, 0},   {{0, 0, 0}, {0, 5, 0}, 0},   {{0, 0, 0}, {0, -5, 0}, 0},
+      {{0, 0, 0}, {0, 0, 5}, 0},   {{0, 0, 0}, {5, 0, 0}, 0},    {{0, 0, 0}, {0, 0, -5}, 0},
+      {{1, 1, 1}, {4, 5, 1}, 0},   {{0, 0, 0}, {0, 5, 0}, 0},    {{0, 0, 0}, {0, -5, 0}, 0},
       {{2, 0, 0}, {2, 3, 4}, 135}, {{0, 0, 0}, {-3, 0, 4}, -30},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "to " << c.target.x << "," << c.target.y << "," << c.target.z << " yaw "
-                                      << c.parentYaw);
+    SCOPED_TRACE(::testing::Message()
+                 << "to " << c.target.x << "," << c.target.y << "," << c.target.z << " yaw " << c.parentYaw);
     GameObject* parent = Make("Rig");
     parent->transform().SetEulerAngles({0, c.parentYaw, 0});
     Transform& t = Make("Camera", parent)->transform();
@@ -127,7 +128,7 @@ TEST(EulerAngles, ComeBackAsTheyWentInWrappedToAFullTurn) {
     glm::vec3 in, out;
   };
   const Case cases[] = {
-      {{10, 20, 30}, {10, 20, 30}},   {{-30, 0, 0}, {330, 0, 0}},   {{0, 400, 0}, {0, 40, 0}},
+      {{10, 20, 30}, {10, 20, 30}},     {{-30, 0, 0}, {330, 0, 0}},     {{0, 400, 0}, {0, 40, 0}},
       {{45, 135, 300}, {45, 135, 300}}, {{0, -90, -45}, {0, 270, 315}}, {{80, 10, 0}, {80, 10, 0}},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,9 @@
-#include "platform/prefs/PlayerPrefs.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/core/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
 
 namespace rv {
 namespace {
@@ -23,9 +22,9 @@ TEST_F(PlayerPrefsTest, WithoutAStoreReadsGiveDefaultsAndWritesLogAnError) {
   EXPECT_FALSE(PlayerPrefs::HasKey("Coins"));
 
   const std::function<void()> writes[] = {
-      [] { PlayerPrefs::SetInt("Coins", 1); },      [] { PlayerPrefs::SetFloat("f", 1.0f); },
-      [] { PlayerPrefs::SetString("s", "v"); },     [] { PlayerPrefs::DeleteKey("Coins"); },
-      [] { PlayerPrefs::DeleteAll(); },             [] { PlayerPrefs::Save(); },
+      [] { PlayerPrefs::SetInt("Coins", 1); },  [] { PlayerPrefs::SetFloat("f", 1.0f); },
+      [] { PlayerPrefs::SetString("s", "v"); }, [] { PlayerPrefs::DeleteKey("Coins"); },
+      [] { PlayerPrefs::DeleteAll(); },         [] { PlayerPrefs::Save(); },
   };
   for (const auto& write : writes) {
     LogCapture log;

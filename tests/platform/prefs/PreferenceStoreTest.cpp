@@ -1,11 +1,10 @@
-#include "platform/prefs/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -16,11 +15,11 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace rv {
 namespace {
@@ -80,6 +79,23 @@ int ErrorsMentioning(const LogCapture& log, const std::string& text) {
     }
   }
   return n;
+}
+
+// The local time in "<file>.corrupt-YYYYmmdd-HHMMSS", or "" when `name` is not such a name (its log
+// "...-wal" is not).
+std::string MovedAsideStamp(const std::string& file, const std::string& name) {
+  const std::string prefix = file + ".corrupt-";
+  if (name.size() != prefix.size() + 15 || name.compare(0, prefix.size(), prefix) != 0) {
+    return "";
+  }
+  std::string stamp = name.substr(prefix.size());
+  for (size_t n = 0; n < stamp.size(); ++n) {
+    bool ok = n == 8 ? stamp[n] == '-' : std::isdigit(static_cast<unsigned char>(stamp[n])) != 0;
+    if (!ok) {
+      return "";
+    }
+  }
+  return stamp;
 }
 
 bool DirHoldsMovedAsideFile(const std::string& dir) {
@@ -254,6 +270,9 @@ TEST_F(PreferenceStoreFileTest, WriteSurvivesKillRightAfterItReturns) {
   if (child == 0) {
     close(pipeFds[0]);
     PreferenceStore store(Db());
+    store.SetInt("Coins", 100);
+    // A scene change: the log is folded in and starts over, and the writes after it must count too.
+    store.Checkpoint();
     store.SetInt("Coins", 700);
     store.SetFloat("DefaultCar_Color_G", 0.25f);
     store.SetString("DailyBonus", "1/2/2024 11:05:09 AM");
@@ -356,14 +375,17 @@ TEST_F(PreferenceStoreFileTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty
          }
          fs::resize_file(path, 40);
        }},
-      {"foreign database", [](const std::string& path) {
+      {"foreign database",
+       [](const std::string& path) {
          RawSql(path, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
        }},
-      {"prefs table of another layout", [](const std::string& path) {
-         RawSql(path, "CREATE TABLE prefs(name TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('Coins', '3');");
+      {"prefs table of another layout",
+       [](const std::string& path) {
+         RawSql(path,
+                "CREATE TABLE prefs(name TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('Coins', "
+                "'3');");
        }},
   };
-  const std::regex movedName(R"(prefs\.db\.corrupt-(\d{8}-\d{6}))");
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,12 +405,12 @@ TEST_F(PreferenceStoreFileTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty
 
       std::vector<std::string> moved;
       for (const auto& entry : fs::directory_iterator(dir.Path())) {
-        std::smatch m;
         std::string name = entry.path().filename().string();
-        if (std::regex_match(name, m, movedName)) {
+        std::string stamp = MovedAsideStamp("prefs.db", name);
+        if (!stamp.empty()) {
           moved.push_back(name);
-          EXPECT_GE(m[1].str(), before);
-          EXPECT_LE(m[1].str(), after);
+          EXPECT_GE(stamp, before);
+          EXPECT_LE(stamp, after);
         }
       }
       ASSERT_EQ(moved.size(), 1u);

@@ -1,14 +1,14 @@
-#include "platform/ui/Button.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 
 namespace rv::test {
@@ -38,6 +38,10 @@ struct ClickCase {
   bool takesClick;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ButtonClickTest : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(ButtonClickTest, TakesTheClickOnlyWhenEveryConditionHolds) {
@@ -59,14 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
     Conditions, ButtonClickTest,
     ::testing::Values(
         ClickCase{"Plain", [](GameObject&, GameObject&, GameObject&, Button&) {}, true},
-        ClickCase{"NotInteractable", [](GameObject&, GameObject&, GameObject&, Button& b) { b.interactable = false; },
+        ClickCase{"NotInteractable",
+                  [](GameObject&, GameObject&, GameObject&, Button& b) { b.interactable = false; }, false},
+        ClickCase{"ObjectInactive",
+                  [](GameObject&, GameObject&, GameObject& ok, Button&) { ok.SetActive(false); }, false},
+        ClickCase{"ParentInactive",
+                  [](GameObject&, GameObject& panel, GameObject&, Button&) { panel.SetActive(false); },
                   false},
-        ClickCase{"ObjectInactive", [](GameObject&, GameObject&, GameObject& ok, Button&) { ok.SetActive(false); },
-                  false},
-        ClickCase{"ParentInactive", [](GameObject&, GameObject& panel, GameObject&, Button&) { panel.SetActive(false); },
-                  false},
-        ClickCase{"ComponentDisabled", [](GameObject&, GameObject&, GameObject&, Button& b) { b.SetEnabled(false); },
-                  false},
+        ClickCase{"ComponentDisabled",
+                  [](GameObject&, GameObject&, GameObject&, Button& b) { b.SetEnabled(false); }, false},
         ClickCase{"ParentGroupLocked",
                   [](GameObject&, GameObject& panel, GameObject&, Button&) {
                     panel.AddComponent<CanvasGroup>()->interactable = false;
@@ -158,8 +163,9 @@ TEST_F(UiTest, OperationHandlersReachTheirTargetAndNoticeWhenItIsGone) {
   engine.Frame(1.0 / 60.0);
   EXPECT_TRUE(button->Click());
   EXPECT_EQ(log.Count(LogLevel::Error), 2);
-  EXPECT_TRUE(log.Contains(LogLevel::Error,
-                           "Button click: the target of 'Bump' (Counter on 'PreferenceManager') has been destroyed"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error,
+                   "Button click: the target of 'Bump' (Counter on 'PreferenceManager') has been destroyed"));
 }
 
 TEST_F(UiTest, AHandlerThatDestroysTheButtonAtOnceEndsTheClickSafely) {

@@ -1,8 +1,7 @@
-#include "platform/ui/CanvasGroup.h"
-
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace rv::test {
 namespace {

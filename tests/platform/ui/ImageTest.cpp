@@ -1,11 +1,11 @@
-#include "platform/ui/Image.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "UiFixture.h"
+#include "platform/ui/Image.h"
 
 namespace rv::test {
 namespace {
@@ -14,6 +14,10 @@ struct FillCase {
   float set;
   float expected;
 };
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << "set " << c.set << ", expect " << c.expected;
+}
 
 class ImageFillTest : public UiTest, public ::testing::WithParamInterface<FillCase> {};
 

@@ -1,10 +1,9 @@
-#include "platform/ui/RectTransform.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "UiFixture.h"
+#include "platform/ui/RectTransform.h"
 
 namespace rv {
 
@@ -23,6 +22,10 @@ struct LayoutCase {
   Rect expected;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class RectLayoutTest : public UiTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(RectLayoutTest, PlacesTheElementInsideItsParent) {
@@ -40,13 +43,38 @@ TEST_P(RectLayoutTest, PlacesTheElementInsideItsParent) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RectLayoutTest,
     ::testing::Values(
-        LayoutCase{"CentredFixedSize", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {400, 200, 200, 100}},
-        LayoutCase{"CentredMovedUpRight", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {200, 100}, {430, 180, 200, 100}},
+        LayoutCase{"CentredFixedSize",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {200, 100},
+                   {400, 200, 200, 100}},
+        LayoutCase{"CentredMovedUpRight",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {30, -20},
+                   {200, 100},
+                   {430, 180, 200, 100}},
         LayoutCase{"TopRightCornerPinned", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {64, 32}, {826, 408, 64, 32}},
         LayoutCase{"BottomLeftPivot", {0, 0}, {0, 0}, {0, 0}, {16, 8}, {50, 20}, {116, 58, 50, 20}},
-        LayoutCase{"StretchedWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {120, 60, 760, 380}},
-        LayoutCase{"StretchedAcrossTheTopStrip", {0, 0.75f}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0}, {100, 350, 800, 100}},
-        LayoutCase{"StretchedStripMovedDown", {0, 0.75f}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 0}, {100, 340, 800, 100}}),
+        LayoutCase{
+            "StretchedWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {120, 60, 760, 380}},
+        LayoutCase{"StretchedAcrossTheTopStrip",
+                   {0, 0.75f},
+                   {1, 1},
+                   {0.5f, 1},
+                   {0, 0},
+                   {0, 0},
+                   {100, 350, 800, 100}},
+        LayoutCase{"StretchedStripMovedDown",
+                   {0, 0.75f},
+                   {1, 1},
+                   {0.5f, 1},
+                   {0, -10},
+                   {0, 0},
+                   {100, 340, 800, 100}}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
 TEST_F(UiTest, ScreenRectLaysOutThroughTheParentsRectTransforms) {
@@ -55,7 +83,7 @@ TEST_F(UiTest, ScreenRectLaysOutThroughTheParentsRectTransforms) {
   canvas->AddComponent<RectTransform>()->StretchToParent();
   GameObject* panel = Make("DailyRewardPanel", canvas);
   auto* panelRect = panel->AddComponent<RectTransform>();
-  panelRect->sizeDelta = {600, 400};  // centred: (340, 160) to (940, 560)
+  panelRect->sizeDelta = {600, 400};        // centred: (340, 160) to (940, 560)
   GameObject* group = Make("Days", panel);  // a plain holder without a rect of its own
   GameObject* day = Make("glow[0]", group);
   auto* dayRect = day->AddComponent<RectTransform>();

@@ -1,8 +1,7 @@
-#include "platform/ui/Text.h"
-
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/ui/Text.h"
 
 namespace rv::test {
 namespace {
