@@ -103,21 +103,23 @@ class Component : public Object {
 
 /// Declares the engine-facing part of a component type: its name (as scripts and logs spell it),
 /// its copy for Instantiate, and its table of public operations (from `DescribeOperations`).
-#define RV_COMPONENT(Type)                                                     \
- public:                                                                       \
-  static constexpr const char* kTypeName = #Type;                              \
-  const char* TypeName() const override { return kTypeName; }                  \
-  std::unique_ptr<::rv::Component> Clone() const override {                    \
-    if constexpr (std::is_copy_constructible_v<Type>) {                        \
-      return std::make_unique<Type>(*this);                                    \
-    } else {                                                                   \
-      return nullptr;                                                          \
-    }                                                                          \
-  }                                                                            \
-  const ::rv::OperationTable& Operations() const override {                    \
-    return ::rv::OperationTableFor<Type>();                                    \
-  }                                                                            \
-                                                                               \
+#define RV_COMPONENT(Type)                                  \
+ public:                                                    \
+  static constexpr const char* kTypeName = #Type;           \
+  const char* TypeName() const override {                   \
+    return kTypeName;                                       \
+  }                                                         \
+  std::unique_ptr<::rv::Component> Clone() const override { \
+    if constexpr (std::is_copy_constructible_v<Type>) {     \
+      return std::make_unique<Type>(*this);                 \
+    } else {                                                \
+      return nullptr;                                       \
+    }                                                       \
+  }                                                         \
+  const ::rv::OperationTable& Operations() const override { \
+    return ::rv::OperationTableFor<Type>();                 \
+  }                                                         \
+                                                            \
  private:
 
 }  // namespace rv

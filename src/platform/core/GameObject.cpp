@@ -5,7 +5,8 @@
 
 namespace rv {
 
-GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -43,7 +44,9 @@ bool GameObject::KeptAcrossLoads() const {
   return t->gameObject().kept_;
 }
 
-bool GameObject::IsGoing(const Component& c) { return c.Destroyed(); }
+bool GameObject::IsGoing(const Component& c) {
+  return c.Destroyed();
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
@@ -52,7 +55,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   world_.OnComponentAttached(c);
 }
 
-void GameObject::OnParentChanged() { RefreshActiveInHierarchy(); }
+void GameObject::OnParentChanged() {
+  RefreshActiveInHierarchy();
+}
 
 void GameObject::RefreshActiveInHierarchy() {
   const Transform* parent = transform_.Parent();

@@ -10,12 +10,16 @@ namespace rv {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "None",   "Escape", "Return", "Space",  "Backspace", "Tab",    "Up",     "Down",   "Left",
-    "Right",  "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "None",    "Escape",   "Return", "Space",     "Backspace",  "Tab",         "Up",
+    "Down",    "Left",     "Right",  "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt", "RightAlt", "A",      "B",         "C",          "D",           "E",
+    "F",       "G",        "H",      "I",         "J",          "K",           "L",
+    "M",       "N",        "O",      "P",         "Q",          "R",           "S",
+    "T",       "U",        "V",      "W",         "X",          "Y",           "Z",
+    "Alpha0",  "Alpha1",   "Alpha2", "Alpha3",    "Alpha4",     "Alpha5",      "Alpha6",
+    "Alpha7",  "Alpha8",   "Alpha9", "F1",        "F2",         "F3",          "F4",
+    "F5",      "F6",       "F7",     "F8",        "F9",         "F10",         "F11",
+    "F12",
 };
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<std::size_t>(Key::Count));
 
@@ -50,8 +54,12 @@ Key KeyFromName(std::string_view name) {
   return Key::None;
 }
 
-void InputState::PressKey(Key key) { keyEvents_.push_back({key, true}); }
-void InputState::ReleaseKey(Key key) { keyEvents_.push_back({key, false}); }
+void InputState::PressKey(Key key) {
+  keyEvents_.push_back({key, true});
+}
+void InputState::ReleaseKey(Key key) {
+  keyEvents_.push_back({key, false});
+}
 void InputState::TapKey(Key key) {
   PressKey(key);
   ReleaseKey(key);
@@ -63,15 +71,23 @@ void InputState::BeginTouch(int fingerId, glm::vec2 position) {
 void InputState::MoveTouch(int fingerId, glm::vec2 position) {
   touchEvents_.push_back({TouchEvent::Kind::Move, fingerId, position});
 }
-void InputState::EndTouch(int fingerId) { touchEvents_.push_back({TouchEvent::Kind::End, fingerId, {}}); }
+void InputState::EndTouch(int fingerId) {
+  touchEvents_.push_back({TouchEvent::Kind::End, fingerId, {}});
+}
 
-void InputState::PressMouse(int button) { mouseEvents_.push_back({button, true}); }
-void InputState::ReleaseMouse(int button) { mouseEvents_.push_back({button, false}); }
+void InputState::PressMouse(int button) {
+  mouseEvents_.push_back({button, true});
+}
+void InputState::ReleaseMouse(int button) {
+  mouseEvents_.push_back({button, false});
+}
 
 void InputState::SetGamepadAxis(GamepadAxis axis, float value) {
   axes_[static_cast<std::size_t>(axis)] = std::clamp(value, -1.0f, 1.0f);
 }
-void InputState::SetGamepadButton(GamepadButton button, bool down) { buttons_[static_cast<std::size_t>(button)] = down; }
+void InputState::SetGamepadButton(GamepadButton button, bool down) {
+  buttons_[static_cast<std::size_t>(button)] = down;
+}
 
 void InputState::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(1, width);
@@ -96,7 +112,9 @@ void InputState::ReleaseAll() {
   buttons_.fill(false);
 }
 
-bool InputState::AnyKeyDown() const { return std::any_of(down_.begin(), down_.end(), [](bool d) { return d; }); }
+bool InputState::AnyKeyDown() const {
+  return std::any_of(down_.begin(), down_.end(), [](bool d) { return d; });
+}
 
 void InputState::BeginFrame() {
   down_.fill(false);
@@ -167,7 +185,8 @@ void InputState::BeginFrame() {
   while (!touchEvents_.empty()) {
     TouchEvent e = touchEvents_.front();
     touchEvents_.pop_front();
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.fingerId; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == e.fingerId; });
     bool seen = touched.count(e.fingerId) != 0;
     switch (e.kind) {
       case TouchEvent::Kind::Begin:
@@ -224,22 +243,48 @@ const InputState& CurrentInput() {
 
 }  // namespace
 
-bool Input::GetKey(Key key) { return CurrentInput().GetKey(key); }
-bool Input::GetKeyDown(Key key) { return CurrentInput().GetKeyDown(key); }
-bool Input::GetKeyUp(Key key) { return CurrentInput().GetKeyUp(key); }
-int Input::TouchCount() { return CurrentInput().TouchCount(); }
+bool Input::GetKey(Key key) {
+  return CurrentInput().GetKey(key);
+}
+bool Input::GetKeyDown(Key key) {
+  return CurrentInput().GetKeyDown(key);
+}
+bool Input::GetKeyUp(Key key) {
+  return CurrentInput().GetKeyUp(key);
+}
+int Input::TouchCount() {
+  return CurrentInput().TouchCount();
+}
 Touch Input::GetTouch(int i) {
   const auto& touches = CurrentInput().Touches();
   return (i >= 0 && i < static_cast<int>(touches.size())) ? touches[static_cast<std::size_t>(i)] : Touch{};
 }
-glm::vec3 Input::Acceleration() { return CurrentInput().Acceleration(); }
-glm::vec2 Input::MousePosition() { return CurrentInput().MousePosition(); }
-bool Input::GetMouseButton(int button) { return CurrentInput().GetMouseButton(button); }
-bool Input::GetMouseButtonDown(int button) { return CurrentInput().GetMouseButtonDown(button); }
-bool Input::GetMouseButtonUp(int button) { return CurrentInput().GetMouseButtonUp(button); }
-float Input::MouseScroll() { return CurrentInput().MouseScroll(); }
-float Input::GetGamepadAxis(GamepadAxis axis) { return CurrentInput().GetGamepadAxis(axis); }
-bool Input::GetGamepadButton(GamepadButton button) { return CurrentInput().GetGamepadButton(button); }
-const InputState& Input::State() { return CurrentInput(); }
+glm::vec3 Input::Acceleration() {
+  return CurrentInput().Acceleration();
+}
+glm::vec2 Input::MousePosition() {
+  return CurrentInput().MousePosition();
+}
+bool Input::GetMouseButton(int button) {
+  return CurrentInput().GetMouseButton(button);
+}
+bool Input::GetMouseButtonDown(int button) {
+  return CurrentInput().GetMouseButtonDown(button);
+}
+bool Input::GetMouseButtonUp(int button) {
+  return CurrentInput().GetMouseButtonUp(button);
+}
+float Input::MouseScroll() {
+  return CurrentInput().MouseScroll();
+}
+float Input::GetGamepadAxis(GamepadAxis axis) {
+  return CurrentInput().GetGamepadAxis(axis);
+}
+bool Input::GetGamepadButton(GamepadButton button) {
+  return CurrentInput().GetGamepadButton(button);
+}
+const InputState& Input::State() {
+  return CurrentInput();
+}
 
 }  // namespace rv

@@ -34,9 +34,15 @@ const char* LogLevelName(LogLevel level) {
   return "log";
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Log, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+  Write(LogLevel::Log, text);
+}
+void Log::Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
@@ -71,7 +77,9 @@ void Log::RemoveSink(int id) {
               sinks.end());
 }
 
-void Log::SetStderr(bool on) { State().toStderr = on; }
+void Log::SetStderr(bool on) {
+  State().toStderr = on;
+}
 
 bool Log::SetFile(const std::string& path) {
   LogState& s = State();
@@ -89,7 +97,9 @@ LogCapture::LogCapture() {
   sink_ = Log::AddSink([this](const LogLine& line) { lines_.push_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+  Log::RemoveSink(sink_);
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
   return std::any_of(lines_.begin(), lines_.end(),
@@ -101,7 +111,8 @@ bool LogCapture::Contains(std::string_view text) const {
 }
 
 int LogCapture::Count(LogLevel level) const {
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
 }
 
 }  // namespace rv

@@ -76,7 +76,9 @@ class Ops {
 };
 
 template <class T>
-concept DescribesOperations = requires(Ops<T>& ops) { T::DescribeOperations(ops); };
+concept DescribesOperations = requires(Ops<T>& ops) {
+  T::DescribeOperations(ops);
+};
 
 /// The table of type T, built on first use from T::DescribeOperations when T has one.
 template <class T>

@@ -20,12 +20,14 @@ std::string Describe(const Component& c, std::string_view routine) {
 
 }  // namespace
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+  Clear();
+}
 
 void Scheduler::Invoke(Component& target, std::string_view operation, double delay, double repeat,
                        double gameNow) {
-  invokes_.push_back({Ref<Component>(&target), &target, std::string(operation), gameNow + std::max(0.0, delay),
-                      repeat, nextOrder_++});
+  invokes_.push_back({Ref<Component>(&target), &target, std::string(operation),
+                      gameNow + std::max(0.0, delay), repeat, nextOrder_++});
 }
 
 void Scheduler::CancelInvoke(const Component& target, std::string_view operation) {
@@ -39,12 +41,13 @@ void Scheduler::CancelInvoke(const Component& target, std::string_view operation
 
 bool Scheduler::IsInvoking(const Component& target, std::string_view operation) const {
   return std::any_of(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) {
-    return !p.cancelled && p.targetKey == &target && p.target && (operation.empty() || p.operation == operation);
+    return !p.cancelled && p.targetKey == &target && p.target &&
+           (operation.empty() || p.operation == operation);
   });
 }
 
-RoutineId Scheduler::Start(Component& owner, Routine routine, std::string name, double gameNow, double realNow,
-                           std::uint64_t frame) {
+RoutineId Scheduler::Start(Component& owner, Routine routine, std::string name, double gameNow,
+                           double realNow, std::uint64_t frame) {
   if (!routine.Valid()) {
     return 0;
   }
@@ -95,7 +98,8 @@ bool Scheduler::Step(RoutineSlot& slotRef, double gameNow, double realNow, std::
     return false;
   }
   h.resume();
-  auto it = std::find_if(routines_.begin(), routines_.end(), [id](const RoutineSlot& r) { return r.id == id; });
+  auto it =
+      std::find_if(routines_.begin(), routines_.end(), [id](const RoutineSlot& r) { return r.id == id; });
   RoutineSlot& slot = *it;
   if (h.promise().error) {
     try {
@@ -216,8 +220,9 @@ void Scheduler::Compact() {
       r.handle = {};
     }
   }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineSlot& r) { return r.stopped; }),
-                  routines_.end());
+  routines_.erase(
+      std::remove_if(routines_.begin(), routines_.end(), [](const RoutineSlot& r) { return r.stopped; }),
+      routines_.end());
   invokes_.erase(
       std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& p) { return p.cancelled; }),
       invokes_.end());

@@ -17,14 +17,30 @@ const TimeState& Current() {
 
 }  // namespace
 
-float Time::DeltaTime() { return Current().deltaTime; }
-float Time::UnscaledDeltaTime() { return Current().unscaledDeltaTime; }
-double Time::GameTime() { return Current().time; }
-double Time::UnscaledTime() { return Current().unscaledTime; }
-float Time::TimeScale() { return Current().timeScale; }
-float Time::FixedDeltaTime() { return Current().fixedDeltaTime; }
-std::uint64_t Time::FrameCount() { return Current().frameCount; }
-const TimeState& Time::State() { return Current(); }
+float Time::DeltaTime() {
+  return Current().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+  return Current().unscaledDeltaTime;
+}
+double Time::GameTime() {
+  return Current().time;
+}
+double Time::UnscaledTime() {
+  return Current().unscaledTime;
+}
+float Time::TimeScale() {
+  return Current().timeScale;
+}
+float Time::FixedDeltaTime() {
+  return Current().fixedDeltaTime;
+}
+std::uint64_t Time::FrameCount() {
+  return Current().frameCount;
+}
+const TimeState& Time::State() {
+  return Current();
+}
 
 void Time::SetTimeScale(float scale) {
   Engine* e = Engine::Current();

@@ -12,7 +12,7 @@ struct TimeState {
   float deltaTime = 0.0f;     ///< game seconds of this frame (the fixed step inside a physics step)
   float unscaledDeltaTime = 0.0f;
   float timeScale = 1.0f;
-  float fixedDeltaTime = 1.0f / 60.0f;  ///< physics step, usually 1/60 s
+  float fixedDeltaTime = 1.0f / 60.0f;   ///< physics step, usually 1/60 s
   float maximumDeltaTime = 1.0f / 3.0f;  ///< a longer frame counts as this long, so the game slows instead
   std::uint64_t frameCount = 0;
   bool inFixedStep = false;

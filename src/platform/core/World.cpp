@@ -11,7 +11,9 @@ namespace rv {
 
 World::World(Scheduler& scheduler, const TimeState& time) : scheduler_(scheduler), time_(time) {}
 
-World::~World() { Clear(); }
+World::~World() {
+  Clear();
+}
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
@@ -57,7 +59,8 @@ GameObject* World::CopyTree(const GameObject& original, Transform* parent) {
     }
     std::unique_ptr<Component> clone = c->Clone();
     if (!clone) {
-      Log::Error(std::string("Instantiate: ") + c->TypeName() + " on '" + original.name_ + "' cannot be copied");
+      Log::Error(std::string("Instantiate: ") + c->TypeName() + " on '" + original.name_ +
+                 "' cannot be copied");
       continue;
     }
     copy->Attach(std::move(clone));
@@ -112,13 +115,17 @@ GameObject* World::FirstFound(const NameIndex& index, std::string_view key, bool
   return nullptr;
 }
 
-GameObject* World::FindByName(std::string_view name) const { return FirstFound(byName_, name, false); }
+GameObject* World::FindByName(std::string_view name) const {
+  return FirstFound(byName_, name, false);
+}
 
 GameObject* World::FindByNameIncludingInactive(std::string_view name) const {
   return FirstFound(byName_, name, true);
 }
 
-GameObject* World::FindByTag(std::string_view tag) const { return FirstFound(byTag_, tag, false); }
+GameObject* World::FindByTag(std::string_view tag) const {
+  return FirstFound(byTag_, tag, false);
+}
 
 std::vector<GameObject*> World::FindAllByTag(std::string_view tag) const {
   std::vector<GameObject*> out;
@@ -152,7 +159,9 @@ bool World::Findable(const Component& c, bool includeInactive) {
   return !c.destroyPending_ && (includeInactive || c.owner_->activeInHierarchy_);
 }
 
-void World::BeginBuild() { ++buildDepth_; }
+void World::BeginBuild() {
+  ++buildDepth_;
+}
 
 void World::EndBuild() {
   if (buildDepth_ == 0 || --buildDepth_ > 0) {
@@ -193,7 +202,8 @@ void World::RunStarts() {
   }
   std::vector<Component*> queue = std::move(startQueue_);
   startQueue_.clear();
-  std::sort(queue.begin(), queue.end(), [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  std::sort(queue.begin(), queue.end(),
+            [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
   std::vector<Component*> retry;
   for (Component* c : queue) {
     c->startQueued_ = false;
@@ -215,7 +225,9 @@ void World::RunStarts() {
 
 namespace {
 
-bool Runs(const Component& c) { return c.Started() && c.Enabled() && !c.Destroyed() && c.gameObject().ActiveInHierarchy(); }
+bool Runs(const Component& c) {
+  return c.Started() && c.Enabled() && !c.Destroyed() && c.gameObject().ActiveInHierarchy();
+}
 
 }  // namespace
 
@@ -384,12 +396,15 @@ void World::ReleaseDestroyed() {
     } else {
       // A component destroyed on its own: take it off its living object.
       auto& list = o->components_;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return going(c.get()); }), list.end());
+      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return going(c.get()); }),
+                 list.end());
     }
   }
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const GameObject* o) { return o->finished_; }),
-                 objects_.end());
-  owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](const auto& o) { return o->finished_; }), owned_.end());
+  objects_.erase(
+      std::remove_if(objects_.begin(), objects_.end(), [](const GameObject* o) { return o->finished_; }),
+      objects_.end());
+  owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](const auto& o) { return o->finished_; }),
+               owned_.end());
 }
 
 void World::UnloadScene() {
@@ -494,8 +509,9 @@ template <class Index>
 void World::IndexAdd(Index& index, const std::string& key, GameObject* object) {
   auto& list = index[key];
   // Keep creation order, so that "the first object named X" is the oldest.
-  auto pos = std::upper_bound(list.begin(), list.end(), object,
-                              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  auto pos = std::upper_bound(list.begin(), list.end(), object, [](const GameObject* a, const GameObject* b) {
+    return a->serial_ < b->serial_;
+  });
   list.insert(pos, object);
 }
 
@@ -513,7 +529,8 @@ void World::IndexRemove(Index& index, const std::string& key, GameObject* object
 }
 
 void World::LogCallFailure(const Component& c, std::string_view what, const char* error) {
-  Log::Error(std::string(what) + " of " + c.TypeName() + " on '" + c.gameObject().Name() + "' failed: " + error);
+  Log::Error(std::string(what) + " of " + c.TypeName() + " on '" + c.gameObject().Name() +
+             "' failed: " + error);
 }
 
 }  // namespace rv
