@@ -12,7 +12,8 @@ class Object {
   Object() : life_(std::make_shared<char>(0)), instanceId_(NextId()) {}
   // A copy is a new thing with its own life; it does not inherit the original's references.
   Object(const Object&) : Object() {}
-  Object& operator=(const Object&) { return *this; }
+  // Assigning keeps this object's own life and id, so self-assignment is harmless too.
+  Object& operator=(const Object&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   virtual ~Object() = default;
 
   std::uint64_t InstanceId() const { return instanceId_; }

@@ -1,0 +1,100 @@
+#include "race/FinishLiner.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/core/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "progress/ProgressKeys.h"
+#include "race/GuiManager.h"
+#include "race/RaceManger.h"
+#include "race/RacerSlots.h"
+
+namespace rv::race {
+namespace {
+
+constexpr int kFinishingLap = 3;
+// The race scenes at build positions 3 to 6 keep the player's time under the timer tracks 1 to 4.
+constexpr int kFirstTimedBuildIndex = 3;
+
+}  // namespace
+
+void FinishLiner::DescribeOperations(Ops<FinishLiner>& ops) {
+  ops.Add("LevelComplete", &FinishLiner::LevelComplete);
+}
+
+GuiManager& FinishLiner::Clock() {
+  GuiManager* clock = GuiManager::LiveInstance();
+  if (clock == nullptr) {
+    throw std::runtime_error("FinishLiner: no race clock is registered in this race");
+  }
+  return *clock;
+}
+
+void FinishLiner::Start() {
+  RaceNow = true;
+}
+
+void FinishLiner::OnTriggerEnter(Collider& other) {
+  const int slot = RacerSlots::SlotOfTag(other.gameObject().Tag());
+  if (slot < 0) {
+    return;
+  }
+  if (slot == RacerSlots::kPlayer) {
+    if (RaceNow) {
+      RaceNow = false;
+      RaceManger::Lap_Player += 1;
+    }
+    if (RaceManger::Lap_Player == kFinishingLap) {
+      GuiManager& clock = Clock();
+      clock.player_Timer = clock.RemainingTime;
+    }
+    const int track = GetActiveScene().buildIndex - kFirstTimedBuildIndex + progress::kFirstTimerTrack;
+    if (track >= progress::kFirstTimerTrack && track <= progress::kLastTimerTrack) {
+      const float wholeSeconds = std::floor(Clock().RemainingTime);
+      progress::PlayerTimerTrackKey(track).Set(wholeSeconds * 1000.0f);
+    }
+    return;
+  }
+  int& laps = RaceManger::LapOf(slot);
+  laps += 1;
+  if (laps == kFinishingLap) {
+    GuiManager& clock = Clock();
+    clock.EnemyTimer(slot) = clock.RemainingTime;
+  }
+}
+
+void FinishLiner::Update() {
+  if (RaceManger::Lap_Player == kFinishingLap && !Laps3) {
+    Laps3 = true;
+    if (GameObject* controls = controlsCanvas.Get()) {
+      controls->SetActive(false);
+    } else {
+      // Only the controls stay on screen; the race must still end.
+      Log::Error("FinishLiner has no controlsCanvas to hide");
+    }
+    StartRoutine(OnGameComplete(), "OnGameComplete");
+  } else if (RaceManger::Lap_Player == 2 && !Laps2) {
+    Laps2 = true;
+  }
+}
+
+Routine FinishLiner::OnGameComplete() {
+  co_await WaitForSeconds{0.1};
+  LevelComplete();
+}
+
+void FinishLiner::LevelComplete() {
+  GuiManager& clock = Clock();
+  clock.VehicleAssignTime();
+  clock.AssignGamePosition();
+  if (!LoadScene("Complete")) {
+    // Stopping time with no completion screen to come would leave the player in a frozen race.
+    throw std::runtime_error("FinishLiner: the scene \"Complete\" cannot be loaded");
+  }
+  Time::SetTimeScale(0.0f);
+}
+
+}  // namespace rv::race

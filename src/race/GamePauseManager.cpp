@@ -1,0 +1,82 @@
+#include "race/GamePauseManager.h"
+
+#include <stdexcept>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace rv::race {
+namespace {
+
+GameObject& Panel(const Ref<GameObject>& field) {
+  GameObject* panel = field.Get();
+  if (panel == nullptr) {
+    throw std::runtime_error("GamePauseManager has no PausePanel");
+  }
+  return *panel;
+}
+
+}  // namespace
+
+void GamePauseManager::DescribeOperations(Ops<GamePauseManager>& ops) {
+  ops.Add("OnPauseGame", &GamePauseManager::OnPauseGame);
+  ops.Add("OnResumeGame", &GamePauseManager::OnResumeGame);
+  ops.Add("OnRestartGame", &GamePauseManager::OnRestartGame);
+  ops.Add("OnHomeClick", &GamePauseManager::OnHomeClick);
+}
+
+void GamePauseManager::Start() {
+  pausebool = false;
+  // The small banner is asked for here once the ad orchestrator exists.
+}
+
+void GamePauseManager::Update() {
+  if (Input::GetKeyDown(Key::Escape)) {
+    if (Panel(PausePanel).ActiveInHierarchy()) {
+      OnResumeGame();
+    } else {
+      OnPauseGame();
+    }
+  }
+  if (pausebool != lastPauseState) {
+    Panel(PausePanel).SetActive(pausebool);
+    lastPauseState = pausebool;
+  }
+}
+
+void GamePauseManager::OnPauseGame() {
+  Time::SetTimeScale(0.0f);
+  pausebool = true;
+  // The background music is stopped here once the music player exists.
+  // The interstitial, then the large banner, are asked for here once the ad orchestrator exists.
+}
+
+void GamePauseManager::OnResumeGame() {
+  Time::SetTimeScale(1.0f);
+  pausebool = false;
+  // The background music is played again here once the music player exists.
+  // The large banner is hidden here once the ad orchestrator exists.
+}
+
+void GamePauseManager::OnRestartGame() {
+  Time::SetTimeScale(1.0f);
+  LoadScene(GetActiveScene().buildIndex);
+  // The large banner is hidden here once the ad orchestrator exists.
+}
+
+void GamePauseManager::OnHomeClick() {
+  if (GameObject* loading = Loading.Get()) {
+    loading->SetActive(true);
+  } else {
+    // The overlay is only a picture; the way home must not depend on it.
+    Log::Error("GamePauseManager has no Loading overlay to show");
+  }
+  Time::SetTimeScale(1.0f);
+  LoadScene("Menu");
+  pausebool = false;
+  // The large banner is hidden here once the ad orchestrator exists.
+}
+
+}  // namespace rv::race

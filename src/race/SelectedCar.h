@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace rv::race {
+
+/// The garage position of the car that races, as the race components read it at start-up.
+struct SelectedCar {
+  static constexpr int kGarageSize = 6;
+
+  /// "SelectedPlayerCar" when it holds 1 to 6. Absent or anything else (a first run that skipped the
+  /// garage, a damaged save) races with garage position 1 and logs a warning naming `reader`, rather
+  /// than leaving the player without a car.
+  static int GaragePosition(std::string_view reader);
+};
+
+}  // namespace rv::race

@@ -1,0 +1,263 @@
+// Finish line and race end: lap counting, finish times, per-track times, the finishing place and the
+// completion screen's announcement.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "RaceFixture.h"
+
+namespace rv::race::test {
+namespace {
+
+class FinishTest : public RaceTest {
+ protected:
+  void StartRace(const char* scene = "Gameplay1") {
+    LoadRace(scene);
+    Frames(1);
+  }
+  RaceLap* PlayerLapComponent() { return Player()->GetComponent<RaceLap>(); }
+};
+
+TEST_F(FinishTest, ThePlayersLapCountsOnlyWhileArmed) {
+  StartRace();
+  EXPECT_TRUE(FinishLiner::RaceNow) << "armed at start-up";
+  Enter(race.finish, Player());
+  EXPECT_EQ(RaceManger::Lap_Player, 1);
+  EXPECT_FALSE(FinishLiner::RaceNow);
+  Enter(race.finish, Player());  // reversing out and in again
+  Enter(race.finish, Player());
+  Enter(Checkpoint("2"), Player());  // a checkpoint without Crossed does not arm
+  Enter(race.finish, Player());
+  EXPECT_EQ(RaceManger::Lap_Player, 1);
+  Enter(Checkpoint("4"), Player());
+  EXPECT_TRUE(FinishLiner::RaceNow);
+  Enter(race.finish, Player());
+  EXPECT_EQ(RaceManger::Lap_Player, 2);
+  Frames(1);
+  EXPECT_TRUE(race.finishLiner->Laps2);
+  EXPECT_FALSE(race.finishLiner->Laps3);
+}
+
+TEST_F(FinishTest, OpponentsCountEveryEntryAndGetTheirTimeOnTheThird) {
+  StartRace();
+  race.clock->RemainingTime = 40.0f;
+  for (int i = 0; i < 2; ++i) {
+    Enter(race.finish, race.opponents[1]);
+  }
+  EXPECT_EQ(race.clock->enemy2_Timer, 0.0f);
+  race.clock->RemainingTime = 61.25f;
+  Enter(race.finish, race.opponents[1]);
+  EXPECT_EQ(RaceManger::Lap_Enemy2, 3);
+  EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
+  race.clock->RemainingTime = 90.0f;
+  Enter(race.finish, race.opponents[1]);
+  EXPECT_EQ(RaceManger::Lap_Enemy2, 4);
+  EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
+  EXPECT_EQ(RaceManger::Lap_Player, 0);
+  EXPECT_EQ(race.clock->enemy1_Timer, 0.0f);
+}
+
+TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASecondLater) {
+  options.totalCheckpoints = 4;
+  StartRace();
+  Frames(64 * 4);
+  Enter(race.finish, Player());
+  PlayerLap();
+  RaceManger::CheckpointEnemy1 = 3;
+  for (int i = 0; i < 3; ++i) {
+    Enter(race.finish, race.opponents[2]);
+  }
+  const float enemy3Time = race.clock->enemy3_Timer;
+  ASSERT_GT(enemy3Time, 0.0f);
+  Frames(10);
+  PlayerLap();
+  PlayerLapComponent()->MarkFinished(2);  // the positioning package reports on the same trigger step
+  const float finishTime = race.clock->RemainingTime;
+  EXPECT_EQ(race.clock->player_Timer, finishTime);
+  EXPECT_TRUE(race.controlsCanvas->ActiveSelf());
+
+  Frames(1);
+  EXPECT_TRUE(race.finishLiner->Laps3);
+  EXPECT_FALSE(race.controlsCanvas->ActiveSelf());
+  Frames(6);  // 0.09375 s after the routine began waiting
+  EXPECT_EQ(ActiveScene(), "Gameplay1");
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  Frames(1);
+  EXPECT_EQ(ActiveScene(), "Complete");
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+
+  GuiManager* results = GuiManager::Instance;
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->RacerTime[0], finishTime);
+  EXPECT_EQ(results->enemy3_Timer, enemy3Time);
+  EXPECT_EQ(results->enemy1_Timer, finishTime + 1.0f);
+  EXPECT_EQ(results->enemy2_Timer, finishTime + 4.0f);
+  EXPECT_EQ(GuiManager::tempHash.size(), 1u);
+  EXPECT_EQ(GuiManager::tempHash.at(finishTime), "Player");
+
+  EXPECT_EQ(progress::kPlayerPosition.Get(-1), 2);
+  Frames(1);
+  ASSERT_NE(completeResult, nullptr);
+  EXPECT_EQ(completeResult->text, "You Finish 3rd");
+}
+
+TEST_F(FinishTest, ThePlaceOfThisRaceReplacesAnEarlierOneBeforeCompleteOpens) {
+  progress::kPlayerPosition.Set(4);
+  StartRace();
+  Enter(race.finish, Player());
+  PlayerLap();
+  PlayerLap();
+  PlayerLapComponent()->MarkFinished(0);
+  Frames(8);
+  ASSERT_EQ(ActiveScene(), "Complete");
+  Frames(1);
+  EXPECT_EQ(completeResult->text, "You Finish 1st");
+}
+
+TEST_F(FinishTest, EntriesAfterTheFinishRewriteThePlayersTimeButDoNotEndTheRaceTwice) {
+  StartRace();
+  Enter(race.finish, Player());
+  PlayerLap();
+  PlayerLap();
+  Frames(1);
+  race.clock->RemainingTime = 99.0f;
+  Enter(race.finish, Player());
+  EXPECT_EQ(race.clock->player_Timer, 99.0f);
+  LogCapture log;
+  Frames(10);
+  EXPECT_EQ(ActiveScene(), "Complete");
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(FinishTest, FinishLineStoresOnlyPlacesZeroToFive) {
+  struct Case {
+    std::optional<int> reported;
+    std::optional<int> stored;
+  };
+  const Case cases[] = {{std::nullopt, std::nullopt}, {0, 0}, {5, 5}, {6, std::nullopt}, {-1, std::nullopt}};
+  for (const Case& c : cases) {
+    progress::kPlayerPosition.Delete();
+    StartRace();
+    if (c.reported) {
+      PlayerLapComponent()->MarkFinished(*c.reported);
+    }
+    Frames(1);
+    if (c.stored) {
+      EXPECT_EQ(progress::kPlayerPosition.Get(-1), *c.stored) << c.reported.value_or(-99);
+    } else {
+      EXPECT_FALSE(progress::kPlayerPosition.Exists()) << c.reported.value_or(-99);
+    }
+  }
+}
+
+TEST_F(FinishTest, FinishLineWatchesTheCarChosenInTheGarage) {
+  SelectCar(5);
+  StartRace();
+  EXPECT_EQ(race.finishLine->lapscript.Get(), race.playerCars[4]->GetComponent<RaceLap>());
+  race.playerCars[0]->GetComponent<RaceLap>()->MarkFinished(3);
+  Frames(1);
+  EXPECT_FALSE(progress::kPlayerPosition.Exists());
+}
+
+class TrackTimeTest : public RaceTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(TrackTimeTest, StoredOnlyInTheRaceScenesAtBuildPositionsThreeToSix) {
+  const auto [scene, track] = GetParam();
+  LoadRace(scene);
+  Frames(1);
+  race.clock->RemainingTime = 83.5f;
+  Enter(race.finish, Player());
+  for (int n = progress::kFirstTimerTrack; n <= progress::kLastTimerTrack; ++n) {
+    const progress::FloatKey key = progress::PlayerTimerTrackKey(n);
+    if (n == track) {
+      EXPECT_EQ(key.Get(-1.0f), 83000.0f) << key.Name();
+    } else {
+      EXPECT_FALSE(key.Exists()) << key.Name();
+    }
+  }
+  // Every entry writes it, counted or not.
+  race.clock->RemainingTime = 90.99f;
+  Enter(race.finish, Player());
+  if (track > 0) {
+    EXPECT_EQ(progress::PlayerTimerTrackKey(track).Get(), 90000.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildPositions, TrackTimeTest,
+                         ::testing::Values(std::pair{"Gameplay1", 1}, std::pair{"Gameplay2", 2},
+                                           std::pair{"Gameplay3", 3}, std::pair{"Gameplay4", 4},
+                                           std::pair{"Gameplay5", 0}));
+
+TEST_F(FinishTest, WithoutARaceClockTheTimeWriteFailsAndTheSceneStays) {
+  StartRace();
+  options.withClock = false;
+  StartRace();  // the race before left its clock's times behind, but that is no clock of this race
+  LogCapture log;
+  Enter(race.finish, race.opponents[0]);
+  Enter(race.finish, race.opponents[0]);
+  Enter(race.finish, race.opponents[0]);
+  EXPECT_EQ(RaceManger::Lap_Enemy1, 3) << "counted before the time write fails";
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "OnTriggerEnter of FinishLiner on 'FinishLiner' failed: FinishLiner: no "
+                           "race clock is registered in this race"));
+  RaceManger::Lap_Player = 3;
+  Frames(10);
+  EXPECT_EQ(ActiveScene(), "Gameplay1");
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "routine 'OnGameComplete' of FinishLiner on 'FinishLiner' failed: "
+                           "FinishLiner: no race clock is registered in this race"));
+}
+
+TEST_F(FinishTest, AMissingControlsCanvasDoesNotKeepTheRaceFromEnding) {
+  StartRace();
+  race.finishLiner->controlsCanvas = nullptr;
+  RaceManger::Lap_Player = 3;
+  LogCapture log;
+  Frames(8);
+  EXPECT_EQ(ActiveScene(), "Complete");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "FinishLiner has no controlsCanvas to hide"));
+}
+
+TEST_F(FinishTest, LevelCompleteDoesNotFreezeTheRaceWhenCompleteCannotLoad) {
+  Engine lonely;  // a game whose scene list lacks "Complete"; current until the end of the test
+  lonely.scenes().Register("Gameplay1", [](World& world) {
+    world.CreateObject("GuiManager")->AddComponent<GuiManager>();
+    world.CreateObject("FinishLiner")->AddComponent<FinishLiner>();
+  });
+  ASSERT_TRUE(lonely.LoadSceneNow("Gameplay1"));
+  Time::SetTimeScale(1.0f);
+  LogCapture log;
+  EXPECT_FALSE(lonely.world().FindObjectOfType<FinishLiner>()->CallOperation("LevelComplete"));
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_TRUE(log.Contains(
+      LogLevel::Error,
+      "Scene 'Complete' couldn't be loaded because it has not been added to the build settings"));
+}
+
+// --- the completion screen's announcement -------------------------------------------------------------
+
+class AnnouncementTest : public RaceTest,
+                         public ::testing::WithParamInterface<std::pair<int, const char*>> {};
+
+TEST_P(AnnouncementTest, ShowsTheStoredPlace) {
+  const auto [stored, text] = GetParam();
+  if (stored == -100) {
+    progress::kPlayerPosition.Delete();
+  } else {
+    progress::kPlayerPosition.Set(stored);
+  }
+  ASSERT_TRUE(engine.LoadSceneNow("Complete"));
+  EXPECT_EQ(completeResult->text, text);
+}
+
+// -100 stands for the key being absent.
+INSTANTIATE_TEST_SUITE_P(Places, AnnouncementTest,
+                         ::testing::Values(std::pair{-100, "You Finish 1st"}, std::pair{0, "You Finish 1st"},
+                                           std::pair{1, "You Finish 2nd"}, std::pair{2, "You Finish 3rd"},
+                                           std::pair{3, "You Finish 4th"}, std::pair{4, "You Finish 5th"},
+                                           std::pair{5, "You Finish 6th"}, std::pair{6, "Position Unknown"},
+                                           std::pair{-1, "Position Unknown"}));
+
+}  // namespace
+}  // namespace rv::race::test

@@ -1,0 +1,130 @@
+// Pause menu: pause and resume by button and back key, restart and home.
+#include <gtest/gtest.h>
+
+#include "RaceFixture.h"
+
+namespace rv::race::test {
+namespace {
+
+class PauseTest : public RaceTest {
+ protected:
+  void SetUp() override {
+    LoadRace();
+    Frames(1);
+  }
+  /// The back key goes down in one frame and up in the next.
+  void Back() {
+    engine.input().TapKey(Key::Escape);
+    Frames(2);
+  }
+  void ExpectPaused(bool paused) {
+    EXPECT_EQ(Time::TimeScale(), paused ? 0.0f : 1.0f);
+    EXPECT_EQ(GamePauseManager::pausebool, paused);
+    EXPECT_EQ(race.pausePanel->ActiveSelf(), paused);
+  }
+};
+
+TEST_F(PauseTest, ButtonsPauseAndResumeAndThePanelFollowsTheFlagOnTheNextFrame) {
+  ASSERT_TRUE(race.pauseButton->Click());
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_TRUE(GamePauseManager::pausebool);
+  EXPECT_FALSE(race.pausePanel->ActiveSelf()) << "the panel opens on the next frame";
+  Frames(1);
+  ExpectPaused(true);
+  const float clock = race.clock->countDown;
+  Frames(30);
+  EXPECT_EQ(race.clock->countDown, clock) << "the race stands still";
+
+  ASSERT_TRUE(race.resumeButton->Click());
+  Frames(1);
+  ExpectPaused(false);
+  EXPECT_LT(race.clock->countDown, clock);
+}
+
+TEST_F(PauseTest, BackKeyTogglesByWhetherThePanelIsShown) {
+  Back();
+  ExpectPaused(true);
+  Frames(5);
+  Back();
+  ExpectPaused(false);
+  Back();
+  ExpectPaused(true);
+}
+
+TEST_F(PauseTest, BackKeyLooksAtThePanelNotAtTheFlag) {
+  // Paused by the button, and the back key comes before the panel has opened: the panel is hidden, so
+  // the key pauses (again) rather than resuming.
+  ASSERT_TRUE(race.pauseButton->Click());
+  Back();
+  ExpectPaused(true);
+}
+
+TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
+  Frames(64 * 4);
+  Enter(race.finish, Player());
+  ASSERT_EQ(RaceManger::Lap_Player, 1);
+  race.pauseButton->Click();
+  Frames(1);
+  ASSERT_TRUE(race.restartButton->Click());
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  Frames(1);  // the reload happens at the end of this frame
+  EXPECT_EQ(ActiveScene(), "Gameplay1");
+  Frames(1);
+  ExpectPaused(false);
+  EXPECT_EQ(RaceManger::Lap_Player, 0);
+  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_EQ(race.clock->RemainingTime, 0.0f);
+}
+
+TEST_F(PauseTest, RestartKeepsTheBuildPositionOfTheRaceScene) {
+  LoadRace("Gameplay3");
+  Frames(1);
+  race.pauseButton->Click();
+  Frames(1);
+  race.restartButton->Click();
+  Frames(2);
+  EXPECT_EQ(ActiveScene(), "Gameplay3");
+}
+
+TEST_F(PauseTest, HomeShowsLoadingAndLeavesRunningAndUnpaused) {
+  race.pauseButton->Click();
+  Frames(1);
+  GameObject* loading = race.loading;
+  ASSERT_TRUE(race.homeButton->Click());
+  EXPECT_TRUE(loading->ActiveSelf());
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_FALSE(GamePauseManager::pausebool);
+  Frames(1);
+  EXPECT_EQ(ActiveScene(), "Menu");
+}
+
+TEST_F(PauseTest, HomeWithoutALoadingOverlayStillGoesHome) {
+  race.pause->Loading = nullptr;
+  LogCapture log;
+  race.pause->OnHomeClick();
+  Frames(1);
+  EXPECT_EQ(ActiveScene(), "Menu");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "GamePauseManager has no Loading overlay to show"));
+}
+
+TEST_F(PauseTest, APauseNeverCarriesOverIntoTheNextRace) {
+  race.pauseButton->Click();
+  Frames(1);
+  LoadRace("Gameplay2");
+  EXPECT_FALSE(GamePauseManager::pausebool);
+  Frames(1);
+  EXPECT_FALSE(race.pausePanel->ActiveSelf());
+}
+
+TEST_F(PauseTest, AMissingPanelIsLoggedAndTheKeyDoesNothing) {
+  race.pause->PausePanel = nullptr;
+  LogCapture log;
+  Back();
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_TRUE(log.Contains(
+      LogLevel::Error,
+      "Update of GamePauseManager on 'GamePauseManager' failed: GamePauseManager has no PausePanel"));
+}
+
+}  // namespace
+}  // namespace rv::race::test

@@ -1,0 +1,183 @@
+// Race clock: the time text, the hold, the finishing times and the clock that outlives its scene.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "RaceFixture.h"
+
+namespace rv::race::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Pair;
+
+TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
+  struct Case {
+    float seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0f, "00:00:00"},     {83.5f, "01:23:50"},   {59.75f, "00:59:75"},
+      {6000.0f, "100:00:00"}, {59.999f, "00:59:99"}, {60.0f, "01:00:00"},
+      {3599.99f, "59:59:99"}, {0.05f, "00:00:05"},   {125.25f, "02:05:25"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GuiManager::setTimeFormatforDisplay(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(GuiManager::timerText, c.text);
+  }
+  GuiManager::setTimeFormatforDisplay(83.5f);
+  EXPECT_EQ(GuiManager::displayMinutes, 1.0f);
+  EXPECT_EQ(GuiManager::displaySeconds, 23.5f);
+  EXPECT_EQ(GuiManager::displayFractionSeconds, 50.0f);
+}
+
+TEST(TimeTextTest, ValuesThatAreNoTimeShowZeroInsteadOfGarbage) {
+  for (float bad :
+       {-5.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(GuiManager::setTimeFormatforDisplay(bad), "00:00:00") << bad;
+  }
+}
+
+class ClockTest : public RaceTest {};
+
+TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
+  options.withControlSwitch = false;
+  LoadRace();
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_EQ(GuiManager::Instance, race.clock);
+  EXPECT_FALSE(GuiManager::RacerStart);
+
+  options.withControlSwitch = true;
+  LoadRace("Gameplay2");
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+}
+
+TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
+  LoadRace();
+  Frames(192);  // exactly 3 s: countDown is 1, not below it
+  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_EQ(race.uiTimer->text, "00:00:00");
+  EXPECT_EQ(race.clock->countDownText, "01");
+  EXPECT_EQ(race.clock->RemainingTime, 0.0f);
+  Frames(1);
+  EXPECT_TRUE(GuiManager::RacerStart);
+  EXPECT_EQ(race.uiTimer->text, "00:00:00");
+  EXPECT_EQ(race.clock->RemainingTime, 0.0f) << "the race time grows from the next frame on";
+  Frames(1);
+  EXPECT_EQ(race.clock->RemainingTime, 1.0f / 64.0f);
+  Frames(64 * 83 + 30);
+  EXPECT_EQ(race.uiTimer->text, "01:23:48");
+}
+
+TEST_F(ClockTest, CountDownTextRoundsToTheNearestWholeSecond) {
+  LoadRace();
+  Frames(32);  // 3.5 s left
+  EXPECT_EQ(race.clock->countDownText, "04");
+  Frames(1);
+  EXPECT_EQ(race.clock->countDownText, "03");
+}
+
+TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
+  options.withControlSwitch = false;
+  LoadRace();
+  Frames(64 * 10);
+  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_EQ(race.clock->countDown, 4.0f);
+  EXPECT_EQ(race.uiTimer->text, "00:00:00");
+}
+
+TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
+  LoadRace();
+  Frames(64 * 4);
+  ASSERT_TRUE(GuiManager::RacerStart);
+  const float before = race.clock->RemainingTime;
+  Time::SetTimeScale(0.0f);
+  Frames(100);
+  EXPECT_TRUE(GuiManager::RacerStart);
+  EXPECT_EQ(race.clock->RemainingTime, before);
+}
+
+TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) {
+  options.totalCheckpoints = 20;
+  LoadRace();
+  GuiManager& clock = *race.clock;
+  clock.player_Timer = 101.5f;
+  clock.enemy3_Timer = 95.25f;
+  RaceManger::CheckpointEnemy1 = 20;
+  RaceManger::CheckpointEnemy2 = 3;
+  RaceManger::CheckpointEnemy4 = 12;
+  RaceManger::CheckpointEnemy3 = 2;  // finished: its checkpoint does not matter
+  clock.VehicleAssignTime();
+  EXPECT_EQ(clock.enemy1_Timer, 101.5f);
+  EXPECT_EQ(clock.enemy2_Timer, 118.5f);
+  EXPECT_EQ(clock.enemy3_Timer, 95.25f);
+  EXPECT_EQ(clock.enemy4_Timer, 109.5f);
+  EXPECT_EQ(clock.enemy5_Timer, 121.5f) << "no checkpoint passed: the whole track to go";
+}
+
+TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {
+  LoadRace();
+  GuiManager::tempHash[12.0f] = "stale";
+  LoadRace("Gameplay2");
+  EXPECT_TRUE(GuiManager::tempHash.empty()) << "every clock start-up empties the results";
+  race.clock->player_Timer = 101.5f;
+  race.clock->AssignGamePosition();
+  EXPECT_THAT(GuiManager::tempHash, ElementsAre(Pair(101.5f, "Player")));
+  EXPECT_THAT(race.clock->RacerTime, ElementsAre(101.5f, 0, 0, 0, 0, 0));
+  EXPECT_THAT(race.clock->RacerTime1, ElementsAre(0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(ClockTest, TheClosedRacesTimesStayReadableUntilTheNextRaceClockTakesOver) {
+  LoadRace();
+  race.clock->player_Timer = 77.25f;
+  race.clock->AssignGamePosition();
+  ASSERT_TRUE(engine.LoadSceneNow("Complete"));
+  ASSERT_NE(GuiManager::Instance, nullptr);
+  EXPECT_EQ(GuiManager::Instance->RacerTime[0], 77.25f);
+  EXPECT_EQ(GuiManager::Instance->player_Timer, 77.25f);
+  EXPECT_EQ(GuiManager::LiveInstance(), nullptr) << "the kept times are not a running race's clock";
+  Frames(3);
+  EXPECT_EQ(GuiManager::Instance->RacerTime[0], 77.25f);
+
+  LoadRace("Gameplay3");
+  EXPECT_EQ(GuiManager::Instance, race.clock);
+  EXPECT_EQ(GuiManager::LiveInstance(), race.clock);
+  EXPECT_EQ(race.clock->RacerTime[0], 0.0f);
+}
+
+TEST_F(ClockTest, RestartRegistersTheNewScenesClock) {
+  LoadRace();
+  const std::uint64_t first = race.clock->InstanceId();  // the new clock may reuse the old one's memory
+  GuiManager::tempHash[3.0f] = "Player";
+  race.pausePanel->SetActive(true);
+  ASSERT_TRUE(race.restartButton->Click());
+  Frames(1);
+  ASSERT_NE(race.clock->InstanceId(), first);
+  Frames(1);
+  EXPECT_EQ(GuiManager::Instance, race.clock);
+  EXPECT_TRUE(GuiManager::tempHash.empty());
+}
+
+TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
+  LoadRace();
+  auto* second = engine.world().CreateObject("GuiManager")->AddComponent<GuiManager>();
+  second->UITimer = race.uiTimer;
+  Frames(1);
+  EXPECT_TRUE(second->Started());
+  EXPECT_EQ(GuiManager::Instance, race.clock);
+}
+
+TEST_F(ClockTest, AMissingDisplayIsLoggedEveryFrame) {
+  LoadRace();
+  race.clock->UITimer = nullptr;
+  LogCapture log;
+  Frames(3);
+  EXPECT_EQ(log.Count(LogLevel::Error), 3);
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "Update of GuiManager on 'GuiManager' failed: GuiManager has no UITimer"));
+}
+
+}  // namespace
+}  // namespace rv::race::test
