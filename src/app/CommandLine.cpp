@@ -102,7 +102,9 @@ std::string HelpText() {
   rushvale [options]                        play in a window
   rushvale --headless --script FILE         run a session script with no window, sound device or wall clock
   rushvale --race-now --level N --car K [--autopilot] [--headless]
-                                            straight into a race (not available yet in this build)
+                                            straight into level N with garage car K; headless, it runs
+                                            the race to the completion screen and prints the result as
+                                            one JSON object (--autopilot: not available yet in this build)
 
 Options:
   --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/Game.h"
+#include "app/QuickRace.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/Log.h"
 #include "platform/window/Window.h"
@@ -31,6 +32,20 @@ int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::O
     std::cerr << runner.Error() << '\n';
   }
   return status;
+}
+
+int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
+  // Half an hour of race time is far more than any level takes; a race that runs longer is stuck.
+  constexpr double kLimitSeconds = 1800.0;
+  rv::app::QuickRaceResult result =
+      rv::app::RunQuickRace(game, options.level, options.car, options.seed, options.fps, kLimitSeconds);
+  std::cout << rv::app::QuickRaceJson(result) << '\n';
+  if (!result.finished) {
+    std::cerr << "rushvale: the race did not reach the completion screen within " << kLimitSeconds
+              << " s of race time\n";
+    return kExitFailure;
+  }
+  return 0;
 }
 
 int RunWindowed(rv::app::Game& game, const rv::app::Options& options) {
@@ -87,8 +102,8 @@ int main(int argc, char** argv) {
     std::cout << "rushvale " << RV_VERSION << '\n';
     return 0;
   }
-  if (options.raceNow) {
-    std::cerr << "rushvale: --race-now is not available yet in this build\n";
+  if (options.raceNow && options.autopilot) {
+    std::cerr << "rushvale: --autopilot is not available yet in this build\n";
     return kExitFailure;
   }
   if (!options.headless && !rv::Window::DisplayAvailable()) {
@@ -123,11 +138,19 @@ int main(int argc, char** argv) {
     // A script sees a calendar that moves with its frames, starting from now.
     game.engine().clock().Set(game.engine().clock().Now());
   }
-  if (!game.Start(options.scene)) {
+  if (!options.raceNow && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;
   }
-  int status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options);
+  int status = 0;
+  if (options.raceNow && options.headless) {
+    status = RunQuickRaceHeadless(game, options);
+  } else if (options.raceNow) {
+    rv::app::PrepareQuickRace(game, options.level, options.car);
+    status = RunWindowed(game, options);
+  } else {
+    status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options);
+  }
   game.Shutdown();
   return status;
 }

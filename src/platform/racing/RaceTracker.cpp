@@ -152,6 +152,23 @@ void RaceTracker::CheckpointEntered(const Collider& other, int number, bool arms
   if (armsLap) {
     racer->armed = true;
   }
+  if (number == racer->nextInOrder) {
+    racer->checkpointsPassed += 1;
+    const int count = static_cast<int>(checkpoints.size());
+    racer->nextInOrder = count > 0 ? number % count + 1 : number + 1;
+  } else if (number != racer->lastEntered) {
+    racer->outOfOrder += 1;
+  }
+  racer->lastEntered = number;
+}
+
+RaceTracker::Progress RaceTracker::ProgressOf(const GameObject* car) const {
+  for (const Racer& r : racers_) {
+    if (car != nullptr && r.car.Get() == car) {
+      return {r.laps, r.checkpointsPassed, r.outOfOrder, r.finished};
+    }
+  }
+  return {};
 }
 
 void RaceTracker::FinishEntered(const Collider& other) {

@@ -45,6 +45,16 @@ class RaceTracker : public Component {
   /// Places every car in play now and writes their RacePositions; Update does this every frame.
   void RefreshPlaces();
 
+  /// What a race report needs of one car.
+  struct Progress {
+    int laps = 0;               ///< counted laps
+    int checkpointsPassed = 0;  ///< numbered checkpoints passed in driving order, over the whole race
+    int outOfOrder = 0;         ///< entries into a checkpoint other than the next one (not re-entries)
+    bool finished = false;
+  };
+  /// Progress of a registered car; all zero for a car the tracker does not know.
+  Progress ProgressOf(const GameObject* car) const;
+
  protected:
   void Start() override;
   void Update() override;
@@ -58,6 +68,10 @@ class RaceTracker : public Component {
     Ref<RaceLap> lap;
     int laps = 0;
     int lastCheckpoint = 0;  // this lap's; 0 before the first one and again after a counted lap
+    int nextInOrder = 1;     // the checkpoint the car should pass next
+    int lastEntered = 0;     // for telling a re-entry (reversing) from a skipped checkpoint
+    int checkpointsPassed = 0;
+    int outOfOrder = 0;
     bool armed = true;
     bool finished = false;
     std::uint64_t finishOrder = 0;

@@ -301,5 +301,27 @@ TEST_F(RaceTrackerTest, RacerCountFollowsTheCarsInPlay) {
   EXPECT_EQ(cars[3].position->CurrentPosition(), 2);
 }
 
+TEST_F(RaceTrackerTest, ProgressCountsCheckpointsPassedInOrderAndTellsSkipsFromReentries) {
+  struct Row {
+    const char* route;
+    int passed;
+    int outOfOrder;
+  };
+  const Row rows[] = {{"", 0, 0},    {"F123", 3, 0},  {"F123F123", 6, 0}, {"F1123", 3, 0},
+                      {"F13", 1, 1}, {"F1213", 3, 1}, {"F321", 1, 2},     {"F123F1", 4, 0}};
+  MakeTrack();
+  Frames(1);
+  for (const Row& row : rows) {
+    Car car = MakeCar(std::string("car ") + row.route, 10);
+    tracker->Register(car.object);
+    Drive(car, row.route);
+    RaceTracker::Progress p = tracker->ProgressOf(car.object);
+    EXPECT_EQ(p.checkpointsPassed, row.passed) << row.route;
+    EXPECT_EQ(p.outOfOrder, row.outOfOrder) << row.route;
+    EXPECT_EQ(p.laps, car.lap->Laps()) << row.route;
+  }
+  EXPECT_EQ(tracker->ProgressOf(nullptr).checkpointsPassed, 0);
+}
+
 }  // namespace
 }  // namespace rv::test

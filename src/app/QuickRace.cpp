@@ -1,0 +1,137 @@
+#include "app/QuickRace.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/racing/RaceTracker.h"
+#include "progress/ProgressKeys.h"
+#include "race/GuiManager.h"
+#include "race/RaceManger.h"
+#include "race/RacerSlots.h"
+#include "race/StatisticsTest.h"
+
+namespace rv::app {
+
+namespace {
+
+// What the finished race leaves behind is read before the completion screen's frame, while the
+// race's objects are still there to be asked.
+void ReadRacers(Engine& engine, QuickRaceResult& result) {
+  result.racers.clear();
+  auto* standings = engine.world().FindObjectOfType<race::RaceManger>();
+  auto* tracker = engine.world().FindObjectOfType<RaceTracker>();
+  if (standings == nullptr) {
+    return;
+  }
+  for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
+    QuickRaceResult::Racer r;
+    r.slot = slot;
+    r.tag = std::string(race::RacerSlots::kTags[static_cast<std::size_t>(slot)]);
+    GameObject* car = nullptr;
+    if (slot == 0) {
+      std::size_t k = static_cast<std::size_t>(result.car - 1);
+      car = k < standings->VehiclePlayers.size() ? standings->VehiclePlayers[k].Get() : nullptr;
+    } else if (static_cast<std::size_t>(slot - 1) < standings->VehicleEnemies.size()) {
+      car = standings->VehicleEnemies[static_cast<std::size_t>(slot - 1)].Get();
+    }
+    if (car != nullptr) {
+      if (auto* stats = car->GetComponent<race::StatisticsTest>()) {
+        r.name = stats->racerName;
+      }
+      if (tracker != nullptr) {
+        RaceTracker::Progress p = tracker->ProgressOf(car);
+        r.checkpointsPassed = p.checkpointsPassed;
+        r.checkpointsOutOfOrder = p.outOfOrder;
+      }
+    }
+    r.laps = race::RaceManger::LapOf(slot);
+    result.racers.push_back(std::move(r));
+  }
+}
+
+}  // namespace
+
+bool PrepareQuickRace(Game& game, int level, int car) {
+  // The race is entered as the level screen enters it: the car and level chosen, then the scene.
+  progress::kSelectedPlayerCar.Set(car);
+  progress::kLevelNumber.Set(level);
+  return game.engine().LoadSceneNow("Gameplay" + std::to_string(level));
+}
+
+QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, int fps,
+                             double limitSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  QuickRaceResult result;
+  result.level = level;
+  result.car = car;
+  result.seed = seed;
+
+  Engine& engine = game.engine();
+  const std::string scene = "Gameplay" + std::to_string(level);
+  if (!PrepareQuickRace(game, level, car)) {
+    return result;
+  }
+  const double frame = 1.0 / fps;
+  const long maxFrames = static_cast<long>(limitSeconds * fps);
+  for (long i = 0; i < maxFrames; ++i) {
+    // The race's objects are gone once the completion screen is built, so the last look is taken
+    // on every frame of the race.
+    if (engine.scenes().GetActiveScene().name == scene) {
+      ReadRacers(engine, result);
+    }
+    engine.Frame(frame);
+    result.simulatedSeconds += frame;
+    if (engine.scenes().GetActiveScene().name == "Complete") {
+      result.finished = true;
+      break;
+    }
+  }
+
+  if (race::GuiManager* clock = race::GuiManager::Instance; clock != nullptr) {
+    result.raceTime = clock->player_Timer;
+    for (QuickRaceResult::Racer& r : result.racers) {
+      if (r.slot == 0) {
+        r.finishTime = clock->player_Timer;
+        r.estimated = !result.finished;
+      } else {
+        r.estimated = r.laps < 3;
+        r.finishTime = clock->EnemyTimer(r.slot);
+      }
+    }
+  }
+  if (result.finished && progress::kPlayerPosition.Exists()) {
+    result.place = progress::kPlayerPosition.Get() + 1;
+  }
+  result.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+  return result;
+}
+
+std::string QuickRaceJson(const QuickRaceResult& r) {
+  using nlohmann::ordered_json;
+  ordered_json j;
+  j["finished"] = r.finished;
+  j["level"] = r.level;
+  j["car"] = r.car;
+  j["seed"] = r.seed;
+  j["place"] = r.place;
+  j["raceTime"] = r.raceTime;
+  ordered_json racers = ordered_json::array();
+  for (const QuickRaceResult::Racer& x : r.racers) {
+    racers.push_back({{"slot", x.slot},
+                      {"tag", x.tag},
+                      {"name", x.name},
+                      {"finishTime", x.finishTime},
+                      {"estimated", x.estimated},
+                      {"laps", x.laps},
+                      {"checkpointsPassed", x.checkpointsPassed},
+                      {"checkpointsOutOfOrder", x.checkpointsOutOfOrder}});
+  }
+  j["racers"] = std::move(racers);
+  j["simulatedSeconds"] = r.simulatedSeconds;
+  j["wallSeconds"] = r.wallSeconds;
+  return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace rv::app
