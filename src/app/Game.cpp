@@ -16,7 +16,13 @@ Game::Game(const Config& config)
   if (config.registerScenes) {
     config.registerScenes(engine_.scenes());
   } else {
-    content::RegisterGameScenes(engine_.scenes());
+    auto content = std::make_shared<content::GameContent>();
+    contentError_ = content::LoadGameContent(*content);
+    if (contentError_.empty()) {
+      content::RegisterGameScenes(engine_.scenes(), content);
+    } else {
+      Log::Error(contentError_);
+    }
   }
 }
 
@@ -29,6 +35,9 @@ Game::~Game() {
 }
 
 bool Game::Start(const std::string& sceneName) {
+  if (!contentError_.empty()) {
+    return false;
+  }
   if (engine_.scenes().SceneCount() == 0) {
     Log::Error("The game has no scenes");
     return false;

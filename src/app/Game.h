@@ -18,7 +18,8 @@ class Game {
     /// Directory of the progress file; "" keeps progress in memory only (tests).
     std::string dataDir;
     std::uint64_t seed = 1;
-    /// Registers the scenes; defaults to the game's own list.
+    /// Registers the scenes; defaults to the game's own list, built from the tracks in the game's
+    /// data folder.
     std::function<void(SceneManager&)> registerScenes;
   };
 
@@ -29,8 +30,11 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  /// Loads the first scene (build position 0), or `sceneName` when given. False for an unknown name.
+  /// Loads the first scene (build position 0), or `sceneName` when given. False for an unknown name
+  /// or when the game's content could not be read.
   bool Start(const std::string& sceneName = {});
+  /// Why the game's content (its tracks) could not be read; empty when it was.
+  const std::string& ContentError() const { return contentError_; }
   /// Makes saved progress durable; called on every way out of the game that we control.
   void Shutdown();
 
@@ -42,6 +46,7 @@ class Game {
   std::unique_ptr<PreferenceStore> store_;
   SubscriptionId checkpointSubscription_ = 0;
   bool shutDown_ = false;
+  std::string contentError_;
 };
 
 }  // namespace rv::app

@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
     // A script sees a calendar that moves with its frames, starting from now.
     game.engine().clock().Set(game.engine().clock().Now());
   }
+  if (!game.ContentError().empty()) {
+    std::cerr << "rushvale: " << game.ContentError() << '\n';
+    return kExitFailure;
+  }
   if (!options.raceNow && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "content/LevelSceneLoader.h"
 #include "content/RaceScene.h"
 #include "content/TrackLayout.h"
+#include "content/TrackLoader.h"
 #include "platform/core/World.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "race/finishwe.h"
 
@@ -19,16 +22,46 @@ void BuildComplete(World& world) {
   world.CreateObject("finishwe")->AddComponent<race::finishwe>()->Result = label->GetComponent<Text>();
 }
 
+void BuildLevelLoading(World& world) {
+  world.CreateObject("loadingScene");
+  GameObject* bar = world.CreateObject("LoadingBar");
+  auto* image = bar->AddComponent<Image>();
+  image->type = ImageType::Filled;
+  image->SetFillAmount(0.0f);
+  world.CreateObject("LevelSceneLoader")->AddComponent<LevelSceneLoader>()->bar = image;
+}
+
 }  // namespace
 
-void RegisterGameScenes(SceneManager& scenes) {
+std::string LoadGameContent(GameContent& content) {
+  DataDirectoryResult data = FindDataDirectory();
+  if (!data.ok()) {
+    return data.error;
+  }
+  TrackSetResult set = LoadAllTracks(data.path);
+  if (!set.ok()) {
+    return set.error;
+  }
+  content.tracks = std::move(set.tracks);
+  return {};
+}
+
+void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent> content) {
   // Screens fill in as their components arrive; until then a scene holds only its root, so that
-  // scene loads, scripts and `print scene` already work end to end. Every race runs on the test
-  // loop until the real tracks exist.
+  // scene loads, scripts and `print scene` already work end to end.
   for (std::string_view name : kSceneNames) {
     std::string scene(name);
     if (scene.rfind("Gameplay", 0) == 0) {
-      scenes.Register(scene, [](World& world) { BuildRaceScene(world, TestTrack()); });
+      const std::size_t level = std::stoul(scene.substr(8));
+      scenes.Register(scene, [content, level](World& world) {
+        if (content != nullptr && level <= content->tracks.size()) {
+          BuildRaceScene(world, content->tracks[level - 1]);
+        } else {
+          BuildRaceScene(world, TestTrack());
+        }
+      });
+    } else if (scene == "loadingScene") {
+      scenes.Register(scene, BuildLevelLoading);
     } else if (scene == "Complete") {
       scenes.Register(scene, BuildComplete);
     } else {

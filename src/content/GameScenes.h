@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "content/TrackLayout.h"
 #include "platform/core/SceneManager.h"
 
 namespace rv::content {
@@ -15,7 +19,18 @@ inline constexpr std::array<std::string_view, 16> kSceneNames = {
     "Gameplay10", "Level",     "Complete",     "loadingScene",
 };
 
-/// Registers every scene of the game with its builder, in build order.
-void RegisterGameScenes(SceneManager& scenes);
+/// The game's authored content, read and checked once at start-up.
+struct GameContent {
+  /// Level 1 at index 0.
+  std::vector<TrackLayout> tracks;
+};
+
+/// Reads the ten tracks from the game's data folder. Returns "" when all is well, else the first
+/// error ("FILE: FIELD: what is wrong", or where the data folder was looked for).
+std::string LoadGameContent(GameContent& content);
+
+/// Registers every scene of the game with its builder, in build order. The race scenes are built
+/// from `content`'s tracks; without them (tests of other screens) every race runs on the test loop.
+void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent> content = nullptr);
 
 }  // namespace rv::content

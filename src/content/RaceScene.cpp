@@ -174,9 +174,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     const TrackLayout::Checkpoint& cp = track.checkpoints[i];
     GameObject* o = TriggerAt(world, std::to_string(i + 1), cp.position);
     o->SetTag(std::string(RacerSlots::kCheckpointTag));
-    const glm::vec3& next =
-        i + 1 < track.checkpoints.size() ? track.checkpoints[i + 1].position : track.finishLine;
-    o->transform().LookAt(next);
+    o->transform().LookAt(cp.position + cp.forward);
     // The tracker's gate goes first so that a place is known before the game's own reaction runs.
     auto* gate = o->AddComponent<RaceGate>();
     gate->kind = RaceGate::Kind::Checkpoint;

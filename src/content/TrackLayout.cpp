@@ -29,7 +29,9 @@ glm::vec3 LevelRightOf(const glm::vec3& tangent) {
 // however unevenly the control points are spaced, which matters for hand-placed tracks.
 glm::dvec3 CatmullRom(const glm::dvec3& p0, const glm::dvec3& p1, const glm::dvec3& p2, const glm::dvec3& p3,
                       double u) {
-  auto knot = [](const glm::dvec3& a, const glm::dvec3& b) { return std::max(std::sqrt(glm::length(b - a)), 1e-6); };
+  auto knot = [](const glm::dvec3& a, const glm::dvec3& b) {
+    return std::max(std::sqrt(glm::length(b - a)), 1e-6);
+  };
   const double t0 = 0.0;
   const double t1 = t0 + knot(p0, p1);
   const double t2 = t1 + knot(p1, p2);
@@ -76,7 +78,8 @@ struct DenseLine {
   }
 };
 
-DenseLine Densify(const std::vector<glm::vec3>& control, const std::vector<float>& widths, float defaultWidth) {
+DenseLine Densify(const std::vector<glm::vec3>& control, const std::vector<float>& widths,
+                  float defaultWidth) {
   DenseLine line;
   const std::size_t n = control.size();
   auto p = [&](std::size_t i) { return glm::dvec3(control[i % n]); };
@@ -153,7 +156,8 @@ void TrackLayout::SmoothCentreLine(const std::vector<float>& widths, float spaci
     sample.position = glm::vec3(dense.PointAt(s));
     sample.width = static_cast<float>(dense.WidthAt(s));
     sample.tangent = glm::vec3(glm::normalize(dense.PointAt(s + 0.5) - dense.PointAt(s - 0.5)));
-    sample.curvature = static_cast<float>(CurvatureThrough(dense.PointAt(s - 1.5), dense.PointAt(s), dense.PointAt(s + 1.5)));
+    sample.curvature = static_cast<float>(
+        CurvatureThrough(dense.PointAt(s - 1.5), dense.PointAt(s), dense.PointAt(s + 1.5)));
   }
   finishLine = centreLine.front().position;
   finishForward = centreLine.front().tangent;
@@ -192,7 +196,9 @@ float TrackLayout::WrapDistance(float distance) const {
   return d >= lapLength ? 0.0f : d;
 }
 
-float TrackLayout::DistanceAhead(float from, float to) const { return WrapDistance(to - from); }
+float TrackLayout::DistanceAhead(float from, float to) const {
+  return WrapDistance(to - from);
+}
 
 namespace {
 
@@ -235,7 +241,9 @@ glm::vec3 TrackLayout::TangentAt(float distance) const {
   return len > 1e-6f ? t / len : centreLine[b.index].tangent;
 }
 
-glm::vec3 TrackLayout::RightAt(float distance) const { return LevelRightOf(TangentAt(distance)); }
+glm::vec3 TrackLayout::RightAt(float distance) const {
+  return LevelRightOf(TangentAt(distance));
+}
 
 float TrackLayout::WidthAt(float distance) const {
   if (centreLine.empty()) {
@@ -300,7 +308,8 @@ TrackLayout::Location TrackLayout::Locate(const glm::vec3& point) const {
   return NearestOnSegments(*this, point, 0, centreLine.size());
 }
 
-TrackLayout::Location TrackLayout::LocateNear(const glm::vec3& point, float nearDistance, float window) const {
+TrackLayout::Location TrackLayout::LocateNear(const glm::vec3& point, float nearDistance,
+                                              float window) const {
   const std::size_t n = centreLine.size();
   if (n < 2) {
     return {};
@@ -373,7 +382,7 @@ TrackLayout TestTrack() {
   t.roadWidth = 12.0f;
   // An octagon through the eight checkpoints with the finish line on the start straight along +z at
   // x = 0; the loop turns left at both ends.
-  const glm::vec3 points[] = {{0, 0, 60},    {-60, 0, 120}, {-120, 0, 120}, {-180, 0, 60},
+  const glm::vec3 points[] = {{0, 0, 60},     {-60, 0, 120},   {-120, 0, 120}, {-180, 0, 60},
                               {-180, 0, -60}, {-120, 0, -120}, {-60, 0, -120}, {0, 0, -60}};
   t.controlPoints.push_back({0.0f, 0.0f, 0.0f});
   t.controlPoints.insert(t.controlPoints.end(), std::begin(points), std::end(points));
@@ -392,7 +401,8 @@ TrackLayout TestTrack() {
   // Between the last checkpoint and the grid, so every lap starts with fresh gates and counters.
   t.markerReset = {0.0f, 0.0f, -54.0f};
   t.checkpointReset = {0.0f, 0.0f, -57.0f};
-  t.cameraPoints = {{{20, 6, 30}, {0, 0, 30}}, {{-200, 6, 0}, {-180, 0, 0}}, {{-90, 6, -140}, {-90, 0, -120}}};
+  t.cameraPoints = {
+      {{20, 6, 30}, {0, 0, 30}}, {{-200, 6, 0}, {-180, 0, 0}}, {{-90, 6, -140}, {-90, 0, -120}}};
   return t;
 }
 

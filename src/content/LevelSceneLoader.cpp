@@ -1,0 +1,41 @@
+#include "content/LevelSceneLoader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "progress/ProgressKeys.h"
+
+namespace rv::content {
+
+std::string LevelSceneLoader::RaceSceneForStoredLevel() {
+  int level = progress::kLevelNumber.Get();
+  if (level < 1 || level > 10) {
+    Log::Warning("LevelNumer is " + std::to_string(level) + ", not a level from 1 to 10; loading level 1");
+    level = 1;
+  }
+  return "Gameplay" + std::to_string(level);
+}
+
+void LevelSceneLoader::Start() {
+  StartRoutine(FillThenLoad(), "FillThenLoad");
+}
+
+Routine LevelSceneLoader::FillThenLoad() {
+  // Real time: the screen before may have left the time scale at 0.
+  const double begun = Time::UnscaledTime();
+  while (Time::UnscaledTime() - begun < seconds) {
+    if (Image* image = bar.Get()) {
+      image->SetFillAmount(static_cast<float>((Time::UnscaledTime() - begun) / std::max(0.001f, seconds)));
+    }
+    co_await NextFrame{};
+  }
+  if (Image* image = bar.Get()) {
+    image->SetFillAmount(1.0f);
+  }
+  LoadScene(RaceSceneForStoredLevel());
+}
+
+}  // namespace rv::content

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/ui/Image.h"
+
+namespace rv::content {
+
+/// The "loadingScene" screen's content: fills a loading bar over a short real-time wait, then opens
+/// the race of the level stored under "LevelNumer" (level 1 when the stored value is not a level).
+class LevelSceneLoader : public Component {
+  RV_COMPONENT(LevelSceneLoader)
+
+ public:
+  Ref<Image> bar;
+  /// Seconds of real time the bar takes to fill.
+  float seconds = 1.5f;
+
+  /// "Gameplay1" to "Gameplay10" for the stored level.
+  static std::string RaceSceneForStoredLevel();
+
+ protected:
+  void Start() override;
+
+ private:
+  Routine FillThenLoad();
+};
+
+}  // namespace rv::content
