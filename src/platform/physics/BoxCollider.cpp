@@ -1,0 +1,13 @@
+#include "platform/physics/BoxCollider.h"
+
+namespace rv {
+
+ColliderShape BoxCollider::Shape() const {
+  ColliderShape shape;
+  shape.kind = ColliderShape::Kind::Box;
+  shape.center = center;
+  shape.size = size;
+  return shape;
+}
+
+}  // namespace rv

@@ -1,0 +1,118 @@
+#include "platform/physics/CarInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Input.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/CarControllerSettings.h"
+
+namespace rv {
+namespace {
+
+float Clamped(float v) {
+  return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+/// Travel past the dead zone, rescaled so that the edge of the zone is 0 and full travel is 1.
+float PastDeadZone(float v, float deadZone, float full) {
+  if (!std::isfinite(v) || std::abs(v) <= deadZone) {
+    return 0.0f;
+  }
+  float span = std::max(full - deadZone, 1e-3f);
+  return std::clamp((std::abs(v) - deadZone) / span, 0.0f, 1.0f) * (v < 0.0f ? -1.0f : 1.0f);
+}
+
+float Axis(GamepadAxis axis) {
+  return Input::GetGamepadAxis(axis);
+}
+
+}  // namespace
+
+CarController* CarInput::Target() {
+  if (!car) {
+    car = GetComponentInParent<CarController>();
+  }
+  return car.Get();
+}
+
+void CarInput::Start() {
+  mouseAtStart_ = Input::MousePosition();
+}
+
+float CarInput::ScreenSteer() {
+  switch (CarControllerSettings::Instance().mobileController) {
+    case MobileControllerType::TouchScreen:
+      return (rightHeld ? 1.0f : 0.0f) - (leftHeld ? 1.0f : 0.0f);
+    case MobileControllerType::Gyro: {
+      const glm::vec3 tilt = Input::Acceleration();
+      if (tilt != glm::vec3(0.0f, 0.0f, -1.0f)) {
+        return PastDeadZone(tilt.x, tiltDeadZone, tiltForFullLock);
+      }
+      // No sensor has ever reported (a desktop): the mouse stands in for the tilt, but only once it
+      // has moved; an untouched pointer resting in a corner must not steer the car into a wall.
+      const glm::vec2 mouse = Input::MousePosition();
+      mouseMoved_ = mouseMoved_ || mouse != mouseAtStart_;
+      if (!mouseMoved_) {
+        return 0.0f;
+      }
+      const float half = std::max(static_cast<float>(Input::State().ScreenWidth()) * 0.5f, 1.0f);
+      return Clamped((mouse.x - half) / half);
+    }
+    case MobileControllerType::SteeringWheel:
+      return Clamped(wheelAngle);
+    case MobileControllerType::Joystick:
+      return Clamped(joystick.x);
+  }
+  return 0.0f;
+}
+
+void CarInput::Update() {
+  CarController* target = Target();
+  if (target == nullptr) {
+    return;
+  }
+  const bool up = Input::GetKey(Key::Up) || Input::GetKey(Key::W);
+  const bool down = Input::GetKey(Key::Down) || Input::GetKey(Key::S);
+  const bool left = Input::GetKey(Key::Left) || Input::GetKey(Key::A);
+  const bool right = Input::GetKey(Key::Right) || Input::GetKey(Key::D);
+
+  const float stick = PastDeadZone(Axis(GamepadAxis::LeftX), stickDeadZone, 1.0f);
+  const float padForward = std::max(Clamped(Axis(GamepadAxis::TriggerRight)),
+                                    Input::GetGamepadButton(GamepadButton::South) ? 1.0f : 0.0f);
+  const float padBack = std::max(Clamped(Axis(GamepadAxis::TriggerLeft)),
+                                 Input::GetGamepadButton(GamepadButton::West) ? 1.0f : 0.0f);
+
+  float pedals = (accelerateHeld ? 1.0f : 0.0f) - (brakeHeld ? 1.0f : 0.0f);
+  if (CarControllerSettings::Instance().mobileController == MobileControllerType::Joystick) {
+    pedals += Clamped(joystick.y);
+  }
+
+  // Steering: the keys win, then the stick, then the on-screen control of the chosen mode.
+  if (left || right) {
+    steer_ = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+  } else if (stick != 0.0f) {
+    steer_ = stick;
+  } else {
+    steer_ = ScreenSteer();
+  }
+  const float keys = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+  throttle_ = std::clamp(keys + std::max(padForward, 0.0f) - std::max(padBack, 0.0f) + pedals, -1.0f, 1.0f);
+  brake_ = (Input::GetKey(Key::Space) || Input::GetGamepadButton(GamepadButton::East)) ? 1.0f : 0.0f;
+
+  target->throttle = throttle_;
+  target->brake = brake_;
+  target->steer = steer_;
+}
+
+void CarInput::OnDisable() {
+  // Let go of everything, so that a car whose controls are switched off does not drive on by itself.
+  throttle_ = brake_ = steer_ = 0.0f;
+  if (CarController* target = car.Get()) {
+    target->throttle = 0.0f;
+    target->brake = 0.0f;
+    target->steer = 0.0f;
+  }
+}
+
+}  // namespace rv

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace rv {
+
+class CarController;
+
+/// The player's driving input, on the player's car: turns keys, gamepad and the on-screen controls into
+/// the CarController's throttle, brake and steering every frame.
+///
+/// Keyboard (arrows or WASD; Space brakes) and gamepad (left stick steers, right trigger or South
+/// drives, left trigger or West reverses, East brakes) always work. The car controller settings'
+/// mobile control type picks the on-screen steering:
+///   TouchScreen    the left and right buttons (`leftHeld`, `rightHeld`)
+///   Gyro           the tilt sensor (Input::Acceleration().x); with no sensor (a desktop) the mouse's
+///                  horizontal position stands in for it, once the mouse has moved
+///   SteeringWheel  the on-screen wheel (`wheelAngle`, set by dragging it)
+///   Joystick       an on-screen stick (`joystick`: x steers, y drives)
+/// In every mode the on-screen accelerate and brake pedals (`accelerateHeld`, `brakeHeld`) work, so
+/// the car can always be stopped. Disabling this component lets go of everything.
+class CarInput : public Component {
+  RV_COMPONENT(CarInput)
+
+ public:
+  /// The car driven; the CarController on this object (or a parent) when unset.
+  Ref<CarController> car;
+
+  // Set by the on-screen controls of the UI layer.
+  bool leftHeld = false;
+  bool rightHeld = false;
+  bool accelerateHeld = false;
+  /// Brakes, then reverses once the car has stopped.
+  bool brakeHeld = false;
+  /// -1 (full left) to 1 (full right).
+  float wheelAngle = 0.0f;
+  glm::vec2 joystick{0.0f};
+
+  /// Sideways tilt (in g) that gives full lock; 0.5 is about 30 degrees.
+  float tiltForFullLock = 0.5f;
+  /// Tilt below this steers nothing.
+  float tiltDeadZone = 0.04f;
+  /// Gamepad stick travel ignored around the centre.
+  float stickDeadZone = 0.15f;
+
+  /// What this component wrote last frame.
+  float Throttle() const { return throttle_; }
+  float Brake() const { return brake_; }
+  float Steer() const { return steer_; }
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  CarController* Target();
+  float ScreenSteer();
+
+  float throttle_ = 0.0f;
+  float brake_ = 0.0f;
+  float steer_ = 0.0f;
+  glm::vec2 mouseAtStart_{0.0f};
+  bool mouseMoved_ = false;
+};
+
+}  // namespace rv

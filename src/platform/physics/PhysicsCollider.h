@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Collider.h"
+#include "platform/physics/NotCopied.h"
+
+namespace rv {
+
+class PhysicsWorld;
+class Rigidbody;
+namespace physics {
+struct ColliderRecord;
+}  // namespace physics
+
+/// What a collider's shape is, in the collider object's own axes before its scale; the physics world
+/// builds (and rebuilds, when this changes) the Bullet shape from it.
+struct ColliderShape {
+  enum class Kind { Box, Sphere, Plane, Mesh };
+  Kind kind = Kind::Box;
+  glm::vec3 center{0.0f};
+  glm::vec3 size{1.0f};                              ///< box: full edge lengths
+  float radius = 0.5f;                               ///< sphere
+  const std::vector<glm::vec3>* vertices = nullptr;  ///< mesh
+  const std::vector<std::uint32_t>* indices = nullptr;
+  std::uint64_t meshVersion = 0;
+
+  bool operator==(const ColliderShape& other) const = default;
+};
+
+/// Base of the physics layer's colliders. A collider belongs to the nearest Rigidbody on its object or
+/// its parents; one with no body is static ground or scenery. A trigger (isTrigger) is not solid: when
+/// a collider of a body enters it, the engine's trigger-entered call is raised once for that entry,
+/// with this collider as the trigger. Colliders of static objects never enter triggers.
+class PhysicsCollider : public Collider {
+ public:
+  virtual ColliderShape Shape() const = 0;
+
+  /// The body this collider is part of; nullptr for a static one.
+  Rigidbody* AttachedRigidbody() const;
+
+  physics::ColliderRecord* Record() const { return record_.value; }
+  void SetRecord(physics::ColliderRecord* record) { record_.value = record; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  NotCopied<std::shared_ptr<PhysicsWorld>> physics_;
+  NotCopied<physics::ColliderRecord*> record_;
+};
+
+}  // namespace rv

@@ -1,0 +1,888 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/PhysicsWorld_local.h"
+
+namespace rv {
+
+using physics::BodyRecord;
+using physics::ColliderRecord;
+using physics::ToBt;
+using physics::ToGlm;
+
+namespace {
+
+constexpr float kMinMass = 0.001f;
+// Bullet's default margin is 4 cm; thin trigger gates and small parts get less, so that the margin
+// never eats the shape.
+constexpr float kMaxMargin = 0.04f;
+constexpr float kMinHalfExtent = 0.001f;
+
+struct Registration {
+  Engine* engine;
+  std::weak_ptr<PhysicsWorld> world;
+};
+
+std::vector<Registration>& Registry() {
+  static std::vector<Registration> registry;
+  return registry;
+}
+
+bool Finite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const glm::quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+std::string Describe(const Component& c) {
+  return std::string(c.TypeName()) + " on '" + c.gameObject().Name() + "'";
+}
+
+btTransform PoseOf(const Transform& t) {
+  return btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+}
+
+/// The shape's own pose from its object's pose: the object's, moved by the scaled centre.
+btTransform ShapePose(const btTransform& objectPose, const btVector3& offset) {
+  return objectPose * btTransform(btQuaternion::getIdentity(), offset);
+}
+
+bool AabbOverlap(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  return aMin.x() <= bMax.x() && aMax.x() >= bMin.x() && aMin.y() <= bMax.y() && aMax.y() >= bMin.y() &&
+         aMin.z() <= bMax.z() && aMax.z() >= bMin.z();
+}
+
+/// Penetration of two shapes at given poses, found by Bullet's narrow phase as a pair test does.
+class OverlapResult : public btManifoldResult {
+ public:
+  OverlapResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+      : btManifoldResult(a, b) {
+    m_closestPointDistanceThreshold = 0;
+  }
+  void addContactPoint(const btVector3& /*normalOnBInWorld*/, const btVector3& /*pointInWorld*/,
+                       btScalar depth) override {
+    if (depth < 0) {
+      hit = true;
+    }
+  }
+  bool hit = false;
+};
+
+/// The nearest solid hit of a ray, with the part of a compound body it hit.
+struct QueryRayCallback : btCollisionWorld::ClosestRayResultCallback {
+  QueryRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+  }
+  int part = -1;
+};
+
+}  // namespace
+
+// --- vehicle rays ----------------------------------------------------------------------------------
+
+void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
+                                         btVehicleRaycasterResult& result) {
+  struct Callback : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b, const btCollisionObject& s)
+        : ClosestRayResultCallback(a, b), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return object != &self && object->hasContactResponse() &&
+             ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject& self;
+  } callback(from, to, self_);
+  world_.rayTest(from, to, callback);
+  if (!callback.hasHit()) {
+    return nullptr;
+  }
+  result.m_hitPointInWorld = callback.m_hitPointWorld;
+  result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
+  result.m_distFraction = callback.m_closestHitFraction;
+  // The vehicle only tests this for null: it drives on everything as on fixed ground.
+  return const_cast<btCollisionObject*>(callback.m_collisionObject);
+}
+
+// --- the world ------------------------------------------------------------------------------------
+
+std::shared_ptr<PhysicsWorld> PhysicsWorld::Current() {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) {
+    return nullptr;
+  }
+  auto& registry = Registry();
+  for (const Registration& r : registry) {
+    if (r.engine == engine) {
+      if (std::shared_ptr<PhysicsWorld> world = r.world.lock()) {
+        return world;
+      }
+    }
+  }
+  registry.erase(std::remove_if(registry.begin(), registry.end(),
+                                [](const Registration& r) { return r.world.expired(); }),
+                 registry.end());
+  auto world = std::make_shared<PhysicsWorld>(*engine);
+  registry.push_back({engine, world});
+  return world;
+}
+
+std::shared_ptr<PhysicsWorld> PhysicsWorld::For(const Component& component) {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr || &engine->world() != &component.world()) {
+    Log::Error("Physics: " + Describe(component) +
+               " is not in the running engine's world; it is not simulated");
+    return nullptr;
+  }
+  return Current();
+}
+
+PhysicsWorld* PhysicsWorld::Existing() {
+  Engine* engine = Engine::Current();
+  for (const Registration& r : Registry()) {
+    if (r.engine == engine && !r.world.expired()) {
+      return r.world.lock().get();
+    }
+  }
+  return nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  // One contact point a step lets a box landing flat on the ground plane rock and sink into it.
+  impl_->config.setPlaneConvexMultipointIterations(3, 3);
+  impl_->world.setGravity(btVector3(0, -9.81f, 0));
+  subscription_ = engine_.physicsStep.Subscribe([this](float dt) { Step(dt); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  engine_.physicsStep.Withdraw(subscription_);
+  // Components normally leave before the world goes; whatever is left is taken apart in order:
+  // vehicles, then bodies, then colliders, then the Bullet world (the Impl's members, last first).
+  for (CarController* car : impl_->cars) {
+    car->ReleaseVehicle();
+  }
+  for (auto& b : impl_->bodies) {
+    if (b->inWorld) {
+      impl_->world.removeRigidBody(b->body.get());
+    }
+    b->rigidbody->SetRecord(nullptr);
+  }
+  for (auto& c : impl_->colliders) {
+    if (c->inWorld) {
+      impl_->world.removeCollisionObject(c->object.get());
+    }
+    c->collider->SetRecord(nullptr);
+  }
+}
+
+glm::vec3 PhysicsWorld::Gravity() const {
+  return ToGlm(impl_->world.getGravity());
+}
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+  if (!Finite(gravity)) {
+    Log::Error("Physics: gravity must be finite; it stays as it was");
+    return;
+  }
+  // Bodies that ignore gravity keep their own zero gravity: the world skips them.
+  impl_->world.setGravity(ToBt(gravity));
+}
+
+// --- registration ---------------------------------------------------------------------------------
+
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+  if (rb.Record() != nullptr) {
+    return;
+  }
+  auto record = std::make_unique<BodyRecord>();
+  record->rigidbody = &rb;
+  record->order = impl_->nextOrder++;
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, kMinMass), nullptr, &impl_->placeholder);
+  record->body = std::make_unique<btRigidBody>(info);
+  record->body->setUserPointer(record.get());
+  record->body->setUserIndex(physics::kBody);
+  btTransform pose = PoseOf(rb.transform());
+  record->body->setWorldTransform(pose);
+  record->body->setInterpolationWorldTransform(pose);
+  record->body->setLinearVelocity(ToBt(rb.pendingVelocity_));
+  record->body->setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
+  record->body->setActivationState(DISABLE_DEACTIVATION);
+  record->sweepStart = pose;
+  rb.SetRecord(record.get());
+  impl_->bodies.push_back(std::move(record));
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+  BodyRecord* record = rb.Record();
+  if (record == nullptr) {
+    return;
+  }
+  for (CarController* car : impl_->cars) {
+    car->ReleaseVehicle(record->body.get());
+  }
+  if (record->inWorld) {
+    impl_->world.removeRigidBody(record->body.get());
+  }
+  // The body's colliders stay registered and become static at the next resolve (or go too).
+  for (auto& c : impl_->colliders) {
+    if (c->body == record) {
+      c->body = nullptr;
+      c->posed = false;
+    }
+  }
+  // Keep what the component reads once it has left the simulation.
+  rb.pendingVelocity_ = ToGlm(record->body->getLinearVelocity());
+  rb.pendingAngularVelocity_ = ToGlm(record->body->getAngularVelocity());
+  rb.SetRecord(nullptr);
+  auto& bodies = impl_->bodies;
+  bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](const auto& b) { return b.get() == record; }));
+  dirty_ = true;
+}
+
+void PhysicsWorld::AddCollider(PhysicsCollider& collider) {
+  if (collider.Record() != nullptr) {
+    return;
+  }
+  auto record = std::make_unique<ColliderRecord>();
+  record->collider = &collider;
+  record->order = impl_->nextOrder++;
+  collider.SetRecord(record.get());
+  impl_->colliders.push_back(std::move(record));
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(PhysicsCollider& collider) {
+  ColliderRecord* record = collider.Record();
+  if (record == nullptr) {
+    return;
+  }
+  if (record->inWorld) {
+    impl_->world.removeCollisionObject(record->object.get());
+    record->inWorld = false;
+  }
+  if (BodyRecord* body = record->body) {
+    // The compound must not keep pointing at a shape about to be freed, not even until the next step.
+    if (body->inWorld) {
+      impl_->world.removeRigidBody(body->body.get());
+      body->inWorld = false;
+    }
+    if (body->compound && record->shape) {
+      body->compound->removeChildShape(record->shape.get());
+    }
+    body->body->setCollisionShape(&impl_->placeholder);
+    body->needsInsert = true;
+    body->shapeDirty = true;
+    std::erase(body->colliders, record);
+    std::erase(body->triggers, record);
+  }
+  for (auto& c : impl_->colliders) {
+    std::erase(c->inside, record);
+  }
+  collider.SetRecord(nullptr);
+  auto& colliders = impl_->colliders;
+  colliders.erase(
+      std::find_if(colliders.begin(), colliders.end(), [&](const auto& c) { return c.get() == record; }));
+  dirty_ = true;
+}
+
+void PhysicsWorld::AddCar(CarController& car) {
+  if (std::find(impl_->cars.begin(), impl_->cars.end(), &car) == impl_->cars.end()) {
+    impl_->cars.push_back(&car);
+  }
+}
+
+void PhysicsWorld::RemoveCar(CarController& car) {
+  car.ReleaseVehicle();
+  std::erase(impl_->cars, &car);
+}
+
+// --- building shapes and bodies -------------------------------------------------------------------
+
+namespace {
+
+/// Builds the collider's Bullet shape from its description and scale; false (and logged) when refused.
+bool BuildShape(ColliderRecord& c, const ColliderShape& spec, const glm::vec3& scale) {
+  c.shape.reset();
+  c.meshInterface.reset();
+  c.meshIndices.clear();
+  c.meshVertices.clear();
+  c.shapeOffset = btVector3(0, 0, 0);
+  c.built = spec;
+  c.builtScale = scale;
+  c.hasShape = false;
+  const glm::vec3 absScale = glm::abs(scale);
+  switch (spec.kind) {
+    case ColliderShape::Kind::Box: {
+      glm::vec3 half = glm::max(glm::abs(spec.size) * absScale * 0.5f, glm::vec3(kMinHalfExtent));
+      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      box->setMargin(std::min(kMaxMargin, 0.25f * std::min({half.x, half.y, half.z})));
+      c.shape = std::move(box);
+      c.shapeOffset = ToBt(spec.center * scale);
+      break;
+    }
+    case ColliderShape::Kind::Sphere: {
+      float r =
+          std::max(std::abs(spec.radius) * std::max({absScale.x, absScale.y, absScale.z}), kMinHalfExtent);
+      c.shape = std::make_unique<btSphereShape>(r);
+      c.shapeOffset = ToBt(spec.center * scale);
+      break;
+    }
+    case ColliderShape::Kind::Plane:
+      c.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+      break;
+    case ColliderShape::Kind::Mesh: {
+      const auto& vertices = *spec.vertices;
+      const auto& indices = *spec.indices;
+      const char* fault = nullptr;
+      if (indices.empty() || indices.size() % 3 != 0) {
+        fault = "needs three indices per triangle and at least one triangle";
+      } else if (std::any_of(indices.begin(), indices.end(),
+                             [&](std::uint32_t i) { return i >= vertices.size(); })) {
+        fault = "has an index past the end of its vertices";
+      } else if (std::any_of(vertices.begin(), vertices.end(),
+                             [](const glm::vec3& v) { return !Finite(v); })) {
+        fault = "has a vertex that is not a finite number";
+      }
+      if (fault != nullptr) {
+        Log::Error("Physics: the mesh of " + Describe(*c.collider) + " " + fault +
+                   "; it collides with nothing");
+        return false;
+      }
+      c.meshIndices.assign(indices.begin(), indices.end());
+      c.meshVertices.reserve(vertices.size() * 3);
+      for (const glm::vec3& v : vertices) {
+        glm::vec3 s = v * scale;
+        c.meshVertices.insert(c.meshVertices.end(), {s.x, s.y, s.z});
+      }
+      c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(c.meshIndices.size() / 3), c.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+          static_cast<int>(vertices.size()), c.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+      c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
+      break;
+    }
+  }
+  c.hasShape = true;
+  return true;
+}
+
+BodyRecord* OwnerOf(const PhysicsCollider& collider) {
+  for (const Transform* t = &collider.transform(); t != nullptr; t = t->Parent()) {
+    for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>()) {
+      if (rb->Record() != nullptr) {
+        return rb->Record();
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorld::Refresh() {
+  if (!dirty_) {
+    // Fields changed since the shapes were built count as a change of shape.
+    for (const auto& c : impl_->colliders) {
+      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger ||
+          (c->body == nullptr && c->collider->transform().LossyScale() != c->builtScale)) {
+        dirty_ = true;
+        break;
+      }
+    }
+  }
+  if (dirty_) {
+    Resolve();
+  }
+  SyncStatics(false);
+}
+
+void PhysicsWorld::Resolve() {
+  Impl& w = *impl_;
+  dirty_ = false;
+  auto takeOut = [&w](BodyRecord* b) {
+    if (b != nullptr && b->inWorld) {
+      w.world.removeRigidBody(b->body.get());
+      b->inWorld = false;
+    }
+  };
+
+  // 1. Which body each collider belongs to, and its shape.
+  for (auto& cp : w.colliders) {
+    ColliderRecord& c = *cp;
+    PhysicsCollider& collider = *c.collider;
+    BodyRecord* owner = OwnerOf(collider);
+    ColliderShape spec = collider.Shape();
+    glm::vec3 scale = collider.transform().LossyScale();
+    bool ignored = false;
+    if (owner != nullptr &&
+        (spec.kind == ColliderShape::Kind::Plane || spec.kind == ColliderShape::Kind::Mesh)) {
+      if (!c.ignored) {
+        Log::Warning("Physics: " + Describe(collider) + " is static only; on a Rigidbody it is ignored");
+      }
+      ignored = true;
+      owner = nullptr;
+    } else if (collider.isTrigger && spec.kind == ColliderShape::Kind::Plane) {
+      if (!c.ignored) {
+        Log::Warning("Physics: " + Describe(collider) + " cannot be a trigger; it is ignored");
+      }
+      ignored = true;
+    }
+    const bool trigger = collider.isTrigger;
+    bool rebuild = !ignored && (!c.shapeTried || spec != c.built || scale != c.builtScale);
+    if (owner != c.body || ignored != c.ignored || trigger != c.trigger || rebuild) {
+      if (c.body != nullptr) {
+        c.body->shapeDirty = true;
+      }
+      if (owner != nullptr) {
+        owner->shapeDirty = true;
+      }
+      c.posed = false;
+    }
+    if (c.inWorld && (rebuild || owner != nullptr || ignored || trigger)) {
+      w.world.removeCollisionObject(c.object.get());
+      c.inWorld = false;
+    }
+    if (rebuild) {
+      // The old shape may sit in a body's compound: take the body out and off it first.
+      if (c.body != nullptr && c.shape) {
+        takeOut(c.body);
+        c.body->body->setCollisionShape(&w.placeholder);
+        if (c.body->compound) {
+          c.body->compound->removeChildShape(c.shape.get());
+        }
+      }
+      if (c.object) {
+        c.object->setCollisionShape(nullptr);
+      }
+      BuildShape(c, spec, scale);
+      c.shapeTried = true;
+    }
+    if (trigger != c.trigger) {
+      c.inside.clear();
+    }
+    c.ignored = ignored;
+    c.trigger = trigger;
+    c.body = owner;
+    if (c.hasShape && !ignored && (owner == nullptr || trigger)) {
+      // Static solids and all triggers have their own object; triggers never enter the Bullet world.
+      if (!c.object) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setUserPointer(&c);
+      }
+      c.object->setCollisionShape(c.shape.get());
+      c.object->setUserIndex(trigger ? physics::kTrigger : physics::kStaticCollider);
+      c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                  (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    }
+  }
+
+  // 2. Bodies whose colliders changed get a new compound shape.
+  for (auto& bp : w.bodies) {
+    BodyRecord& b = *bp;
+    if (!b.shapeDirty) {
+      continue;
+    }
+    b.shapeDirty = false;
+    takeOut(&b);
+    b.colliders.clear();
+    b.triggers.clear();
+    for (auto& cp : w.colliders) {
+      if (cp->body == &b && cp->hasShape && !cp->ignored) {
+        (cp->trigger ? b.triggers : b.colliders).push_back(cp.get());
+      }
+    }
+    btTransform inverse = PoseOf(b.rigidbody->transform()).inverse();
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    for (ColliderRecord* c : b.colliders) {
+      c->local = inverse * ShapePose(PoseOf(c->collider->transform()), c->shapeOffset);
+      compound->addChildShape(c->local, c->shape.get());
+    }
+    for (ColliderRecord* c : b.triggers) {
+      c->local = inverse * ShapePose(PoseOf(c->collider->transform()), c->shapeOffset);
+    }
+    b.body->setCollisionShape(b.colliders.empty() ? static_cast<btCollisionShape*>(&w.placeholder)
+                                                  : compound.get());
+    b.compound = std::move(compound);
+    b.needsInsert = true;
+  }
+}
+
+void PhysicsWorld::SyncStatics(bool onlyNew) {
+  Impl& w = *impl_;
+  for (auto& cp : w.colliders) {
+    ColliderRecord& c = *cp;
+    if (!c.object || c.body != nullptr || c.ignored || !c.hasShape || (onlyNew && c.posed)) {
+      continue;
+    }
+    const Transform& t = c.collider->transform();
+    glm::vec3 p = t.Position();
+    glm::quat q = t.Rotation();
+    if ((c.posed && p == c.syncedPosition && q == c.syncedRotation) || !Finite(p) || !Finite(q)) {
+      continue;
+    }
+    c.syncedPosition = p;
+    c.syncedRotation = q;
+    c.posed = true;
+    c.pose = ShapePose(PoseOf(t), c.shapeOffset);
+    c.object->setWorldTransform(c.pose);
+    c.shape->getAabb(c.pose, c.aabbMin, c.aabbMax);
+    if (!c.trigger) {
+      if (!c.inWorld) {
+        w.world.addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        c.inWorld = true;
+      } else {
+        w.world.updateSingleAabb(c.object.get());
+      }
+    }
+  }
+}
+
+float physics::UsableMass(float mass) {
+  return std::max(std::isfinite(mass) ? mass : 1.0f, kMinMass);
+}
+
+void physics::SyncMass(BodyRecord& b) {
+  const float mass = UsableMass(b.rigidbody->mass);
+  if (mass == b.appliedMass) {
+    return;
+  }
+  btRigidBody& body = *b.body;
+  btVector3 inertia(0, 0, 0);
+  if (!b.appliedKinematic) {
+    if (b.colliders.empty()) {
+      inertia = btVector3(1, 1, 1) * (0.1f * mass);
+    } else {
+      body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    }
+  }
+  body.setMassProps(b.appliedKinematic ? 0.0f : mass, inertia);
+  body.updateInertiaTensor();
+  b.appliedMass = mass;
+}
+
+namespace {
+
+/// Hands the component's settings to Bullet, putting the body (back) into the world when its shape or
+/// kind changed.
+void ApplySettings(PhysicsWorld::Impl& w, BodyRecord& b, float dt) {
+  Rigidbody& rb = *b.rigidbody;
+  btRigidBody& body = *b.body;
+  const bool kinematic = rb.isKinematic;
+  if (b.needsInsert || !b.settingsApplied || kinematic != b.appliedKinematic) {
+    if (b.inWorld) {
+      w.world.removeRigidBody(&body);
+      b.inWorld = false;
+    }
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (kinematic) {
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    if (b.colliders.empty()) {
+      flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    body.setCollisionFlags(flags);
+    b.appliedKinematic = kinematic;
+    b.appliedMass = -1.0f;
+    physics::SyncMass(b);
+    body.setActivationState(DISABLE_DEACTIVATION);
+    w.world.addRigidBody(&body);
+    b.inWorld = true;
+    b.needsInsert = false;
+    // The swept sphere's size follows the shape.
+    b.detectionApplied = false;
+    b.appliedDragStep = -1.0f;
+    b.settingsApplied = true;
+  }
+  physics::SyncMass(b);
+  if (rb.useGravity != b.appliedGravity) {
+    if (rb.useGravity) {
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(w.world.getGravity());
+    } else {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+    b.appliedGravity = rb.useGravity;
+  }
+  if (rb.drag != b.appliedDrag || rb.angularDrag != b.appliedAngularDrag || dt != b.appliedDragStep) {
+    // Bullet scales the velocity by (1 - d)^dt each step; pick d so that a step keeps 1 - drag * dt of it.
+    auto damping = [dt](float drag) {
+      if (!(drag > 0.0f) || dt <= 0.0f) {
+        return 0.0f;
+      }
+      float kept = 1.0f - drag * dt;
+      return kept <= 0.0f ? 1.0f : 1.0f - std::pow(kept, 1.0f / dt);
+    };
+    body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+    b.appliedDrag = rb.drag;
+    b.appliedAngularDrag = rb.angularDrag;
+    b.appliedDragStep = dt;
+  }
+  RigidbodyConstraints c = rb.EffectiveConstraints();
+  if (c != b.appliedConstraints) {
+    auto free = [c](RigidbodyConstraints flag) { return Any(c & flag) ? 0.0f : 1.0f; };
+    body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                   free(RigidbodyConstraints::FreezePositionY),
+                                   free(RigidbodyConstraints::FreezePositionZ)));
+    body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                    free(RigidbodyConstraints::FreezeRotationY),
+                                    free(RigidbodyConstraints::FreezeRotationZ)));
+    b.appliedConstraints = c;
+  }
+  if (Any(c)) {
+    // Factors stop forces and contacts from moving a frozen axis; the speed it already had goes too.
+    body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+    body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+  }
+  if (!b.detectionApplied || rb.collisionDetection != b.appliedDetection) {
+    if (rb.collisionDetection == CollisionDetection::Continuous && !b.colliders.empty()) {
+      btVector3 aabbMin;
+      btVector3 aabbMax;
+      body.getCollisionShape()->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+      btVector3 half = (aabbMax - aabbMin) * 0.5f;
+      float smallest = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
+      body.setCcdMotionThreshold(smallest);
+      body.setCcdSweptSphereRadius(smallest * 0.9f);
+    } else {
+      body.setCcdMotionThreshold(0);
+      body.setCcdSweptSphereRadius(0);
+    }
+    b.appliedDetection = rb.collisionDetection;
+    b.detectionApplied = true;
+  }
+}
+
+}  // namespace
+
+// --- stepping -------------------------------------------------------------------------------------
+
+void PhysicsWorld::Step(float dt) {
+  if (!(dt > 0.0f)) {
+    return;
+  }
+  // A trigger call may destroy the last physics component; the world must outlive this step.
+  std::shared_ptr<PhysicsWorld> keepAlive = weak_from_this().lock();
+  Impl& w = *impl_;
+  // Static colliders and triggers moved by code take their new places here too.
+  Refresh();
+
+  // Cars first: a start hold adds frozen axes that the bodies' settings below hand to Bullet.
+  for (CarController* car : w.cars) {
+    car->PreStep(dt);
+  }
+
+  // Bodies: settings, then poses set by code.
+  for (auto& bp : w.bodies) {
+    BodyRecord& b = *bp;
+    ApplySettings(w, b, dt);
+    btRigidBody& body = *b.body;
+    const Transform& t = b.rigidbody->transform();
+    glm::vec3 p = t.Position();
+    glm::quat q = t.Rotation();
+    bool moved = !b.posed || p != b.syncedPosition || q != b.syncedRotation;
+    if (moved && (!Finite(p) || !Finite(q))) {
+      if (!b.warnedBadPose) {
+        Log::Error("Physics: " + Describe(*b.rigidbody) +
+                   " was moved to a pose that is not a number; ignored");
+        b.warnedBadPose = true;
+      }
+      moved = false;
+    }
+    b.sweepStart = body.getWorldTransform();
+    if (moved) {
+      btTransform pose(ToBt(q), ToBt(p));
+      if (!b.rigidbody->isKinematic || !b.posed) {
+        // A teleport, not a journey: nothing between the old and the new place is passed through.
+        body.setInterpolationWorldTransform(pose);
+        b.sweepStart = pose;
+      }
+      body.setWorldTransform(pose);
+      b.syncedPosition = p;
+      b.syncedRotation = q;
+      b.posed = true;
+    }
+    for (ColliderRecord* c : b.colliders) {
+      c->sweepStart = b.sweepStart * c->local;
+    }
+  }
+
+  for (CarController* car : w.cars) {
+    car->Drive(dt);
+  }
+  w.world.stepSimulation(dt, 0, dt);
+
+  for (auto& bp : w.bodies) {
+    BodyRecord& b = *bp;
+    const btTransform& pose = b.body->getWorldTransform();
+    if (!b.rigidbody->isKinematic) {
+      Transform& t = b.rigidbody->transform();
+      t.SetPosition(ToGlm(pose.getOrigin()));
+      t.SetRotation(ToGlm(pose.getRotation()));
+      b.syncedPosition = t.Position();
+      b.syncedRotation = t.Rotation();
+    }
+    for (ColliderRecord* c : b.colliders) {
+      c->pose = pose * c->local;
+    }
+    for (ColliderRecord* c : b.triggers) {
+      c->pose = pose * c->local;
+      c->object->setWorldTransform(c->pose);
+      c->shape->getAabb(c->pose, c->aabbMin, c->aabbMax);
+    }
+  }
+  for (CarController* car : w.cars) {
+    car->PostStep();
+  }
+  ++stepCount_;
+
+  // Trigger entries: a body's collider enters a trigger when it overlaps it at the end of the step
+  // without having overlapped it at the end of the last one, or when it swept through it during the
+  // step (a thin gate passed at speed). Raised after the scan, so that trigger calls that move,
+  // disable or destroy things cannot disturb it.
+  std::vector<ColliderRecord*>& triggers = w.stepTriggers;
+  triggers.clear();
+  for (auto& cp : w.colliders) {
+    if (cp->trigger && cp->object && cp->hasShape && !cp->ignored && (cp->posed || cp->body)) {
+      triggers.push_back(cp.get());
+    }
+  }
+  if (triggers.empty()) {
+    return;
+  }
+  auto& entries = w.stepEntries;
+  entries.clear();
+  for (auto& bp : w.bodies) {
+    BodyRecord& b = *bp;
+    for (ColliderRecord* c : b.colliders) {
+      btVector3 startMin;
+      btVector3 startMax;
+      btVector3 endMin;
+      btVector3 endMax;
+      c->shape->getAabb(c->sweepStart, startMin, startMax);
+      c->shape->getAabb(c->pose, endMin, endMax);
+      btVector3 sweptMin = startMin;
+      btVector3 sweptMax = startMax;
+      sweptMin.setMin(endMin);
+      sweptMax.setMax(endMax);
+      for (ColliderRecord* t : triggers) {
+        if (t->body == &b) {
+          continue;
+        }
+        auto it = std::find(t->inside.begin(), t->inside.end(), c);
+        bool wasInside = it != t->inside.end();
+        bool nowInside = false;
+        bool passed = false;
+        if (AabbOverlap(sweptMin, sweptMax, t->aabbMin, t->aabbMax)) {
+          btCollisionObjectWrapper a(nullptr, c->shape.get(), b.body.get(), c->pose, -1, -1);
+          btCollisionObjectWrapper g(nullptr, t->shape.get(), t->object.get(), t->pose, -1, -1);
+          if (AabbOverlap(endMin, endMax, t->aabbMin, t->aabbMax)) {
+            if (btCollisionAlgorithm* algorithm =
+                    w.dispatcher.findAlgorithm(&a, &g, nullptr, BT_CLOSEST_POINT_ALGORITHMS)) {
+              OverlapResult result(&a, &g);
+              algorithm->processCollision(&a, &g, w.world.getDispatchInfo(), &result);
+              algorithm->~btCollisionAlgorithm();
+              w.dispatcher.freeCollisionAlgorithm(algorithm);
+              nowInside = result.hit;
+            }
+          }
+          if (!nowInside && !wasInside && c->shape->isConvex()) {
+            btCollisionWorld::ClosestConvexResultCallback sweep(c->sweepStart.getOrigin(),
+                                                                c->pose.getOrigin());
+            btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(c->shape.get()),
+                                                c->sweepStart, c->pose, t->object.get(), t->shape.get(),
+                                                t->pose, sweep, 0);
+            passed = sweep.hasHit();
+          }
+        }
+        if (nowInside && !wasInside) {
+          t->inside.push_back(c);
+        } else if (!nowInside && wasInside) {
+          t->inside.erase(it);
+        }
+        if ((nowInside || passed) && !wasInside) {
+          entries.emplace_back(t->collider, c->collider);
+        }
+      }
+    }
+  }
+  // Swapped out while told, so that nothing a trigger call does can change the list under the loop;
+  // swapped back after, so that its room is kept for the next step.
+  std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> told;
+  told.swap(entries);
+  for (auto& [triggerRef, otherRef] : told) {
+    PhysicsCollider* trigger = triggerRef.Get();
+    PhysicsCollider* other = otherRef.Get();
+    // An earlier call this step may have switched either off or destroyed it: nothing is told about
+    // what is gone.
+    auto gone = [](PhysicsCollider* c) {
+      return c == nullptr || c->Record() == nullptr || !c->IsActiveAndEnabled() || c->Destroyed() ||
+             c->gameObject().DestroyPending();
+    };
+    if (gone(trigger) || gone(other)) {
+      continue;
+    }
+    engine_.world().RaiseTriggerEnter(*trigger, *other);
+  }
+  told.clear();
+  if (entries.empty()) {
+    entries.swap(told);
+  }
+}
+
+// --- queries ----------------------------------------------------------------------------------------
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           RaycastHit* hit) const {
+  float length = glm::length(direction);
+  if (!(length > 0.0f) || !(maxDistance > 0.0f) || !Finite(origin) || !std::isfinite(length)) {
+    return false;
+  }
+  // Only what is new since the last step: a full refresh reads every collider's transform.
+  auto* self = const_cast<PhysicsWorld*>(this);
+  self->ResolveIfDirty();
+  self->SyncStatics(true);
+  glm::vec3 dir = direction / length;
+  btVector3 from = ToBt(origin);
+  btVector3 to = ToBt(origin + dir * std::min(maxDistance, 1e6f));
+  QueryRayCallback callback(from, to);
+  impl_->world.rayTest(from, to, callback);
+  if (!callback.hasHit()) {
+    return false;
+  }
+  if (hit != nullptr) {
+    *hit = RaycastHit{};
+    hit->point = ToGlm(callback.m_hitPointWorld);
+    hit->normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit->distance = glm::length(hit->point - origin);
+    const btCollisionObject* object = callback.m_collisionObject;
+    if (object->getUserIndex() == physics::kBody) {
+      auto* body = static_cast<BodyRecord*>(object->getUserPointer());
+      hit->rigidbody = body->rigidbody;
+      if (callback.part >= 0 && static_cast<std::size_t>(callback.part) < body->colliders.size()) {
+        hit->collider = body->colliders[static_cast<std::size_t>(callback.part)]->collider;
+      }
+    } else if (object->getUserIndex() == physics::kStaticCollider) {
+      hit->collider = static_cast<ColliderRecord*>(object->getUserPointer())->collider;
+    }
+  }
+  return true;
+}
+
+}  // namespace rv

@@ -1,0 +1,152 @@
+#pragma once
+
+// The physics layer's Bullet side: only the physics folder's sources include this.
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/PhysicsCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rv::physics {
+
+inline btVector3 ToBt(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
+
+/// What a Bullet collision object's user index says it belongs to.
+enum ObjectKind : int { kStaticCollider = 1, kBody = 2, kTrigger = 3 };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+  PhysicsCollider* collider = nullptr;
+  std::uint64_t order = 0;  // registration order: every walk over colliders follows it
+
+  // The Bullet shape and what it was built from.
+  ColliderShape built;
+  glm::vec3 builtScale{1.0f};
+  bool shapeTried = false;  // built once (or refused) from `built`
+  bool hasShape = false;    // false: refused (a bad mesh) or not built yet
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  std::vector<int> meshIndices;
+  std::vector<btScalar> meshVertices;
+  btVector3 shapeOffset{0, 0, 0};  // the scaled centre, in the collider object's axes
+
+  bool trigger = false;                            // isTrigger as last resolved
+  BodyRecord* body = nullptr;                      // the body it belongs to, or nullptr when static
+  bool ignored = false;                            // a plane or mesh under a body: not simulated
+  btTransform local = btTransform::getIdentity();  // shape pose in the body's frame
+
+  // A static collider's or trigger's own object (a trigger's is never added to the Bullet world).
+  std::unique_ptr<btCollisionObject> object;
+  bool inWorld = false;
+  bool posed = false;
+  glm::vec3 syncedPosition{0.0f};
+  glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 syncedScale{1.0f};
+  btTransform pose = btTransform::getIdentity();  // shape pose in the world now
+  btVector3 aabbMin{0, 0, 0};
+  btVector3 aabbMax{0, 0, 0};
+
+  // A trigger: the colliders inside it at the end of the last step.
+  std::vector<ColliderRecord*> inside;
+  // A solid collider of a body: its shape pose at the start of this step.
+  btTransform sweepStart = btTransform::getIdentity();
+};
+
+struct BodyRecord {
+  Rigidbody* rigidbody = nullptr;
+  std::uint64_t order = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRecord*> colliders;  // solid ones, in order
+  std::vector<ColliderRecord*> triggers;
+  bool inWorld = false;
+  bool needsInsert = true;  // shape or kind changed: take it out of the world and put it back
+  bool shapeDirty = true;   // its colliders changed: build its compound again
+  bool posed = false;
+  glm::vec3 syncedPosition{0.0f};
+  glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  btTransform sweepStart = btTransform::getIdentity();
+  bool warnedBadPose = false;
+
+  // Settings as last handed to Bullet.
+  float appliedMass = -1.0f;
+  bool appliedKinematic = false;
+  bool appliedGravity = true;
+  float appliedDrag = -1.0f;
+  float appliedAngularDrag = -1.0f;
+  float appliedDragStep = -1.0f;
+  RigidbodyConstraints appliedConstraints = RigidbodyConstraints::None;
+  CollisionDetection appliedDetection = CollisionDetection::Discrete;
+  bool detectionApplied = false;
+  bool settingsApplied = false;
+};
+
+/// A mass Bullet can use: finite and at least a gram.
+float UsableMass(float mass);
+/// Hands a changed mass to Bullet at once, so that forces and impulses added before the next step
+/// already see it.
+void SyncMass(BodyRecord& b);
+
+/// A car's Bullet vehicle, owned by its CarController.
+struct VehicleState {
+  std::unique_ptr<btVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  btRigidBody* chassis = nullptr;
+};
+
+/// Wheel rays that skip the car's own body and anything not solid.
+class VehicleRaycaster : public btVehicleRaycaster {
+ public:
+  VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  btCollisionWorld& world_;
+  const btCollisionObject& self_;
+};
+
+}  // namespace rv::physics
+
+namespace rv {
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  // A body with no collider yet still needs a shape; it gets this one and collides with nothing.
+  btSphereShape placeholder{0.05f};
+
+  std::vector<std::unique_ptr<physics::BodyRecord>> bodies;
+  std::vector<std::unique_ptr<physics::ColliderRecord>> colliders;
+  std::vector<CarController*> cars;
+  // Kept between steps so that a step allocates nothing.
+  std::vector<physics::ColliderRecord*> stepTriggers;
+  std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> stepEntries;
+  std::uint64_t nextOrder = 1;
+};
+
+}  // namespace rv

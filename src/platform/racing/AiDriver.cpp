@@ -1,0 +1,147 @@
+#include "platform/racing/AiDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rv {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+// Below this forward speed with the throttle open, the car counts as stuck.
+constexpr float kStuckSpeed = 1.0f;
+constexpr float kStuckSeconds = 1.2f;
+constexpr float kReverseSeconds = 1.4f;
+// Stuck or off the line this long in spite of reversing: the car is put back on the line.
+constexpr float kGiveUpSeconds = 7.0f;
+constexpr float kOffLineMetres = 25.0f;
+
+}  // namespace
+
+void AiDriver::Start() {
+  car_ = GetComponent<CarController>();
+  Random& chance = Engine::Current()->random();
+  wanderPhase_ = chance.Range(0.0f, 6.2831853f);
+  wanderRate_ = chance.Range(0.05f, 0.12f);
+}
+
+void AiDriver::OnDisable() {
+  if (CarController* car = car_.Get()) {
+    car->throttle = 0.0f;
+    car->brake = 0.0f;
+    car->steer = 0.0f;
+  }
+}
+
+float AiDriver::TargetSpeed(float speed, float gripAccel, float brakeAccel) const {
+  const CarController& car = *car_;
+  float target = car.Handling().topSpeed * skill.topSpeedShare;
+  // Every bend within braking distance limits the speed now: v^2 = vb^2 + 2 a d.
+  const float horizon = std::max(40.0f, speed * speed / (2.0f * brakeAccel) + 20.0f);
+  for (float ahead = 0.0f; ahead <= horizon; ahead += 4.0f) {
+    const float radius = line->RadiusAt(progress_ + ahead);
+    const float bendSpeed = std::sqrt(gripAccel * radius);
+    const float allowed = std::sqrt(bendSpeed * bendSpeed + 2.0f * brakeAccel * ahead);
+    target = std::min(target, allowed);
+  }
+  return target;
+}
+
+void AiDriver::PutBackOnLine() {
+  CarController* car = car_.Get();
+  const glm::vec3 at = line->PointAt(progress_) + glm::vec3(0.0f, 0.5f, 0.0f);
+  const glm::vec3 along = line->TangentAt(progress_);
+  transform().SetPosition(at);
+  transform().LookAt(at + along);
+  if (Rigidbody* body = car->Body()) {
+    body->SetVelocity(glm::vec3(0.0f));
+    body->SetAngularVelocity(glm::vec3(0.0f));
+  }
+  ++resets_;
+  mode_ = Mode::Drive;
+  stuckTime_ = 0.0f;
+  troubleTime_ = 0.0f;
+}
+
+void AiDriver::FixedUpdate() {
+  CarController* car = car_.Get();
+  if (car == nullptr || line == nullptr || line->Empty()) {
+    return;
+  }
+  const float dt = Time::DeltaTime();
+  const glm::vec3 position = transform().Position();
+  progress_ = placed_ ? line->NearestDistance(position, progress_) : line->NearestDistance(position);
+  placed_ = true;
+  if (car->IsHeld()) {
+    car->throttle = 0.0f;
+    car->brake = 0.0f;
+    car->steer = 0.0f;
+    return;
+  }
+
+  const float speed = car->Speed();
+  const float forwardSpeed = car->ForwardSpeed();
+  const glm::vec3 forward = transform().Forward();
+  const glm::vec3 along = line->TangentAt(progress_);
+  const float offLine = glm::distance(position, line->PointAt(progress_));
+  const bool turnedRound = glm::dot(glm::vec2(forward.x, forward.z), glm::vec2(along.x, along.z)) < -0.3f;
+
+  // Trouble: not moving although driving, turned round, or far off the line.
+  const bool stuck = mode_ == Mode::Drive && std::fabs(forwardSpeed) < kStuckSpeed;
+  stuckTime_ = stuck ? stuckTime_ + dt : 0.0f;
+  troubleTime_ = (stuck || turnedRound || offLine > kOffLineMetres) ? troubleTime_ + dt : 0.0f;
+  if (troubleTime_ > kGiveUpSeconds) {
+    PutBackOnLine();
+    return;
+  }
+  if (mode_ == Mode::Drive && (stuckTime_ > kStuckSeconds || (turnedRound && speed < 4.0f))) {
+    mode_ = Mode::Reverse;
+    modeTime_ = 0.0f;
+  }
+
+  // Aim at a point ahead on the line, shifted sideways by a slow wander.
+  wanderPhase_ += wanderRate_ * dt * 6.2831853f;
+  const float lookAhead = 6.0f + speed * skill.lookAheadSeconds;
+  glm::vec3 target = line->PointAt(progress_ + lookAhead);
+  const glm::vec3 targetAlong = line->TangentAt(progress_ + lookAhead);
+  const glm::vec3 side(targetAlong.z, 0.0f, -targetAlong.x);
+  target += side * (skill.lineWander * std::sin(wanderPhase_));
+  const glm::vec3 local = transform().InverseTransformDirection(target - position);
+  const float angle = std::atan2(local.x, local.z);  // positive: the target is to the right
+  const float lock = std::max(1.0f, car->steerAngle) * 0.017453293f;
+
+  if (mode_ == Mode::Reverse) {
+    modeTime_ += dt;
+    // Backing up with the wheels turned away from the target swings the nose towards it.
+    car->throttle = -1.0f;
+    car->brake = 0.0f;
+    car->steer = angle > 0.0f ? -1.0f : 1.0f;
+    if (modeTime_ > kReverseSeconds) {
+      mode_ = Mode::Drive;
+      stuckTime_ = 0.0f;
+    }
+    return;
+  }
+
+  car->steer = std::clamp(angle / lock, -1.0f, 1.0f);
+  const CarHandling& h = car->Handling();
+  const float gripAccel = h.grip * kGravity * skill.cornerGrip * 0.5f;
+  const float brakeAccel =
+      std::max(2.0f, std::min(h.brakeDeceleration, h.grip * kGravity) * skill.brakeShare);
+  const float wanted = TargetSpeed(speed, gripAccel, brakeAccel);
+  if (forwardSpeed > wanted + 1.5f) {
+    car->throttle = 0.0f;
+    car->brake = std::clamp((forwardSpeed - wanted) / 6.0f, 0.2f, 1.0f);
+  } else {
+    car->brake = 0.0f;
+    car->throttle = std::clamp((wanted - forwardSpeed) / 3.0f + 0.3f, 0.0f, 1.0f);
+  }
+}
+
+}  // namespace rv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace rv {
+
+/// A closed line around a track that drivers follow: points in driving order (the last joins the
+/// first), with the distance along the line and how sharply it bends at each point.
+class RacingLine {
+ public:
+  RacingLine() = default;
+  /// At least three points, a few metres apart; closer points are merged.
+  explicit RacingLine(std::vector<glm::vec3> points);
+
+  bool Empty() const { return points_.size() < 3; }
+  /// Length of one lap, metres.
+  float Length() const { return length_; }
+  const std::vector<glm::vec3>& Points() const { return points_; }
+
+  /// The point `distance` metres along the line (any value: it wraps round the lap).
+  glm::vec3 PointAt(float distance) const;
+  /// The unit direction of travel there.
+  glm::vec3 TangentAt(float distance) const;
+  /// The radius of the bend there, metres (a large number on a straight).
+  float RadiusAt(float distance) const;
+  /// The distance along the line of the point nearest to `position`. With `hint` (the distance found
+  /// last time) only the stretch from 30 m behind to 120 m ahead of it is searched, so a driver never
+  /// jumps to a part of the track that merely passes close by.
+  float NearestDistance(const glm::vec3& position) const;
+  float NearestDistance(const glm::vec3& position, float hint) const;
+
+  /// Straight straights have no bend; this radius stands for them.
+  static constexpr float kStraightRadius = 1.0e4f;
+
+ private:
+  float Wrap(float distance) const;
+  std::size_t SegmentAt(float distance) const;
+  float NearestOnSegment(std::size_t i, const glm::vec3& position, float& bestSquared) const;
+
+  std::vector<glm::vec3> points_;
+  std::vector<float> start_;   // distance along the line of each point
+  std::vector<float> radius_;  // bend radius at each point
+  float length_ = 0.0f;
+};
+
+}  // namespace rv

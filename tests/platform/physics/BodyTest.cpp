@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "PhysicsFixture.h"
+#include "platform/core/Time.h"
+
+namespace rv::test {
+namespace {
+
+class BodyTest : public PhysicsTest {};
+
+TEST_F(BodyTest, AFallingBodyComesToRestOnTheGround) {
+  // A flat quad of road for the mesh case; the plane is the endless ground.
+  struct Row {
+    const char* ground;
+    float surface;
+  };
+  const Row rows[] = {{"plane", 0.0f}, {"raised plane", 2.0f}, {"mesh", 1.0f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.ground);
+    Engine local;
+    World& w = local.world();
+    GameObject* ground = w.CreateObject("Ground");
+    ground->transform().SetPosition({0, row.surface, 0});
+    if (std::string(row.ground) == "mesh") {
+      ground->AddComponent<MeshCollider>()->SetMesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}},
+                                                    {0, 2, 1, 0, 3, 2});
+    } else {
+      ground->AddComponent<PlaneCollider>();
+    }
+    GameObject* crate = w.CreateObject("Crate");
+    crate->transform().SetPosition({0.3f, row.surface + 4.0f, -0.2f});
+    crate->AddComponent<BoxCollider>()->size = {1.0f, 1.0f, 1.0f};
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->mass = 20.0f;
+
+    float lowest = 1e9f;
+    for (int i = 0; i < 240; ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+      lowest = std::min(lowest, crate->transform().Position().y);
+    }
+    // Resting on its face: centre half a metre up, still, and never deeper in the ground on the way
+    // than the one step it fell before touching (8.3 m/s at the ground, 14 cm a step).
+    EXPECT_NEAR(crate->transform().Position().y, row.surface + 0.5f, 0.01f);
+    EXPECT_GT(lowest, row.surface + 0.5f - 0.16f);
+    EXPECT_LT(rb->Speed(), 0.05f);
+    EXPECT_TRUE(Near(crate->transform().Up(), {0, 1, 0}, 1e-3f));
+  }
+}
+
+/// Adds one force every physics step, as a handling aid does.
+class Pusher : public Component {
+  RV_COMPONENT(Pusher)
+
+ public:
+  glm::vec3 force{0.0f};
+  ForceMode mode = ForceMode::Force;
+  int steps = 0;  // how many steps to push for
+
+ protected:
+  void FixedUpdate() override {
+    if (steps > 0) {
+      --steps;
+      GetComponent<Rigidbody>()->AddForce(force, mode);
+    }
+  }
+};
+
+TEST_F(BodyTest, AddForceEachStepChangesTheVelocityByForceTimesStepOverMass) {
+  struct Row {
+    ForceMode mode;
+    int steps;
+    glm::vec3 expected;  // velocity once the pushing is over, for a 2 kg body and (6, 0, -3)
+  };
+  const float dt = Dt();
+  const glm::vec3 f{6.0f, 0.0f, -3.0f};
+  const Row rows[] = {
+      {ForceMode::Force, 30, f * (30 * dt / 2.0f)},
+      {ForceMode::Force, 1, f * (dt / 2.0f)},  // a force added once acts for one step only
+      {ForceMode::Acceleration, 30, f * (30 * dt)},
+      {ForceMode::Impulse, 1, f / 2.0f},
+      {ForceMode::VelocityChange, 2, f * 2.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.mode));
+    SCOPED_TRACE(row.steps);
+    Rigidbody* rb = Ball("Ball" + std::to_string(static_cast<int>(row.mode)) + std::to_string(row.steps),
+                         {0, 100, 0}, 0.5f, 2.0f);
+    rb->useGravity = false;
+    auto* pusher = rb->gameObject().AddComponent<Pusher>();
+    pusher->force = f;
+    pusher->mode = row.mode;
+    pusher->steps = row.steps;
+    Steps(40);  // pushing, then coasting with nothing acting
+    EXPECT_TRUE(Near(rb->Velocity(), row.expected, 1e-4f * glm::length(row.expected)));
+    Destroy(&rb->gameObject());
+    Steps(1);
+  }
+}
+
+TEST_F(BodyTest, GravityDragAndFrozenAxes) {
+  Rigidbody* falling = Ball("Falling", {0, 100, 0});
+  Rigidbody* dragged = Ball("Dragged", {10, 100, 0});
+  dragged->useGravity = false;
+  dragged->drag = 0.5f;
+  dragged->SetVelocity({0, 0, 20});
+  Rigidbody* frozen = Ball("Frozen", {20, 100, 0});
+  frozen->constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;
+  frozen->SetVelocity({3, 5, 0});  // the upward part goes with the frozen axis
+  Rigidbody* still = Ball("Still", {30, 100, 0});
+  still->constraints = RigidbodyConstraints::FreezeAll;
+  still->SetVelocity({1, 1, 1});
+
+  Steps(60);
+  EXPECT_NEAR(falling->Velocity().y, -9.81f, 1e-3f);
+  EXPECT_NEAR(falling->transform().Position().y, 100.0f - 0.5f * 9.81f * (1.0f + Dt()), 1e-2f);
+  // (1 - drag * dt) kept per step, 60 steps.
+  EXPECT_NEAR(dragged->Velocity().z, 20.0f * std::pow(1.0f - 0.5f * Dt(), 60.0f), 1e-3f);
+  EXPECT_TRUE(Near(frozen->transform().Position(), {23, 100, 0}, 1e-3f));
+  EXPECT_TRUE(Near(still->transform().Position(), {30, 100, 0}, 0.0f));
+  EXPECT_TRUE(Near(still->Velocity(), {0, 0, 0}, 0.0f));
+}
+
+TEST_F(BodyTest, TransformsMovedByCodeMoveTheBodiesThere) {
+  Ground();
+  Rigidbody* ball = Ball("Ball", {0, 10, 0});
+  ball->useGravity = false;
+  ball->SetVelocity({0, 0, 5});
+  auto* lift = world().CreateObject("Lift");
+  lift->transform().SetPosition({10, 1, 0});
+  lift->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
+  auto* liftBody = lift->AddComponent<Rigidbody>();
+  liftBody->isKinematic = true;
+  Steps(5);
+
+  // A dynamic body put somewhere else keeps its velocity; a kinematic one follows its transform and
+  // ignores gravity.
+  ball->transform().SetPosition({-20, 10, 40});
+  lift->transform().SetPosition({10, 3, 0});
+  Steps(1);
+  EXPECT_NEAR(ball->transform().Position().x, -20.0f, 1e-4f);
+  EXPECT_NEAR(ball->transform().Position().z, 40.0f + 5.0f * Dt(), 1e-2f);
+  EXPECT_EQ(ball->Velocity(), glm::vec3(0, 0, 5));
+  Steps(30);
+  EXPECT_TRUE(Near(liftBody->Position(), {10, 3, 0}, 1e-5f));
+  EXPECT_TRUE(Near(lift->transform().Position(), {10, 3, 0}, 1e-5f));
+
+  // A ball dropped on the kinematic lift rests on it.
+  Rigidbody* onLift = Ball("OnLift", {10, 5, 0}, 0.25f);
+  Seconds(3.0f);
+  EXPECT_NEAR(onLift->transform().Position().y, 3.35f, 0.03f);
+}
+
+TEST_F(BodyTest, ABadMeshIsRefusedWithAnErrorAndCollidesWithNothing) {
+  struct Row {
+    const char* what;
+    std::vector<glm::vec3> vertices;
+    std::vector<std::uint32_t> indices;
+    const char* error;
+  };
+  const std::vector<glm::vec3> quad{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+  const Row rows[] = {
+      {"index past the end", quad, {0, 2, 1, 0, 3, 4}, "has an index past the end of its vertices"},
+      {"not whole triangles",
+       quad,
+       {0, 2, 1, 0},
+       "needs three indices per triangle and at least one triangle"},
+      {"no triangles", {}, {}, "needs three indices per triangle and at least one triangle"},
+      {"not a number",
+       {{0, 0, 0}, {1, NAN, 0}, {0, 0, 1}},
+       {0, 1, 2},
+       "has a vertex that is not a finite number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LogCapture log;
+    Engine local;
+    GameObject* road = local.world().CreateObject("Collider-Road");
+    road->AddComponent<MeshCollider>()->SetMesh(row.vertices, row.indices);
+    GameObject* ball = local.world().CreateObject("Ball");
+    ball->transform().SetPosition({0, 2, 0});
+    ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 60; ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+    }
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, std::string("Physics: the mesh of MeshCollider on 'Collider-Road' ") +
+                                          row.error + "; it collides with nothing"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);  // once, not every step
+    EXPECT_LT(ball->transform().Position().y, -1.0f);
+  }
+}
+
+TEST_F(BodyTest, TimeScaleZeroFreezesEverythingAndLosesNothing) {
+  // Two identical worlds, one paused for a while in the middle: after the same number of steps the
+  // paused one is exactly where the other is.
+  auto run = [](bool pause) {
+    Engine local;
+    World& w = local.world();
+    w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+    GameObject* ball = w.CreateObject("Ball");
+    ball->transform().SetPosition({0, 3, 0});
+    ball->AddComponent<SphereCollider>();
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->SetVelocity({4, 6, 1});
+    GameObject* car = w.CreateObject("Car");
+    car->transform().SetPosition({10, 0.5f, 0});
+    CarController* controller = AddCar(*car, CarHandling::Defaults());
+    controller->throttle = 1.0f;
+    controller->steer = 0.3f;
+    const double dt = local.time().fixedDeltaTime;
+    for (int i = 0; i < 45; ++i) {
+      local.Frame(dt);
+    }
+    if (pause) {
+      const glm::vec3 at = ball->transform().Position();
+      const glm::vec3 velocity = rb->Velocity();
+      const glm::vec3 carAt = car->transform().Position();
+      const std::uint64_t steps = PhysicsWorld::Existing()->StepCount();
+      Time::SetTimeScale(0.0f);
+      for (int i = 0; i < 120; ++i) {
+        local.Frame(dt);
+      }
+      EXPECT_EQ(PhysicsWorld::Existing()->StepCount(), steps);
+      EXPECT_EQ(ball->transform().Position(), at);
+      EXPECT_EQ(rb->Velocity(), velocity);
+      EXPECT_EQ(car->transform().Position(), carAt);
+      Time::SetTimeScale(1.0f);
+    }
+    for (int i = 0; i < 45; ++i) {
+      local.Frame(dt);
+    }
+    EXPECT_EQ(PhysicsWorld::Existing()->StepCount(), 90u);
+    return std::make_pair(ball->transform().Position(), car->transform().Position());
+  };
+  auto unpaused = run(false);
+  auto paused = run(true);
+  EXPECT_EQ(paused.first, unpaused.first);
+  EXPECT_EQ(paused.second, unpaused.second);
+}
+
+TEST_F(BodyTest, RaycastsHitSolidsAndTellWhichColliderAndBody) {
+  Ground();
+  Rigidbody* ball = Ball("Ball", {0, 5, 10});
+  ball->useGravity = false;
+  Gate("Gate", 5.0f);  // a trigger in the way is not hit
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(physics()->Raycast({0, 5, 0}, {0, 0, 2}, 100.0f, &hit));
+  EXPECT_EQ(hit.rigidbody, ball);
+  EXPECT_EQ(hit.collider, ball->GetComponent<SphereCollider>());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  EXPECT_TRUE(Near(hit.normal, {0, 0, -1}, 1e-3f));
+  ASSERT_TRUE(physics()->Raycast({3, 5, 0}, {0, -1, 0}, 100.0f, &hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(hit.collider->gameObject().Name(), "Ground");
+  EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
+  EXPECT_FALSE(physics()->Raycast({3, 5, 0}, {0, 1, 0}, 100.0f));
+  EXPECT_FALSE(physics()->Raycast({3, 5, 0}, {0, -1, 0}, 4.0f));
+}
+
+}  // namespace
+}  // namespace rv::test

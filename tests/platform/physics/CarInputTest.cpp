@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "PhysicsFixture.h"
+#include "platform/core/Input.h"
+#include "platform/physics/CarInput.h"
+
+namespace rv::test {
+namespace {
+
+/// What the player's input hands the car in each control mode; the car is not driven here.
+class CarInputTest : public PhysicsTest {
+ public:
+  CarInputTest() {
+    GameObject* object = world().CreateObject("PlayerCar");
+    car = AddCar(*object, CarHandling::Defaults());
+    car->GetComponent<Rigidbody>()->useGravity = false;
+    input = object->AddComponent<CarInput>();
+    Steps(1);
+  }
+  InputState& in() { return engine.input(); }
+  /// The three values the car got after one frame.
+  glm::vec3 Read() {
+    Steps(1);
+    return {car->throttle, car->brake, car->steer};
+  }
+
+  CarController* car = nullptr;
+  CarInput* input = nullptr;
+};
+
+constexpr MobileControllerType kModes[] = {MobileControllerType::TouchScreen, MobileControllerType::Gyro,
+                                           MobileControllerType::SteeringWheel,
+                                           MobileControllerType::Joystick};
+
+TEST_F(CarInputTest, KeysGamepadAndPedalsWorkInEveryMode) {
+  struct Row {
+    const char* name;
+    std::function<void(CarInputTest&, bool)> hold;
+    glm::vec3 want;  // throttle, brake, steer
+  };
+  const Row rows[] = {
+      {"Up",
+       [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::Up) : t.in().ReleaseKey(Key::Up); },
+       {1, 0, 0}},
+      {"S",
+       [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::S) : t.in().ReleaseKey(Key::S); },
+       {-1, 0, 0}},
+      {"Right",
+       [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::Right) : t.in().ReleaseKey(Key::Right); },
+       {0, 0, 1}},
+      {"A",
+       [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::A) : t.in().ReleaseKey(Key::A); },
+       {0, 0, -1}},
+      {"Space",
+       [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::Space) : t.in().ReleaseKey(Key::Space); },
+       {0, 1, 0}},
+      {"stick half left",
+       [](CarInputTest& t, bool on) { t.in().SetGamepadAxis(GamepadAxis::LeftX, on ? -0.575f : 0.0f); },
+       {0, 0, -0.5f}},
+      {"stick in its dead zone",
+       [](CarInputTest& t, bool on) { t.in().SetGamepadAxis(GamepadAxis::LeftX, on ? 0.1f : 0.0f); },
+       {0, 0, 0}},
+      {"right trigger",
+       [](CarInputTest& t, bool on) { t.in().SetGamepadAxis(GamepadAxis::TriggerRight, on ? 0.6f : 0.0f); },
+       {0.6f, 0, 0}},
+      {"left trigger",
+       [](CarInputTest& t, bool on) { t.in().SetGamepadAxis(GamepadAxis::TriggerLeft, on ? 1.0f : 0.0f); },
+       {-1, 0, 0}},
+      {"East", [](CarInputTest& t, bool on) { t.in().SetGamepadButton(GamepadButton::East, on); }, {0, 1, 0}},
+      {"accelerate pedal", [](CarInputTest& t, bool on) { t.input->accelerateHeld = on; }, {1, 0, 0}},
+      {"brake pedal", [](CarInputTest& t, bool on) { t.input->brakeHeld = on; }, {-1, 0, 0}},
+  };
+  for (MobileControllerType mode : kModes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    CarControllerSettings::Instance().mobileController = mode;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      row.hold(*this, true);
+      glm::vec3 got = Read();
+      EXPECT_NEAR(got.x, row.want.x, 1e-4f);
+      EXPECT_NEAR(got.y, row.want.y, 1e-4f);
+      EXPECT_NEAR(got.z, row.want.z, 1e-4f);
+      row.hold(*this, false);
+      EXPECT_EQ(Read(), glm::vec3(0.0f));
+    }
+  }
+}
+
+TEST_F(CarInputTest, EachModeSteersWithItsOwnOnScreenControlOnly) {
+  struct Row {
+    MobileControllerType mode;
+    float steer;  // with every on-screen steering control set as below
+  };
+  // Right button held, a tilt of 0.27 g to the left, the wheel at 0.6 right, the stick at 0.3 left.
+  const Row rows[] = {
+      {MobileControllerType::TouchScreen, 1.0f},
+      {MobileControllerType::Gyro, -0.5f},
+      {MobileControllerType::SteeringWheel, 0.6f},
+      {MobileControllerType::Joystick, -0.3f},
+  };
+  input->rightHeld = true;
+  in().SetAcceleration({-0.27f, -0.3f, -0.9f});
+  input->wheelAngle = 0.6f;
+  input->joystick = {-0.3f, 0.0f};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.mode));
+    CarControllerSettings::Instance().mobileController = row.mode;
+    EXPECT_NEAR(Read().z, row.steer, 1e-4f);
+    // The keys still win over the screen.
+    in().PressKey(Key::Left);
+    EXPECT_EQ(Read().z, -1.0f);
+    in().ReleaseKey(Key::Left);
+    Steps(1);
+  }
+  // Both buttons held steer nowhere; a wheel dragged past its end is full lock.
+  CarControllerSettings::Instance().mobileController = MobileControllerType::TouchScreen;
+  input->leftHeld = true;
+  EXPECT_EQ(Read().z, 0.0f);
+  CarControllerSettings::Instance().mobileController = MobileControllerType::SteeringWheel;
+  input->wheelAngle = -7.0f;
+  EXPECT_EQ(Read().z, -1.0f);
+}
+
+TEST_F(CarInputTest, TiltOnADesktopComesFromTheMouseOnceItHasMoved) {
+  CarControllerSettings::Instance().mobileController = MobileControllerType::Gyro;
+  in().SetScreenSize(1000, 600);
+  // No sensor, and a pointer that never moved (resting in a corner): no steering at all.
+  EXPECT_EQ(Read().z, 0.0f);
+  in().SetMousePosition({750, 300});
+  EXPECT_NEAR(Read().z, 0.5f, 1e-4f);
+  in().SetMousePosition({0, 300});
+  EXPECT_NEAR(Read().z, -1.0f, 1e-4f);
+  in().SetMousePosition({500, 10});
+  EXPECT_NEAR(Read().z, 0.0f, 1e-4f);
+  // A real sensor takes over from the mouse; a small tilt is in the dead zone.
+  in().SetMousePosition({900, 10});
+  in().SetAcceleration({0.02f, -0.2f, -0.98f});
+  EXPECT_EQ(Read().z, 0.0f);
+  in().SetAcceleration({0.5f, -0.2f, -0.84f});
+  EXPECT_NEAR(Read().z, 1.0f, 1e-4f);
+}
+
+TEST_F(CarInputTest, SwitchingTheInputOffLetsGoOfTheCar) {
+  input->accelerateHeld = true;
+  input->rightHeld = true;
+  in().PressKey(Key::Space);
+  EXPECT_EQ(Read(), glm::vec3(1, 1, 1));
+  input->SetEnabled(false);
+  EXPECT_EQ(Read(), glm::vec3(0.0f));
+  // An AI driver may drive the car now without the input writing over it.
+  car->throttle = 0.7f;
+  EXPECT_EQ(Read().x, 0.7f);
+}
+
+}  // namespace
+}  // namespace rv::test

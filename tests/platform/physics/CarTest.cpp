@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "PhysicsFixture.h"
+#include "platform/core/Input.h"
+#include "platform/physics/CarInput.h"
+#include "platform/physics/StartHold.h"
+
+namespace rv::test {
+namespace {
+
+class CarTest : public PhysicsTest {};
+
+TEST_F(CarTest, ReachesAboutItsTopSpeedAndStopsWithTheBrakeInEveryControlMode) {
+  using Control = std::function<void(CarInput&, InputState&, bool)>;
+  auto key = [](Key k) {
+    return [k](CarInput&, InputState& in, bool on) { on ? in.PressKey(k) : in.ReleaseKey(k); };
+  };
+  struct Row {
+    const char* name;
+    MobileControllerType mode;
+    Control accelerate;
+    Control stop;
+    bool stopHolds;  // a plain brake keeps it stopped; "brake" controls that reverse do not
+  };
+  const Row rows[] = {
+      {"arrow keys and Space", MobileControllerType::TouchScreen, key(Key::Up), key(Key::Space), true},
+      {"W and S", MobileControllerType::Gyro, key(Key::W), key(Key::S), false},
+      {"touch pedals", MobileControllerType::TouchScreen,
+       [](CarInput& c, InputState&, bool on) { c.accelerateHeld = on; },
+       [](CarInput& c, InputState&, bool on) { c.brakeHeld = on; }, false},
+      {"tilt mode pedals", MobileControllerType::Gyro,
+       [](CarInput& c, InputState&, bool on) { c.accelerateHeld = on; },
+       [](CarInput& c, InputState&, bool on) { c.brakeHeld = on; }, false},
+      {"steering wheel mode pedals", MobileControllerType::SteeringWheel,
+       [](CarInput& c, InputState&, bool on) { c.accelerateHeld = on; },
+       [](CarInput& c, InputState&, bool on) { c.brakeHeld = on; }, false},
+      {"on-screen stick", MobileControllerType::Joystick,
+       [](CarInput& c, InputState&, bool on) { c.joystick.y = on ? 1.0f : 0.0f; },
+       [](CarInput& c, InputState&, bool on) { c.joystick.y = on ? -1.0f : 0.0f; }, false},
+      {"gamepad", MobileControllerType::SteeringWheel,
+       [](CarInput&, InputState& in, bool on) {
+         in.SetGamepadAxis(GamepadAxis::TriggerRight, on ? 1.0f : 0.0f);
+       },
+       [](CarInput&, InputState& in, bool on) { in.SetGamepadButton(GamepadButton::East, on); }, true},
+  };
+  const CarHandling handling = CarHandling::Defaults();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CarControllerSettings::Instance().mobileController = row.mode;
+    Engine local;
+    local.world().CreateObject("Ground")->AddComponent<PlaneCollider>();
+    GameObject* object = local.world().CreateObject("PlayerCar");
+    object->transform().SetPosition({0, 0.5f, 0});
+    CarController* car = AddCar(*object, handling);
+    auto* input = object->AddComponent<CarInput>();
+    if (row.mode == MobileControllerType::Gyro) {
+      local.input().SetAcceleration({0.0f, -0.05f, -0.99f});  // a phone held level
+    }
+    auto seconds = [&](float s) {
+      for (int i = 0; i < static_cast<int>(std::lround(s * 60.0f)); ++i) {
+        local.Frame(local.time().fixedDeltaTime);
+      }
+    };
+
+    row.accelerate(*input, local.input(), true);
+    seconds(25.0f);
+    const float top = car->ForwardSpeed();
+    EXPECT_GT(top, 0.93f * handling.topSpeed);
+    EXPECT_LT(top, 1.0f * handling.topSpeed);
+    EXPECT_LT(std::abs(object->transform().Position().x), 1.0f);  // straight on
+    row.accelerate(*input, local.input(), false);
+
+    row.stop(*input, local.input(), true);
+    const float from = object->transform().Position().z;
+    float distance = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 60 * 15 && !std::isfinite(distance); ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+      if (car->ForwardSpeed() < 0.5f) {
+        distance = object->transform().Position().z - from;
+      }
+    }
+    // Braking at no less than 80% of the brakes' deceleration, the whole way down.
+    EXPECT_LT(distance, top * top / (2.0f * 0.8f * handling.brakeDeceleration));
+    if (row.stopHolds) {
+      seconds(2.0f);
+      EXPECT_LT(car->Speed(), 0.05f);
+    }
+    row.stop(*input, local.input(), false);
+  }
+}
+
+TEST_F(CarTest, TheSteeringLockWrittenToTheControllerLimitsTheWheels) {
+  Ground();
+  CarController* car = Car("PlayerCar", CarHandling::Defaults());
+  struct Row {
+    float lock;
+    float steer;
+    float wheels;  // degrees at the front wheels
+  };
+  const Row rows[] = {
+      {40, 1, 40},   {40, -1, -40}, {25, 1, 25}, {10, -1, -10},
+      {10, 0.5f, 5}, {0, 1, 0},     {40, 3, 40},  // steering past full lock is full lock
+      {120, 1, 89},                               // a lock past the side is the most a wheel turns
+      {-15, 1, 0},                                // a negative lock is none, not steering the wrong way
+      {NAN, 1, 0},                                // nor is one that is not a number
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lock);
+    SCOPED_TRACE(row.steer);
+    car->steerAngle = row.lock;
+    car->steer = row.steer;
+    Seconds(1.0f);
+    EXPECT_NEAR(car->WheelSteerAngle(0), row.wheels, 1e-3f);
+    EXPECT_NEAR(car->WheelSteerAngle(1), row.wheels, 1e-3f);
+    EXPECT_EQ(car->WheelSteerAngle(2), 0.0f);
+    EXPECT_EQ(car->WheelSteerAngle(3), 0.0f);
+  }
+  // A wheel model follows its wheel, turned by the same angle.
+  GameObject* wheel = world().CreateObject("WheelFL");
+  car->wheelVisuals[0] = wheel;
+  car->steerAngle = 30.0f;
+  car->steer = -1.0f;
+  Seconds(1.0f);
+  EXPECT_TRUE(Near(wheel->transform().Position(), car->WheelPosition(0), 1e-5f));
+  glm::vec3 f = car->transform().InverseTransformDirection(wheel->transform().Forward());
+  EXPECT_NEAR(glm::degrees(std::atan2(f.x, f.z)), -30.0f, 0.01f);
+}
+
+TEST_F(CarTest, ASmallerLockTurnsTheCarLessAndPositiveSteeringTurnsRight) {
+  auto heading = [](float lock) {
+    Engine local;
+    local.world().CreateObject("Ground")->AddComponent<PlaneCollider>();
+    GameObject* object = local.world().CreateObject("PlayerCar");
+    object->transform().SetPosition({0, 0.5f, 0});
+    CarController* car = AddCar(*object, CarHandling::Defaults());
+    car->throttle = 0.4f;
+    for (int i = 0; i < 120; ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+    }
+    car->throttle = 0.0f;
+    car->steer = 1.0f;
+    car->steerAngle = lock;
+    for (int i = 0; i < 60; ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+    }
+    glm::vec3 f = object->transform().Forward();
+    return glm::degrees(std::atan2(f.x, f.z));  // turned toward +X (right) is positive
+  };
+  const float wide = heading(35.0f);
+  const float narrow = heading(10.0f);
+  EXPECT_GT(narrow, 5.0f);
+  EXPECT_GT(wide, 2.0f * narrow);
+}
+
+TEST_F(CarTest, AStartHoldKeepsEveryCarAtTheLineUntilItIsSwitchedOff) {
+  Ground();
+  GameObject* starter = world().CreateObject("starter");
+  starter->AddComponent<StartHold>();
+  CarController* a = Car("PlayerCar", CarHandling::Defaults(), {0, 0.8f, 0});
+  CarController* b = Car("enemyCar1", FastestHandling(), {4, 0.8f, 0});
+  for (CarController* car : {a, b}) {
+    car->throttle = 1.0f;
+    car->steer = 0.5f;
+  }
+  Seconds(4.0f);
+  for (CarController* car : {a, b}) {
+    SCOPED_TRACE(car->gameObject().Name());
+    glm::vec3 at = car->transform().Position();
+    EXPECT_NEAR(at.z, 0.0f, 0.01f);
+    EXPECT_NEAR(at.x, car == a ? 0.0f : 4.0f, 0.01f);
+    EXPECT_LT(at.y, 0.7f);  // it dropped onto its wheels
+    EXPECT_TRUE(Near(car->transform().Forward(), {0, 0, 1}, 0.01f));
+    EXPECT_TRUE(car->WheelGrounded(0) && car->WheelGrounded(3));
+    EXPECT_EQ(car->EngineForce(), 0.0f);
+  }
+
+  starter->SetActive(false);  // "LET'S GO"
+  a->steer = 0.0f;
+  b->steer = 0.0f;
+  Seconds(2.0f);
+  EXPECT_GT(a->transform().Position().z, 5.0f);
+  EXPECT_GT(b->transform().Position().z, 5.0f);
+
+  // One car held on its own.
+  b->held = true;
+  const glm::vec3 heldAt = b->transform().Position();
+  Seconds(2.0f);
+  EXPECT_LT(
+      glm::length(glm::vec2(b->transform().Position().x - heldAt.x, b->transform().Position().z - heldAt.z)),
+      3.0f);  // it stops within a few metres and stays
+  const glm::vec3 stoppedAt = b->transform().Position();
+  Seconds(1.0f);
+  EXPECT_TRUE(Near(b->transform().Position(), stoppedAt, 0.01f));
+  EXPECT_GT(a->Speed(), 10.0f);
+}
+
+TEST_F(CarTest, InputsThatAreNotNumbersNeverReachTheSimulation) {
+  Ground();
+  CarController* car = Car("PlayerCar", CarHandling::Defaults());
+  const float inf = std::numeric_limits<float>::infinity();
+  car->throttle = NAN;
+  car->brake = -inf;
+  car->steer = inf;
+  car->steerAngle = NAN;
+  Seconds(3.0f);
+  glm::vec3 at = car->transform().Position();
+  EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+  EXPECT_LT(car->Speed(), 0.1f);
+  EXPECT_TRUE(Near(car->transform().Forward(), {0, 0, 1}, 1e-3f));
+}
+
+}  // namespace
+}  // namespace rv::test
