@@ -75,6 +75,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = number(o.level, 1, 10, "a level from 1 to 10");
     } else if (a == "--car") {
       ok = number(o.car, 1, 6, "a garage position from 1 to 6");
+    } else if (a == "--test-track") {
+      o.testTrack = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--width") {
@@ -104,7 +106,7 @@ std::string HelpText() {
   rushvale --race-now --level N --car K [--autopilot] [--headless]
                                             straight into level N with garage car K; headless, it runs
                                             the race to the completion screen and prints the result as
-                                            one JSON object (--autopilot: not available yet in this build)
+                                            one JSON object; --autopilot lets the player's car drive itself
 
 Options:
   --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else
@@ -113,6 +115,8 @@ Options:
   --fps N          frames per second; in headless runs each frame advances 1/N s (default 60)
   --scene NAME     begin at scene NAME instead of the first scene
   --log-file F     also append the log to file F
+  --test-track     every race on a small test loop with the opponents parked on the grid, for
+                   scripts that move every car themselves with `trigger`
   --fullscreen, --width W, --height H    window settings
   --help           this text
   --version        the version
@@ -129,7 +133,8 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   expect scene NAME | expect active NAME true|false | expect text NAME "TEXT"
   expect prefs KEY VALUE|absent | expect timescale VALUE | expect log [log|warning|error] "TEXT"
   print prefs|scene|log|clock    one JSON object a line on standard output
-  autopilot on|off, ads ..., screenshot FILE    not available yet in this build
+  autopilot on|off               the racing player car drives itself, or is the player's again
+  ads ..., screenshot FILE       not available yet in this build
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line.
 )";
 }

@@ -23,6 +23,7 @@ struct Options {
   int level = 1;
   int car = 1;
   bool fullscreen = false;
+  bool testTrack = false;
   int width = 1280;
   int height = 720;
 };

@@ -18,6 +18,7 @@ Game::Game(const Config& config)
   } else {
     auto content = std::make_shared<content::GameContent>();
     contentError_ = content::LoadGameContent(*content);
+    content->parkedTestTrack = config.parkedTestTrack;
     if (contentError_.empty()) {
       content::RegisterGameScenes(engine_.scenes(), content);
     } else {

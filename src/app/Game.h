@@ -21,6 +21,8 @@ class Game {
     /// Registers the scenes; defaults to the game's own list, built from the tracks in the game's
     /// data folder.
     std::function<void(SceneManager&)> registerScenes;
+    /// Every race on the test loop with the opponents parked (see content::GameContent).
+    bool parkedTestTrack = false;
   };
 
   static constexpr const char* kProgressFileName = "progress.sqlite3";

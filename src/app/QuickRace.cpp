@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "content/RaceScene.h"
 #include "platform/core/Engine.h"
 #include "platform/racing/RaceTracker.h"
 #include "progress/ProgressKeys.h"
@@ -52,14 +53,17 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
 
 }  // namespace
 
-bool PrepareQuickRace(Game& game, int level, int car) {
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot) {
   // The race is entered as the level screen enters it: the car and level chosen, then the scene.
   progress::kSelectedPlayerCar.Set(car);
   progress::kLevelNumber.Set(level);
-  return game.engine().LoadSceneNow("Gameplay" + std::to_string(level));
+  if (!game.engine().LoadSceneNow("Gameplay" + std::to_string(level))) {
+    return false;
+  }
+  return !autopilot || content::SetAutopilot(game.engine().world(), true);
 }
 
-QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, int fps,
+QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
@@ -70,7 +74,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
 
   Engine& engine = game.engine();
   const std::string scene = "Gameplay" + std::to_string(level);
-  if (!PrepareQuickRace(game, level, car)) {
+  if (!PrepareQuickRace(game, level, car, autopilot)) {
     return result;
   }
   const double frame = 1.0 / fps;

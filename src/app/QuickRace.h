@@ -34,11 +34,11 @@ struct QuickRaceResult {
 
 /// Runs one race from the grid to the completion screen, `level` 1 to 10 with garage car `car`, at
 /// 1/fps of simulated time a frame, for at most `limitSeconds` of simulated time.
-QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, int fps,
+QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds);
 
 /// Chooses the car and level as the level screen would and loads the race scene now.
-bool PrepareQuickRace(Game& game, int level, int car);
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot);
 
 /// One line of JSON.
 std::string QuickRaceJson(const QuickRaceResult& result);

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "content/RaceScene.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -150,7 +151,9 @@ std::string ScriptRunner::Execute(const Words& words) {
     return DoExpect(words);
   if (command == "print")
     return DoPrint(words);
-  if (command == "autopilot" || command == "ads" || command == "screenshot") {
+  if (command == "autopilot")
+    return DoAutopilot(words);
+  if (command == "ads" || command == "screenshot") {
     return Quote(command) + " is not available yet in this build";
   }
   return "unknown command " + Quote(command);
@@ -369,6 +372,16 @@ std::string ScriptRunner::DoTrigger(const Words& words) {
     return Expected("an active object tagged " + Quote(words[2].text) + " with a collider", "none");
   }
   world.RaiseTriggerEnter(*trigger, *other);
+  return {};
+}
+
+std::string ScriptRunner::DoAutopilot(const Words& words) {
+  if (words.size() != 2 || (words[1].text != "on" && words[1].text != "off")) {
+    return WrongArguments("autopilot on|off");
+  }
+  if (!content::SetAutopilot(game_.engine().world(), words[1].text == "on")) {
+    return Expected("a player car racing", "none in this scene");
+  }
   return {};
 }
 

@@ -46,6 +46,7 @@ class ScriptRunner {
   std::string DoKey(const std::vector<ScriptToken>& words);
   std::string DoHold(const std::vector<ScriptToken>& words);
   std::string DoTrigger(const std::vector<ScriptToken>& words);
+  std::string DoAutopilot(const std::vector<ScriptToken>& words);
   std::string DoClock(const std::vector<ScriptToken>& words);
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);

@@ -37,8 +37,8 @@ int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::O
 int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   // Half an hour of race time is far more than any level takes; a race that runs longer is stuck.
   constexpr double kLimitSeconds = 1800.0;
-  rv::app::QuickRaceResult result =
-      rv::app::RunQuickRace(game, options.level, options.car, options.seed, options.fps, kLimitSeconds);
+  rv::app::QuickRaceResult result = rv::app::RunQuickRace(game, options.level, options.car, options.seed,
+                                                          options.autopilot, options.fps, kLimitSeconds);
   std::cout << rv::app::QuickRaceJson(result) << '\n';
   if (!result.finished) {
     std::cerr << "rushvale: the race did not reach the completion screen within " << kLimitSeconds
@@ -102,10 +102,6 @@ int main(int argc, char** argv) {
     std::cout << "rushvale " << RV_VERSION << '\n';
     return 0;
   }
-  if (options.raceNow && options.autopilot) {
-    std::cerr << "rushvale: --autopilot is not available yet in this build\n";
-    return kExitFailure;
-  }
   if (!options.headless && !rv::Window::DisplayAvailable()) {
     std::cerr
         << "rushvale: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so there is no window"
@@ -133,6 +129,7 @@ int main(int argc, char** argv) {
   rv::app::Game::Config config;
   config.dataDir = dataDir;
   config.seed = options.seed;
+  config.parkedTestTrack = options.testTrack;
   rv::app::Game game(config);
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now.
@@ -150,7 +147,7 @@ int main(int argc, char** argv) {
   if (options.raceNow && options.headless) {
     status = RunQuickRaceHeadless(game, options);
   } else if (options.raceNow) {
-    rv::app::PrepareQuickRace(game, options.level, options.car);
+    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot);
     status = RunWindowed(game, options);
   } else {
     status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options);

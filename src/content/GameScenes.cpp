@@ -54,7 +54,11 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
     if (scene.rfind("Gameplay", 0) == 0) {
       const std::size_t level = std::stoul(scene.substr(8));
       scenes.Register(scene, [content, level](World& world) {
-        if (content != nullptr && level <= content->tracks.size()) {
+        if (content != nullptr && content->parkedTestTrack) {
+          TrackLayout parked = TestTrack();
+          parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
+          BuildRaceScene(world, parked);
+        } else if (content != nullptr && level <= content->tracks.size()) {
           BuildRaceScene(world, content->tracks[level - 1]);
         } else {
           BuildRaceScene(world, TestTrack());

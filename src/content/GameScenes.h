@@ -23,6 +23,9 @@ inline constexpr std::array<std::string_view, 16> kSceneNames = {
 struct GameContent {
   /// Level 1 at index 0.
   std::vector<TrackLayout> tracks;
+  /// Every race on the small test loop with the opponents parked on the grid, so that a script can
+  /// move every car itself by entering triggers (`--test-track`).
+  bool parkedTestTrack = false;
 };
 
 /// Reads the ten tracks from the game's data folder. Returns "" when all is well, else the first

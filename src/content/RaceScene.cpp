@@ -1,28 +1,43 @@
 #include "content/RaceScene.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "content/CarModels.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/CarInput.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PlaneCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/StartHold.h"
+#include "platform/racing/AiDriver.h"
 #include "platform/racing/MapMarker.h"
 #include "platform/racing/RaceGate.h"
 #include "platform/racing/RaceLap.h"
 #include "platform/racing/RacePosition.h"
 #include "platform/racing/RaceTracker.h"
+#include "platform/racing/RacingLine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "race/Camerseta.h"
 #include "race/CheckPoints.h"
+#include "race/DownForce.h"
 #include "race/FinishLine.h"
 #include "race/FinishLiner.h"
 #include "race/GamePauseManager.h"
 #include "race/GuiManager.h"
+#include "race/HighSpeedForces.h"
 #include "race/PositionScreenUI.h"
 #include "race/RaceManger.h"
 #include "race/RacerCheckPoints.h"
@@ -30,6 +45,7 @@
 #include "race/ResetCCC.h"
 #include "race/ResetChecks.h"
 #include "race/SetControls.h"
+#include "race/SpeedBasedSteering.h"
 #include "race/StatisticsTest.h"
 
 namespace rv::content {
@@ -55,11 +71,67 @@ Text* Label(World& world, const std::string& name, GameObject* parent, std::stri
   return t;
 }
 
-GameObject* TriggerAt(World& world, const std::string& name, const glm::vec3& position) {
+// Gates span the road and a little more, tall enough for a car on its suspension, and thin: the
+// physics sweeps fast cars through them, so depth is not what catches a car.
+constexpr float kGateHeight = 6.0f;
+constexpr float kGateDepth = 2.0f;
+constexpr float kGateMargin = 6.0f;
+
+glm::vec3 TravelAt(const TrackLayout& track, const glm::vec3& position) {
+  return track.centreLine.empty() ? track.finishForward : track.TangentAt(track.Locate(position).distance);
+}
+
+float WidthAt(const TrackLayout& track, const glm::vec3& position) {
+  return track.centreLine.empty() ? track.roadWidth : track.WidthAt(track.Locate(position).distance);
+}
+
+GameObject* TriggerAt(World& world, const std::string& name, const glm::vec3& position,
+                      const glm::vec3& forward, float width) {
   GameObject* o = world.CreateObject(name);
   o->transform().SetPosition(position);
-  o->AddComponent<Collider>()->isTrigger = true;
+  o->transform().LookAt(position + forward);
+  auto* box = o->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {width + kGateMargin, kGateHeight, kGateDepth};
+  box->center = {0.0f, kGateHeight * 0.5f - 0.5f, 0.0f};
   return o;
+}
+
+GameObject* TriggerOnTrack(World& world, const TrackLayout& track, const std::string& name,
+                           const glm::vec3& position) {
+  return TriggerAt(world, name, position, TravelAt(track, position), WidthAt(track, position));
+}
+
+MeshCollider* StaticMesh(World& world, const std::string& name, const TrackMesh& mesh) {
+  GameObject* o = world.CreateObject(name);
+  auto* collider = o->AddComponent<MeshCollider>();
+  collider->SetMesh(mesh.positions, mesh.indices);
+  return collider;
+}
+
+// A long mesh is cut into pieces of about this many triangles: a wheel's ray then meets one small
+// piece found by the broadphase instead of walking the tree of the whole lap, every step, for every
+// wheel.
+constexpr std::size_t kTrianglesPerPiece = 96;
+// Taller than a car's roof: a car that hits the wall at speed and at an angle must not ride over it.
+constexpr float kBarrierHeight = 2.0f;
+
+void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& mesh) {
+  const std::size_t triangles = mesh.indices.size() / 3;
+  for (std::size_t first = 0; first < triangles; first += kTrianglesPerPiece) {
+    const std::size_t last = std::min(triangles, first + kTrianglesPerPiece);
+    TrackMesh piece;
+    std::vector<std::uint32_t> remap(mesh.positions.size(), UINT32_MAX);
+    for (std::size_t i = first * 3; i < last * 3; ++i) {
+      const std::uint32_t v = mesh.indices[i];
+      if (remap[v] == UINT32_MAX) {
+        remap[v] = static_cast<std::uint32_t>(piece.positions.size());
+        piece.positions.push_back(mesh.positions[v]);
+      }
+      piece.indices.push_back(remap[v]);
+    }
+    StaticMesh(world, name, piece);
+  }
 }
 
 Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Component& target,
@@ -73,13 +145,17 @@ Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Com
 
 // Every car, the player's six and the five opponents, carries the same racing parts on its root.
 GameObject* Car(World& world, const std::string& name, const char* tag, const std::string& racerName,
-                const std::string& vehicleName, const glm::vec3& position, const glm::vec3& forward,
+                const CarModel& model, const glm::vec3& position, const glm::vec3& forward,
                 RaceTracker& tracker) {
   GameObject* car = world.CreateObject(name);
   car->SetTag(tag);
-  car->transform().SetPosition(position);
-  car->transform().LookAt(position + forward);
-  car->AddComponent<Collider>();
+  // Dropped a hand's breadth onto its springs rather than started inside the road.
+  car->transform().SetPosition(position + glm::vec3(0.0f, 0.3f, 0.0f));
+  car->transform().LookAt(car->transform().Position() + forward);
+  CarController* controller = AddCar(*car, model.handling);
+  car->AddComponent<race::SpeedBasedSteering>()->carController = controller;
+  car->AddComponent<race::DownForce>();
+  const std::string vehicleName(model.name);
   car->AddComponent<RacePosition>();
   car->AddComponent<RaceLap>()->lastLap = kCountedCrossingsToFinish;
   auto* stats = car->AddComponent<race::StatisticsTest>();
@@ -102,30 +178,51 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   canvas->SetLayer(Layers::kUI);
   Text* positionLabel = Label(world, "PositionIndicator", canvas);
 
+  // --- the ground and the road, before anything that stands on them ---
+  world.CreateObject("Ground")->AddComponent<PlaneCollider>();
+  if (!track.centreLine.empty()) {
+    StaticMeshInPieces(world, "Collider-Road", track.RoadMesh());
+    if (track.barriers) {
+      StaticMeshInPieces(world, "Barrier-Left", track.BarrierMesh(TrackLayout::Side::Left, kBarrierHeight));
+      StaticMeshInPieces(world, "Barrier-Right", track.BarrierMesh(TrackLayout::Side::Right, kBarrierHeight));
+    }
+  }
+
   // --- cars: the six of the garage (the chosen one is switched on at start), then the opponents ---
   std::vector<Ref<GameObject>> players;
   std::vector<Ref<GameObject>> opponents;
-  static constexpr std::array<const char*, 6> kGarageCars = {"Falcon", "Viper", "Comet",
-                                                             "Blaze",  "Titan", "Nova"};
-  static constexpr std::array<const char*, 5> kOpponents = {"Ace", "Brick", "Cinder", "Dune", "Echo"};
-  const glm::vec3 forward = track.finishForward;
   auto gridAt = [&](std::size_t slot) {
     return slot < track.grid.size() ? track.grid[slot] : glm::vec3(0.0f);
   };
-  for (std::size_t k = 0; k < kGarageCars.size(); ++k) {
+  std::shared_ptr<const RacingLine> line;
+  if (!track.racingLine.empty()) {
+    line = std::make_shared<const RacingLine>(track.racingLine);
+  }
+  for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car = Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName),
-                          kGarageCars[k], gridAt(0), forward, *tracker);
+                          GarageCars()[k], gridAt(0), TravelAt(track, gridAt(0)), *tracker);
+    car->AddComponent<CarInput>();
     auto* place = car->AddComponent<race::PositionScreenUI>();
     place->index = race::type::Text;
     place->textUI = positionLabel;
+    // Ready for the autopilot, which switches it on in place of the player's input.
+    auto* autopilot = car->AddComponent<AiDriver>();
+    autopilot->line = line;
+    autopilot->skill = AutopilotSkill();
+    autopilot->SetEnabled(false);
     car->SetActive(false);
     players.emplace_back(car);
   }
-  for (std::size_t n = 0; n < kOpponents.size(); ++n) {
+  for (std::size_t n = 0; n < OpponentCars().size(); ++n) {
     std::string tag(RacerSlots::kTags[n + 1]);
-    GameObject* car = Car(world, tag, tag.c_str(), kOpponents[n], std::string(kOpponents[n]) + " GT",
-                          gridAt(n + 1), forward, *tracker);
+    const CarModel& model = OpponentCars()[n];
+    GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, gridAt(n + 1),
+                          TravelAt(track, gridAt(n + 1)), *tracker);
+    car->AddComponent<race::HighSpeedForces>();
+    auto* driver = car->AddComponent<AiDriver>();
+    driver->line = line;
+    driver->skill = OpponentSkill(static_cast<int>(n + 1));
     opponents.emplace_back(car);
   }
 
@@ -172,9 +269,9 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // --- the track: numbered checkpoints facing the next one, chime gates, resets, finish line ---
   for (std::size_t i = 0; i < track.checkpoints.size(); ++i) {
     const TrackLayout::Checkpoint& cp = track.checkpoints[i];
-    GameObject* o = TriggerAt(world, std::to_string(i + 1), cp.position);
+    GameObject* o =
+        TriggerAt(world, std::to_string(i + 1), cp.position, cp.forward, WidthAt(track, cp.position));
     o->SetTag(std::string(RacerSlots::kCheckpointTag));
-    o->transform().LookAt(cp.position + cp.forward);
     // The tracker's gate goes first so that a place is known before the game's own reaction runs.
     auto* gate = o->AddComponent<RaceGate>();
     gate->kind = RaceGate::Kind::Checkpoint;
@@ -187,22 +284,23 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   auto chime = AudioClip::Create("checkpoint_chime", 0.4f);
   std::vector<Ref<GameObject>> markers;
   for (std::size_t i = 0; i < track.markers.size(); ++i) {
-    GameObject* o = TriggerAt(world, Indexed("CheckPoints", i), track.markers[i]);
+    GameObject* o = TriggerOnTrack(world, track, Indexed("CheckPoints", i), track.markers[i]);
     auto* sound = o->AddComponent<AudioSource>();
     sound->clip = chime;
     sound->playOnAwake = false;
     o->AddComponent<race::CheckPoints>()->aud = sound;
     markers.emplace_back(o);
   }
-  TriggerAt(world, "ResetCCC", track.markerReset)->AddComponent<race::ResetCCC>()->CheckPoints = markers;
+  TriggerOnTrack(world, track, "ResetCCC", track.markerReset)->AddComponent<race::ResetCCC>()->CheckPoints =
+      markers;
   auto* resetChecks =
-      TriggerAt(world, "ResetChecks", track.checkpointReset)->AddComponent<race::ResetChecks>();
+      TriggerOnTrack(world, track, "ResetChecks", track.checkpointReset)->AddComponent<race::ResetChecks>();
   for (const Ref<GameObject>& cp : tracker->checkpoints) {
     resetChecks->RacerCheckPoints.emplace_back(cp->GetComponent<race::RacerCheckPoints>());
   }
 
-  GameObject* finish = TriggerAt(world, "FinishLiner", track.finishLine);
-  finish->transform().LookAt(track.finishLine + forward);
+  GameObject* finish = TriggerAt(world, "FinishLiner", track.finishLine, track.finishForward,
+                                 WidthAt(track, track.finishLine));
   finish->AddComponent<RaceGate>()->kind = RaceGate::Kind::Finish;
   finish->AddComponent<race::FinishLiner>()->controlsCanvas = controls;
   tracker->finishLine = finish;
@@ -241,7 +339,17 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   countdown->R->GetComponent<Image>()->color = Color::Red();
   countdown->Y->GetComponent<Image>()->color = Color::Yellow();
   countdown->G->GetComponent<Image>()->color = Color::Green();
-  countdown->starter = world.CreateObject("starter");
+  // Every car waits at the line while this stands; the countdown switches it off at "LET'S GO".
+  GameObject* starter = world.CreateObject("starter");
+  starter->AddComponent<StartHold>();
+  countdown->starter = starter;
+
+  // The roaming race camera's mounts.
+  for (const TrackLayout::CameraPoint& point : track.cameraPoints) {
+    GameObject* mount = world.CreateObject("Camera_Point");
+    mount->transform().SetPosition(point.position);
+    mount->transform().LookAt(point.lookAt);
+  }
 
   // --- pause ---
   GameObject* pauseObject = world.CreateObject("GamePauseManager");
@@ -257,6 +365,23 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   loading->AddComponent<Text>()->text = "Loading...";
   loading->SetActive(false);
   pause->Loading = loading;
+}
+
+bool SetAutopilot(World& world, bool on) {
+  for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
+    auto* driver = car->GetComponent<AiDriver>();
+    auto* input = car->GetComponent<CarInput>();
+    if (!car->ActiveInHierarchy() || driver == nullptr) {
+      continue;
+    }
+    // Input first: switching it off lets go of the pedals the driver is about to take.
+    if (input != nullptr) {
+      input->SetEnabled(!on);
+    }
+    driver->SetEnabled(on);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace rv::content

@@ -19,4 +19,8 @@ inline constexpr int kCountedCrossingsToFinish = 3;
 /// countdown, pause menu and control-mode switch, wired the way the race components expect.
 void BuildRaceScene(World& world, const TrackLayout& track);
 
+/// Hands the racing player car to the autopilot (or back to the player). Returns false, and changes
+/// nothing, when no player car is racing.
+bool SetAutopilot(World& world, bool on);
+
 }  // namespace rv::content

@@ -92,10 +92,15 @@ void AiDriver::FixedUpdate() {
   const float offLine = glm::distance(position, line->PointAt(progress_));
   const bool turnedRound = glm::dot(glm::vec2(forward.x, forward.z), glm::vec2(along.x, along.z)) < -0.3f;
 
-  // Trouble: not moving although driving, turned round, or far off the line.
-  const bool stuck = mode_ == Mode::Drive && std::fabs(forwardSpeed) < kStuckSpeed;
-  stuckTime_ = stuck ? stuckTime_ + dt : 0.0f;
-  troubleTime_ = (stuck || turnedRound || offLine > kOffLineMetres) ? troubleTime_ + dt : 0.0f;
+  // Trouble: not moving although driving, turned round, or far off the line. Reversing out of it
+  // counts as still being in trouble, so a car that reverses and drives into the same wall again and
+  // again is put back on the line in the end.
+  // Crawling far below the speed it asks for (scraping along a wall it cannot steer away from, say)
+  // is trouble too, or such a car would crawl round the whole lap.
+  const bool slow = std::fabs(forwardSpeed) < kStuckSpeed;
+  const bool crawling = lastWanted_ > 10.0f && forwardSpeed < 0.2f * lastWanted_;
+  stuckTime_ = (mode_ == Mode::Drive && slow) ? stuckTime_ + dt : 0.0f;
+  troubleTime_ = (slow || crawling || turnedRound || offLine > kOffLineMetres) ? troubleTime_ + dt : 0.0f;
   if (troubleTime_ > kGiveUpSeconds) {
     PutBackOnLine();
     return;
@@ -135,6 +140,7 @@ void AiDriver::FixedUpdate() {
   const float brakeAccel =
       std::max(2.0f, std::min(h.brakeDeceleration, h.grip * kGravity) * skill.brakeShare);
   const float wanted = TargetSpeed(speed, gripAccel, brakeAccel);
+  lastWanted_ = wanted;
   if (forwardSpeed > wanted + 1.5f) {
     car->throttle = 0.0f;
     car->brake = std::clamp((forwardSpeed - wanted) / 6.0f, 0.2f, 1.0f);

@@ -56,6 +56,7 @@ class AiDriver : public Component {
   float modeTime_ = 0.0f;
   float stuckTime_ = 0.0f;
   float troubleTime_ = 0.0f;
+  float lastWanted_ = 0.0f;  // m/s asked for at the last step
   float wanderPhase_ = 0.0f;
   float wanderRate_ = 0.0f;
   int resets_ = 0;

@@ -131,8 +131,8 @@ float RacingLine::NearestDistance(const glm::vec3& position, float hint) const {
   if (Empty()) {
     return 0.0f;
   }
-  const std::size_t first = SegmentAt(hint - 30.0f);
-  const std::size_t last = SegmentAt(hint + 120.0f);
+  const std::size_t first = SegmentAt(hint - kSearchBehind);
+  const std::size_t last = SegmentAt(hint + kSearchAhead);
   float best = hint;
   float bestSquared = INFINITY;
   for (std::size_t i = first;; i = (i + 1) % points_.size()) {

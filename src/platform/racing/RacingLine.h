@@ -25,13 +25,16 @@ class RacingLine {
   /// The radius of the bend there, metres (a large number on a straight).
   float RadiusAt(float distance) const;
   /// The distance along the line of the point nearest to `position`. With `hint` (the distance found
-  /// last time) only the stretch from 30 m behind to 120 m ahead of it is searched, so a driver never
-  /// jumps to a part of the track that merely passes close by.
+  /// last time) only the stretch from kSearchBehind metres behind to kSearchAhead ahead of it is
+  /// searched, so a driver never jumps to a part of the track that merely passes close by. A car covers
+  /// at most a couple of metres a step, so the stretch is ample when called every step.
   float NearestDistance(const glm::vec3& position) const;
   float NearestDistance(const glm::vec3& position, float hint) const;
 
   /// Straight straights have no bend; this radius stands for them.
   static constexpr float kStraightRadius = 1.0e4f;
+  static constexpr float kSearchBehind = 15.0f;
+  static constexpr float kSearchAhead = 40.0f;
 
  private:
   float Wrap(float distance) const;
