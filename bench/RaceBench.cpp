@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "app/Game.h"
+#include "app/QuickRace.h"
 #include "content/RaceScene.h"
 #include "content/TrackLayout.h"
 #include "platform/core/Engine.h"
@@ -35,6 +37,31 @@ void BM_RaceFrame(benchmark::State& state) {
   Log::SetStderr(true);
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+/// A whole headless race of one level, grid to completion screen, with six cars on the AI at the
+/// fixed physics step: how many seconds of race one second of this machine simulates.
+void BM_WholeRace(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  double simulated = 0.0;
+  double wall = 0.0;
+  for (auto _ : state) {
+    Log::SetStderr(false);
+    app::Game::Config config;
+    config.seed = 7;
+    app::Game game(config);
+    app::QuickRaceResult r = app::RunQuickRace(game, level, 6, 7, /*autopilot=*/true, 60, 900.0);
+    Log::SetStderr(true);
+    if (!r.finished) {
+      state.SkipWithError("the race did not finish");
+      return;
+    }
+    simulated += r.simulatedSeconds;
+    wall += r.wallSeconds;
+  }
+  state.counters["race_seconds"] = simulated / static_cast<double>(state.iterations());
+  state.counters["times_real_time"] = simulated / wall;
+}
+BENCHMARK(BM_WholeRace)->DenseRange(1, 10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rv

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/PlaneCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/racing/AiDriver.h"
+#include "platform/racing/RacingLine.h"
+
+namespace rv::test {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A stadium: two 150 m straights joined by half circles of 40 m, driven anticlockwise seen from above.
+std::shared_ptr<const RacingLine> Stadium() {
+  std::vector<glm::vec3> points;
+  const float r = 40.0f;
+  for (float z = 0.0f; z < 150.0f; z += 3.0f)
+    points.push_back({0.0f, 0.0f, z});
+  for (float a = 0.0f; a < kPi; a += 0.05f)
+    points.push_back({-r + r * std::cos(a), 0.0f, 150.0f + r * std::sin(a)});
+  for (float z = 150.0f; z > 0.0f; z -= 3.0f)
+    points.push_back({-2.0f * r, 0.0f, z});
+  for (float a = kPi; a < 2.0f * kPi; a += 0.05f)
+    points.push_back({-r + r * std::cos(a), 0.0f, r * std::sin(a)});
+  return std::make_shared<const RacingLine>(points);
+}
+
+class AiDriverTest : public ::testing::Test {
+ protected:
+  AiDriverTest() {
+    Log::SetStderr(false);
+    engine_.world().CreateObject("Ground")->AddComponent<PlaneCollider>();
+  }
+  ~AiDriverTest() override {
+    engine_.world().Clear();
+    Log::SetStderr(true);
+  }
+  GameObject* Car(const glm::vec3& at, const glm::vec3& facing) {
+    GameObject* car = engine_.world().CreateObject("Car");
+    car->transform().SetPosition(at + glm::vec3(0.0f, 0.3f, 0.0f));
+    car->transform().LookAt(car->transform().Position() + facing);
+    AddCar(*car, CarHandling::Defaults());
+    car->AddComponent<AiDriver>()->line = line_;
+    return car;
+  }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60.0f); ++i) {
+      engine_.Frame(1.0 / 60.0);
+      worstOffLine_ = std::max(worstOffLine_, OffLine());
+    }
+  }
+  float OffLine() const {
+    if (car_ == nullptr)
+      return 0.0f;
+    glm::vec3 p = car_->transform().Position();
+    return glm::distance(glm::vec2(p.x, p.z), glm::vec2(line_->PointAt(line_->NearestDistance(p)).x,
+                                                        line_->PointAt(line_->NearestDistance(p)).z));
+  }
+
+  Engine engine_;
+  std::shared_ptr<const RacingLine> line_ = Stadium();
+  GameObject* car_ = nullptr;
+  float worstOffLine_ = 0.0f;
+};
+
+TEST_F(AiDriverTest, LapsTheLineBrakingForTheBendsWithoutLeavingIt) {
+  car_ = Car({0, 0, 10}, {0, 0, 1});
+  auto* driver = car_->GetComponent<AiDriver>();
+  float travelled = 0.0f;
+  float last = 0.0f;
+  float fastest = 0.0f;
+  for (int i = 0; i < 60 * 40; ++i) {
+    engine_.Frame(1.0 / 60.0);
+    float now = driver->Progress();
+    float step = now - last;
+    if (step < -line_->Length() / 2)
+      step += line_->Length();  // across the start of the lap
+    travelled += step;
+    last = now;
+    fastest = std::max(fastest, car_->GetComponent<CarController>()->Speed());
+    worstOffLine_ = std::max(worstOffLine_, OffLine());
+  }
+  EXPECT_GT(travelled, 1.5f * line_->Length()) << "a lap and a half in 40 s";
+  EXPECT_LT(worstOffLine_, 6.0f) << "stays near the line through the bends";
+  EXPECT_GT(fastest, 35.0f) << "uses the straights";
+  EXPECT_EQ(driver->Resets(), 0);
+}
+
+TEST_F(AiDriverTest, ACarFacingTheWrongWayTurnsRoundAndDrivesOn) {
+  car_ = Car({0, 0, 60}, {0, 0, -1});
+  auto* driver = car_->GetComponent<AiDriver>();
+  const float start = line_->NearestDistance(car_->transform().Position());
+  Seconds(20.0f);
+  const float gained = std::fmod(driver->Progress() - start + line_->Length(), line_->Length());
+  EXPECT_GT(gained, 100.0f) << "it got going the right way";
+  const glm::vec3 forward = car_->transform().Forward();
+  const glm::vec3 along = line_->TangentAt(driver->Progress());
+  EXPECT_GT(glm::dot(forward, along), 0.5f);
+}
+
+TEST_F(AiDriverTest, ACarThatCannotGetFreeIsPutBackOnTheLine) {
+  // A wall across the line just ahead: reversing and driving on meets it again and again.
+  GameObject* wall = engine_.world().CreateObject("Wall");
+  wall->transform().SetPosition({0.0f, 1.0f, 30.0f});
+  wall->AddComponent<BoxCollider>()->size = {200.0f, 2.0f, 1.0f};
+  car_ = Car({0, 0, 20}, {0, 0, 1});
+  auto* driver = car_->GetComponent<AiDriver>();
+  Seconds(15.0f);
+  EXPECT_GE(driver->Resets(), 1);
+}
+
+}  // namespace
+}  // namespace rv::test
