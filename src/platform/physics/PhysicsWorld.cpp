@@ -317,38 +317,38 @@ void PhysicsWorld::RemoveCar(CarController& car) {
 namespace {
 
 /// Builds the collider's Bullet shape from its description and scale; false (and logged) when refused.
-bool BuildShape(ColliderRecord& c, const ColliderShape& spec, const glm::vec3& scale) {
+bool BuildShape(ColliderRecord& c, const ColliderShape& wanted, const glm::vec3& scale) {
   c.shape.reset();
   c.meshInterface.reset();
   c.meshIndices.clear();
   c.meshVertices.clear();
   c.shapeOffset = btVector3(0, 0, 0);
-  c.built = spec;
+  c.built = wanted;
   c.builtScale = scale;
   c.hasShape = false;
   const glm::vec3 absScale = glm::abs(scale);
-  switch (spec.kind) {
+  switch (wanted.kind) {
     case ColliderShape::Kind::Box: {
-      glm::vec3 half = glm::max(glm::abs(spec.size) * absScale * 0.5f, glm::vec3(kMinHalfExtent));
+      glm::vec3 half = glm::max(glm::abs(wanted.size) * absScale * 0.5f, glm::vec3(kMinHalfExtent));
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(std::min(kMaxMargin, 0.25f * std::min({half.x, half.y, half.z})));
       c.shape = std::move(box);
-      c.shapeOffset = ToBt(spec.center * scale);
+      c.shapeOffset = ToBt(wanted.center * scale);
       break;
     }
     case ColliderShape::Kind::Sphere: {
       float r =
-          std::max(std::abs(spec.radius) * std::max({absScale.x, absScale.y, absScale.z}), kMinHalfExtent);
+          std::max(std::abs(wanted.radius) * std::max({absScale.x, absScale.y, absScale.z}), kMinHalfExtent);
       c.shape = std::make_unique<btSphereShape>(r);
-      c.shapeOffset = ToBt(spec.center * scale);
+      c.shapeOffset = ToBt(wanted.center * scale);
       break;
     }
     case ColliderShape::Kind::Plane:
       c.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
       break;
     case ColliderShape::Kind::Mesh: {
-      const auto& vertices = *spec.vertices;
-      const auto& indices = *spec.indices;
+      const auto& vertices = *wanted.vertices;
+      const auto& indices = *wanted.indices;
       const char* fault = nullptr;
       if (indices.empty() || indices.size() % 3 != 0) {
         fault = "needs three indices per triangle and at least one triangle";
@@ -426,24 +426,24 @@ void PhysicsWorld::Resolve() {
     ColliderRecord& c = *cp;
     PhysicsCollider& collider = *c.collider;
     BodyRecord* owner = OwnerOf(collider);
-    ColliderShape spec = collider.Shape();
+    ColliderShape wanted = collider.Shape();
     glm::vec3 scale = collider.transform().LossyScale();
     bool ignored = false;
     if (owner != nullptr &&
-        (spec.kind == ColliderShape::Kind::Plane || spec.kind == ColliderShape::Kind::Mesh)) {
+        (wanted.kind == ColliderShape::Kind::Plane || wanted.kind == ColliderShape::Kind::Mesh)) {
       if (!c.ignored) {
         Log::Warning("Physics: " + Describe(collider) + " is static only; on a Rigidbody it is ignored");
       }
       ignored = true;
       owner = nullptr;
-    } else if (collider.isTrigger && spec.kind == ColliderShape::Kind::Plane) {
+    } else if (collider.isTrigger && wanted.kind == ColliderShape::Kind::Plane) {
       if (!c.ignored) {
         Log::Warning("Physics: " + Describe(collider) + " cannot be a trigger; it is ignored");
       }
       ignored = true;
     }
     const bool trigger = collider.isTrigger;
-    bool rebuild = !ignored && (!c.shapeTried || spec != c.built || scale != c.builtScale);
+    bool rebuild = !ignored && (!c.shapeTried || wanted != c.built || scale != c.builtScale);
     if (owner != c.body || ignored != c.ignored || trigger != c.trigger || rebuild) {
       if (c.body != nullptr) {
         c.body->shapeDirty = true;
@@ -469,7 +469,7 @@ void PhysicsWorld::Resolve() {
       if (c.object) {
         c.object->setCollisionShape(nullptr);
       }
-      BuildShape(c, spec, scale);
+      BuildShape(c, wanted, scale);
       c.shapeTried = true;
     }
     if (trigger != c.trigger) {
