@@ -6,15 +6,23 @@
 #include "content/TrackLayout.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/CarController.h"
+#include "platform/physics/CarInput.h"
+#include "platform/physics/PhysicsCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/racing/AiDriver.h"
 #include "progress/ProgressKeys.h"
+#include "race/DownForce.h"
+#include "race/HighSpeedForces.h"
+#include "race/SpeedBasedSteering.h"
 
 namespace rv {
 namespace {
 
-/// One whole frame of a running race on the test loop: the tracker, the six active cars' statistics,
-/// the standings board, the clock, the finish line, the countdown, the pause menu and the markers.
-/// No physics bodies and no drawing exist yet, so this is the game's own per-frame cost.
+/// One whole frame of a running race on the test loop without its physics (and there is no drawing
+/// yet): the tracker, the six active cars' statistics, the standings board, the clock, the finish
+/// line, the countdown, the pause menu and the markers. The game's own per-frame cost.
 void BM_RaceFrame(benchmark::State& state) {
   Log::SetStderr(false);
   PreferenceStore store("");
@@ -28,6 +36,20 @@ void BM_RaceFrame(benchmark::State& state) {
     for (int i = 0; i < 400; ++i) {
       engine.Frame(1.0 / 60.0);
     }
+    // The cars stay where they are and keep their race parts; their bodies, drivers and aids go.
+    for (GameObject* object : engine.world().Objects()) {
+      for (const auto& c : object->Components()) {
+        Component* part = c.get();
+        if (dynamic_cast<PhysicsCollider*>(part) != nullptr || dynamic_cast<Rigidbody*>(part) != nullptr ||
+            dynamic_cast<CarController*>(part) != nullptr || dynamic_cast<CarInput*>(part) != nullptr ||
+            dynamic_cast<AiDriver*>(part) != nullptr || dynamic_cast<race::DownForce*>(part) != nullptr ||
+            dynamic_cast<race::HighSpeedForces*>(part) != nullptr ||
+            dynamic_cast<race::SpeedBasedSteering*>(part) != nullptr) {
+          engine.world().Destroy(part);
+        }
+      }
+    }
+    engine.Frame(1.0 / 60.0);
     for (auto _ : state) {
       engine.Frame(1.0 / 60.0);
     }
