@@ -132,7 +132,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   prefs set KEY int|float|string VALUE | prefs delete KEY
   expect scene NAME | expect active NAME true|false | expect text NAME "TEXT"
   expect prefs KEY VALUE|absent | expect timescale VALUE | expect log [log|warning|error] "TEXT"
-  print prefs|scene|log|clock    one JSON object a line on standard output
+  tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
+  print prefs|scene|log|clock|race    one JSON object a line on standard output (race: each
+                                 racer slot's counted laps and last numbered checkpoint)
   autopilot on|off               the racing player car drives itself, or is the player's again
   ads ..., screenshot FILE       not available yet in this build
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line.

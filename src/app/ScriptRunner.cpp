@@ -16,6 +16,8 @@
 #include "platform/core/LocalClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "race/RaceManger.h"
+#include "race/RacerSlots.h"
 
 namespace rv::app {
 
@@ -153,6 +155,8 @@ std::string ScriptRunner::Execute(const Words& words) {
     return DoPrint(words);
   if (command == "autopilot")
     return DoAutopilot(words);
+  if (command == "tilt")
+    return DoTilt(words);
   if (command == "ads" || command == "screenshot") {
     return Quote(command) + " is not available yet in this build";
   }
@@ -385,6 +389,17 @@ std::string ScriptRunner::DoAutopilot(const Words& words) {
   return {};
 }
 
+std::string ScriptRunner::DoTilt(const Words& words) {
+  double x = 0.0;
+  if (words.size() != 2 || !ParseNumber(words[1].text, x) || x < -1.0 || x > 1.0) {
+    return "expected `tilt X` with X from -1 (left) to 1 (right)";
+  }
+  // The device held flat in landscape and rolled: gravity moves from its -z axis into its x axis.
+  const float sideways = static_cast<float>(x);
+  game_.engine().input().SetAcceleration({sideways, 0.0f, -std::sqrt(1.0f - sideways * sideways)});
+  return {};
+}
+
 std::string ScriptRunner::DoClock(const Words& words) {
   LocalClock& clock = game_.engine().clock();
   if (words.size() == 3 && words[1].text == "set") {
@@ -588,7 +603,7 @@ std::string ScriptRunner::ExpectLog(const Words& words) {
 
 std::string ScriptRunner::DoPrint(const Words& words) {
   if (words.size() != 2) {
-    return WrongArguments("print prefs|scene|log|clock");
+    return WrongArguments("print prefs|scene|log|clock|race");
   }
   using nlohmann::ordered_json;
   Engine& engine = game_.engine();
@@ -644,6 +659,15 @@ std::string ScriptRunner::DoPrint(const Words& words) {
       lines.push_back({{"level", LogLevelName(line.level)}, {"text", line.text}});
     }
     j["log"] = std::move(lines);
+  } else if (what == "race") {
+    ordered_json racers = ordered_json::array();
+    for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
+      racers.push_back({{"slot", slot},
+                        {"tag", race::RacerSlots::kTags[static_cast<std::size_t>(slot)]},
+                        {"laps", race::RaceManger::LapOf(slot)},
+                        {"checkpoint", race::RaceManger::CheckpointOf(slot)}});
+    }
+    j["race"] = std::move(racers);
   } else if (what == "clock") {
     const TimeState& t = engine.time();
     j["clock"] = engine.clock().Now().ToIso();
@@ -652,7 +676,7 @@ std::string ScriptRunner::DoPrint(const Words& words) {
     j["realtime"] = t.unscaledTime;
     j["frame"] = t.frameCount;
   } else {
-    return Expected("prefs, scene, log or clock", Quote(what));
+    return Expected("prefs, scene, log, clock or race", Quote(what));
   }
   // Invalid UTF-8 in a name or a log line must not end the run; it is replaced in the output.
   out_ << j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n' << std::flush;

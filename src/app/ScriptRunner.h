@@ -47,6 +47,7 @@ class ScriptRunner {
   std::string DoHold(const std::vector<ScriptToken>& words);
   std::string DoTrigger(const std::vector<ScriptToken>& words);
   std::string DoAutopilot(const std::vector<ScriptToken>& words);
+  std::string DoTilt(const std::vector<ScriptToken>& words);
   std::string DoClock(const std::vector<ScriptToken>& words);
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);

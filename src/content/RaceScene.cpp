@@ -20,6 +20,7 @@
 #include "platform/physics/PlaneCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/StartHold.h"
+#include "platform/physics/TouchControls.h"
 #include "platform/racing/AiDriver.h"
 #include "platform/racing/MapMarker.h"
 #include "platform/racing/RaceGate.h"
@@ -255,6 +256,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // The driving controls stay hidden through the countdown; the countdown shows them and the
   // finish line hides them again.
   GameObject* controls = Child(world, "controlsCanvas", canvas);
+  Child(world, "TouchControls", controls)->AddComponent<TouchControls>();
   // After the race clock: its start releases the time the clock's start froze.
   GameObject* controlSwitch = world.CreateObject("SetControls");
   auto* setControls = controlSwitch->AddComponent<race::SetControls>();

@@ -156,6 +156,8 @@ TEST_F(ScriptRunnerTest, AFailingLineStopsTheRunWithWhereWhatAndWhy) {
       {"key Hyperdrive",
        "t.rvs:1: key Hyperdrive: expected a key name such as Escape, Up, Space or A, found 'Hyperdrive'"},
       {"frames -1", "t.rvs:1: frames -1: expected from 0 to 10000000 frames, found -1"},
+      {"tilt 2", "t.rvs:1: tilt 2: expected `tilt X` with X from -1 (left) to 1 (right)"},
+      {"autopilot on", "t.rvs:1: autopilot on: expected a player car racing, found none in this scene"},
       {"frames", "t.rvs:1: frames: expected `frames N`"},
       {"\"scene\" Menu", "t.rvs:1: \"scene\" Menu: a line starts with a command, found the string 'scene'"},
       {"expect text Panel \"open", "t.rvs:1: expect text Panel \"open: the string is not closed"},
