@@ -71,7 +71,7 @@ void BM_WholeRace(benchmark::State& state) {
     app::Game::Config config;
     config.seed = 7;
     app::Game game(config);
-    app::QuickRaceResult r = app::RunQuickRace(game, level, 6, 7, /*autopilot=*/true, 60, 900.0);
+    app::QuickRaceResult r = app::RunQuickRace(game, level, 1, 7, /*autopilot=*/true, 60, 900.0);
     Log::SetStderr(true);
     if (!r.finished) {
       state.SkipWithError("the race did not finish");

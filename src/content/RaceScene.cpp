@@ -113,14 +113,18 @@ MeshCollider* StaticMesh(World& world, const std::string& name, const TrackMesh&
 // A long mesh is cut into pieces of about this many triangles: a wheel's ray then meets one small
 // piece found by the broadphase instead of walking the tree of the whole lap, every step, for every
 // wheel.
-constexpr std::size_t kTrianglesPerPiece = 96;
+constexpr std::size_t kRoadTrianglesPerPiece = 96;
+// Walls bend round whole corners; small pieces keep their boxes close to the wall, so a car on the
+// road beside one is not paired with it by the broadphase every step.
+constexpr std::size_t kWallTrianglesPerPiece = 96;
 // Taller than a car's roof: a car that hits the wall at speed and at an angle must not ride over it.
 constexpr float kBarrierHeight = 2.0f;
 
-void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& mesh) {
+void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& mesh, std::size_t perPiece,
+                        bool wheelsRoll) {
   const std::size_t triangles = mesh.indices.size() / 3;
-  for (std::size_t first = 0; first < triangles; first += kTrianglesPerPiece) {
-    const std::size_t last = std::min(triangles, first + kTrianglesPerPiece);
+  for (std::size_t first = 0; first < triangles; first += perPiece) {
+    const std::size_t last = std::min(triangles, first + perPiece);
     TrackMesh piece;
     std::vector<std::uint32_t> remap(mesh.positions.size(), UINT32_MAX);
     for (std::size_t i = first * 3; i < last * 3; ++i) {
@@ -131,7 +135,7 @@ void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& 
       }
       piece.indices.push_back(remap[v]);
     }
-    StaticMesh(world, name, piece);
+    StaticMesh(world, name, piece)->wheelsRoll = wheelsRoll;
   }
 }
 
@@ -182,10 +186,12 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // --- the ground and the road, before anything that stands on them ---
   world.CreateObject("Ground")->AddComponent<PlaneCollider>();
   if (!track.centreLine.empty()) {
-    StaticMeshInPieces(world, "Collider-Road", track.RoadMesh());
+    StaticMeshInPieces(world, "Collider-Road", track.RoadMesh(), kRoadTrianglesPerPiece, true);
     if (track.barriers) {
-      StaticMeshInPieces(world, "Barrier-Left", track.BarrierMesh(TrackLayout::Side::Left, kBarrierHeight));
-      StaticMeshInPieces(world, "Barrier-Right", track.BarrierMesh(TrackLayout::Side::Right, kBarrierHeight));
+      StaticMeshInPieces(world, "Barrier-Left", track.BarrierMesh(TrackLayout::Side::Left, kBarrierHeight),
+                         kWallTrianglesPerPiece, false);
+      StaticMeshInPieces(world, "Barrier-Right", track.BarrierMesh(TrackLayout::Side::Right, kBarrierHeight),
+                         kWallTrianglesPerPiece, false);
     }
   }
 
@@ -345,6 +351,14 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   GameObject* starter = world.CreateObject("starter");
   starter->AddComponent<StartHold>();
   countdown->starter = starter;
+
+  // Scenery stands beside the track for the renderer to dress; nothing drives into it.
+  for (const TrackLayout::SceneryItem& item : track.scenery) {
+    GameObject* o = world.CreateObject("Scenery-" + item.kind);
+    o->transform().SetPosition(item.position);
+    o->transform().SetRotation(glm::angleAxis(item.yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
+    o->transform().SetLocalScale(glm::vec3(item.scale));
+  }
 
   // The roaming race camera's mounts.
   for (const TrackLayout::CameraPoint& point : track.cameraPoints) {

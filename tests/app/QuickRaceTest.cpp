@@ -11,8 +11,8 @@
 namespace rv::app {
 namespace {
 
-// The best garage car on autopilot: good enough to win some levels, not so good that it wins all.
-constexpr int kCar = 6;
+// The car every player starts with, on autopilot: it should win some levels and lose others.
+constexpr int kCar = 1;
 constexpr std::uint64_t kSeed = 7;
 // Far longer than any level takes; a race that runs out of it is stuck.
 constexpr double kLimitSeconds = 900.0;

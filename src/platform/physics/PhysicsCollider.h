@@ -39,6 +39,10 @@ class PhysicsCollider : public Collider {
  public:
   virtual ColliderShape Shape() const = 0;
 
+  /// Whether a car's wheels can stand on it. Walls say no, so wheel rays (four per car, every step)
+  /// skip them instead of searching them for a surface that is never there. Static colliders only.
+  bool wheelsRoll = true;
+
   /// The body this collider is part of; nullptr for a static one.
   Rigidbody* AttachedRigidbody() const;
 

@@ -104,7 +104,7 @@ void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3&
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       return object != &self && object->hasContactResponse() &&
-             ClosestRayResultCallback::needsCollision(proxy);
+             object->getUserIndex2() != physics::kNoWheels && ClosestRayResultCallback::needsCollision(proxy);
     }
     const btCollisionObject& self;
   } callback(from, to, self_);
@@ -486,6 +486,7 @@ void PhysicsWorld::Resolve() {
       }
       c.object->setCollisionShape(c.shape.get());
       c.object->setUserIndex(trigger ? physics::kTrigger : physics::kStaticCollider);
+      c.object->setUserIndex2(c.collider->wheelsRoll ? 0 : physics::kNoWheels);
       c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                   (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     }

@@ -34,6 +34,8 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 
 /// What a Bullet collision object's user index says it belongs to.
 enum ObjectKind : int { kStaticCollider = 1, kBody = 2, kTrigger = 3 };
+/// A collision object's second user index: wheel rays skip objects marked so (walls).
+inline constexpr int kNoWheels = 1;
 
 struct BodyRecord;
 
