@@ -129,34 +129,48 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (words[0].quoted) {
     return "a line starts with a command, found the string " + Quote(command);
   }
-  if (command == "scene")
+  if (command == "scene") {
     return DoScene(words);
-  if (command == "frames")
+  }
+  if (command == "frames") {
     return DoFrames(words);
-  if (command == "wait")
+  }
+  if (command == "wait") {
     return DoWait(words);
-  if (command == "click")
+  }
+  if (command == "click") {
     return DoClick(words);
-  if (command == "call")
+  }
+  if (command == "call") {
     return DoCall(words);
-  if (command == "key")
+  }
+  if (command == "key") {
     return DoKey(words);
-  if (command == "hold")
+  }
+  if (command == "hold") {
     return DoHold(words);
-  if (command == "trigger")
+  }
+  if (command == "trigger") {
     return DoTrigger(words);
-  if (command == "clock")
+  }
+  if (command == "clock") {
     return DoClock(words);
-  if (command == "prefs")
+  }
+  if (command == "prefs") {
     return DoPrefs(words);
-  if (command == "expect")
+  }
+  if (command == "expect") {
     return DoExpect(words);
-  if (command == "print")
+  }
+  if (command == "print") {
     return DoPrint(words);
-  if (command == "autopilot")
+  }
+  if (command == "autopilot") {
     return DoAutopilot(words);
-  if (command == "tilt")
+  }
+  if (command == "tilt") {
     return DoTilt(words);
+  }
   if (command == "ads" || command == "screenshot") {
     return Quote(command) + " is not available yet in this build";
   }

@@ -26,36 +26,44 @@ CarInput* TouchControls::Racing() {
 }
 
 void TouchControls::PressAccelerate() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->accelerateHeld = true;
+  }
 }
 void TouchControls::ReleaseAccelerate() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->accelerateHeld = false;
+  }
 }
 void TouchControls::PressBrake() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->brakeHeld = true;
+  }
 }
 void TouchControls::ReleaseBrake() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->brakeHeld = false;
+  }
 }
 void TouchControls::PressLeft() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->leftHeld = true;
+  }
 }
 void TouchControls::ReleaseLeft() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->leftHeld = false;
+  }
 }
 void TouchControls::PressRight() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->rightHeld = true;
+  }
 }
 void TouchControls::ReleaseRight() {
-  if (CarInput* in = Racing())
+  if (CarInput* in = Racing()) {
     in->rightHeld = false;
+  }
 }
 
 void TouchControls::SetWheel(float angle) {

@@ -22,14 +22,18 @@ constexpr float kPi = 3.14159265f;
 std::shared_ptr<const RacingLine> Stadium() {
   std::vector<glm::vec3> points;
   const float r = 40.0f;
-  for (float z = 0.0f; z < 150.0f; z += 3.0f)
+  for (float z = 0.0f; z < 150.0f; z += 3.0f) {
     points.push_back({0.0f, 0.0f, z});
-  for (float a = 0.0f; a < kPi; a += 0.05f)
+  }
+  for (float a = 0.0f; a < kPi; a += 0.05f) {
     points.push_back({-r + r * std::cos(a), 0.0f, 150.0f + r * std::sin(a)});
-  for (float z = 150.0f; z > 0.0f; z -= 3.0f)
+  }
+  for (float z = 150.0f; z > 0.0f; z -= 3.0f) {
     points.push_back({-2.0f * r, 0.0f, z});
-  for (float a = kPi; a < 2.0f * kPi; a += 0.05f)
+  }
+  for (float a = kPi; a < 2.0f * kPi; a += 0.05f) {
     points.push_back({-r + r * std::cos(a), 0.0f, r * std::sin(a)});
+  }
   return std::make_shared<const RacingLine>(points);
 }
 
@@ -58,8 +62,9 @@ class AiDriverTest : public ::testing::Test {
     }
   }
   float OffLine() const {
-    if (car_ == nullptr)
+    if (car_ == nullptr) {
       return 0.0f;
+    }
     glm::vec3 p = car_->transform().Position();
     return glm::distance(glm::vec2(p.x, p.z), glm::vec2(line_->PointAt(line_->NearestDistance(p)).x,
                                                         line_->PointAt(line_->NearestDistance(p)).z));
@@ -81,8 +86,9 @@ TEST_F(AiDriverTest, LapsTheLineBrakingForTheBendsWithoutLeavingIt) {
     engine_.Frame(1.0 / 60.0);
     float now = driver->Progress();
     float step = now - last;
-    if (step < -line_->Length() / 2)
+    if (step < -line_->Length() / 2) {
       step += line_->Length();  // across the start of the lap
+    }
     travelled += step;
     last = now;
     fastest = std::max(fastest, car_->GetComponent<CarController>()->Speed());
