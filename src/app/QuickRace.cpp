@@ -79,18 +79,24 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   }
   const double frame = 1.0 / fps;
   const long maxFrames = static_cast<long>(limitSeconds * fps);
-  for (long i = 0; i < maxFrames; ++i) {
-    // The race's objects are gone once the completion screen is built, so the last look is taken
-    // on every frame of the race.
+  // The race's objects are gone once the completion screen is built: they are read on the way out,
+  // or at the end when the race never finished.
+  SubscriptionId beforeUnload = engine.sceneUnloading.Subscribe([&] {
     if (engine.scenes().GetActiveScene().name == scene) {
       ReadRacers(engine, result);
     }
+  });
+  for (long i = 0; i < maxFrames; ++i) {
     engine.Frame(frame);
     result.simulatedSeconds += frame;
     if (engine.scenes().GetActiveScene().name == "Complete") {
       result.finished = true;
       break;
     }
+  }
+  engine.sceneUnloading.Withdraw(beforeUnload);
+  if (!result.finished) {
+    ReadRacers(engine, result);
   }
 
   if (race::GuiManager* clock = race::GuiManager::Instance; clock != nullptr) {
