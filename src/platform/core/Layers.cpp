@@ -3,9 +3,14 @@
 namespace rv {
 namespace {
 
-constexpr std::array<std::string_view, Layers::kCount> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "MiniMapLayer",
-};
+// Only the main thread touches the names, as everything in the engine.
+std::array<std::string, Layers::kCount>& Names() {
+  static std::array<std::string, Layers::kCount> names = {
+      "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "MiniMapLayer",
+  };
+  return names;
+}
+constexpr int kFirstUserLayer = 8;
 
 }  // namespace
 
@@ -14,7 +19,7 @@ int Layers::NameToLayer(std::string_view name) {
     return -1;
   }
   for (int i = 0; i < kCount; ++i) {
-    if (kNames[static_cast<std::size_t>(i)] == name) {
+    if (Names()[static_cast<std::size_t>(i)] == name) {
       return i;
     }
   }
@@ -22,7 +27,15 @@ int Layers::NameToLayer(std::string_view name) {
 }
 
 std::string_view Layers::LayerToName(int layer) {
-  return layer >= 0 && layer < kCount ? kNames[static_cast<std::size_t>(layer)] : std::string_view{};
+  return layer >= 0 && layer < kCount ? std::string_view(Names()[static_cast<std::size_t>(layer)]) : std::string_view{};
+}
+
+bool Layers::SetLayerName(int layer, std::string_view name) {
+  if (layer < kFirstUserLayer || layer >= kCount) {
+    return false;
+  }
+  Names()[static_cast<std::size_t>(layer)] = std::string(name);
+  return true;
 }
 
 }  // namespace rv

@@ -18,6 +18,9 @@ class Layers {
   /// -1 for an unknown name.
   static int NameToLayer(std::string_view name);
   static std::string_view LayerToName(int layer);
+  /// The layer manager: names (or, with "", unnames) a layer for the whole run. Layers 0 to 7 are the
+  /// engine's and keep their names; false when refused.
+  static bool SetLayerName(int layer, std::string_view name);
   static std::uint32_t Mask(int layer) { return layer >= 0 && layer < kCount ? 1u << layer : 0u; }
   static constexpr std::uint32_t kEverything = 0xFFFFFFFFu;
 };

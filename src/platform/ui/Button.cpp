@@ -94,4 +94,28 @@ bool Button::Click() {
   return true;
 }
 
+Button::State Button::VisualState() const {
+  if (!IsClickable()) {
+    return State::Disabled;
+  }
+  if (held) {
+    return State::Pressed;
+  }
+  return hovered || focused ? State::Highlighted : State::Normal;
+}
+
+Color Button::Tint() const {
+  switch (VisualState()) {
+    case State::Highlighted:
+      return highlightedColor;
+    case State::Pressed:
+      return pressedColor;
+    case State::Disabled:
+      return disabledColor;
+    case State::Normal:
+      break;
+  }
+  return normalColor;
+}
+
 }  // namespace rv

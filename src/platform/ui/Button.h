@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Operation.h"
@@ -53,6 +54,25 @@ class Button : public Component {
   /// A button that is not interactable ignores presses (and is drawn greyed out).
   bool interactable = true;
   ClickEvent onClick;
+  /// A finger or the mouse went down on the button, and came up again (wherever it came up): what the
+  /// held driving controls need. Run only while the button is clickable, except that a release always
+  /// follows a press, so that nothing stays held.
+  ClickEvent onPointerDown;
+  ClickEvent onPointerUp;
+
+  /// How the pointer and the keyboard focus show on the button's image: its colour is multiplied by
+  /// the tint of the state it is in.
+  enum class State { Normal, Highlighted, Pressed, Disabled };
+  Color normalColor = Color::White();
+  Color highlightedColor{0.9f, 0.95f, 1.0f, 1.0f};
+  Color pressedColor{0.7f, 0.74f, 0.8f, 1.0f};
+  Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
+  /// Set by the pointer input each frame.
+  bool hovered = false;
+  bool held = false;
+  bool focused = false;
+  State VisualState() const;
+  Color Tint() const;
 
   /// Whether a press would be taken now: interactable, active and enabled in the scene, and no
   /// enabled transparency group on it or its parents locked.

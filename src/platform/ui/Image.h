@@ -9,6 +9,9 @@ namespace rv {
 
 /// How an image covers its rectangle: whole, or only up to its fill amount (bars, spinner arcs).
 enum class ImageType { Simple, Filled };
+/// Which way a filled image fills: along x from the left, along y from the bottom, or clockwise
+/// round its centre from the top.
+enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 /// A picture on the screen: a sprite by name, tinted by a colour. Switching the component off
 /// (SetEnabled) hides it without touching its object.
@@ -20,6 +23,9 @@ class Image : public Component {
   std::string sprite;
   Color color = Color::White();
   ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  /// Turned by this many degrees about its centre (the steering wheel, the tilt indicator).
+  float rotation = 0.0f;
 
   /// Share of a filled image that shows, from 0 (nothing) to 1 (all).
   float FillAmount() const { return fillAmount_; }

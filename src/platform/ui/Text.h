@@ -7,12 +7,23 @@
 
 namespace rv {
 
+/// Where a label's lines sit inside its rectangle.
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
 /// A text label. It only holds what the label shows; the renderer draws it.
 class Text : public Component {
   RV_COMPONENT(Text)
 
  public:
   std::string text;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool bold = false;
+  /// A dark copy drawn a little below and to the right, so a label reads over a busy 3D view.
+  bool shadow = false;
   Color color = Color::White();
   /// Size of the font in pixels.
   int fontSize = 14;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/ui/RectTransform.h"
+
+namespace rv {
+
+/// The root of a screen's interface: everything below it with a RectTransform is laid out in the
+/// canvas's own units and drawn over the 3D view, in tree order (later siblings on top).
+///
+/// The canvas is authored for `referenceResolution` and scaled to the real screen so that a layout
+/// made at 1280x720 fills a 4K screen and stays usable in portrait: the scale is the geometric mean
+/// of the width and height ratios, weighted by `matchWidthOrHeight` (0 follows the width, 1 the
+/// height).
+class Canvas : public Component {
+  RV_COMPONENT(Canvas)
+
+ public:
+  glm::vec2 referenceResolution{1280.0f, 720.0f};
+  float matchWidthOrHeight = 0.5f;
+  /// Canvases draw in this order (ties in creation order); the higher on top and first to take a
+  /// pointer press.
+  int sortingOrder = 0;
+
+  /// Canvas units to screen pixels for a screen of that size.
+  float ScaleFactor(int screenWidth, int screenHeight) const;
+  /// The canvas's root rectangle, in canvas units, for a screen of that size.
+  RectTransform::Rect RootRect(int screenWidth, int screenHeight) const;
+};
+
+}  // namespace rv
