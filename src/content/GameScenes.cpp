@@ -1,5 +1,6 @@
 #include "content/GameScenes.h"
 
+#include <functional>
 #include <string>
 
 #include "content/LevelSceneLoader.h"
@@ -7,6 +8,7 @@
 #include "content/TrackLayout.h"
 #include "content/TrackLoader.h"
 #include "platform/core/World.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "race/finishwe.h"
@@ -31,6 +33,15 @@ void BuildLevelLoading(World& world) {
   world.CreateObject("LevelSceneLoader")->AddComponent<LevelSceneLoader>()->bar = image;
 }
 
+// Every screen takes clicks, taps and the keyboard focus through an event system made before
+// anything else in it.
+void RegisterScene(SceneManager& scenes, const std::string& name, std::function<void(World&)> build) {
+  scenes.Register(name, [build = std::move(build)](World& world) {
+    world.CreateObject("EventSystem")->AddComponent<EventSystem>();
+    build(world);
+  });
+}
+
 }  // namespace
 
 std::string LoadGameContent(GameContent& content) {
@@ -53,7 +64,7 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
     std::string scene(name);
     if (scene.rfind("Gameplay", 0) == 0) {
       const std::size_t level = std::stoul(scene.substr(8));
-      scenes.Register(scene, [content, level](World& world) {
+      RegisterScene(scenes, scene, [content, level](World& world) {
         if (content != nullptr && content->parkedTestTrack) {
           TrackLayout parked = TestTrack();
           parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
@@ -65,11 +76,11 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
         }
       });
     } else if (scene == "loadingScene") {
-      scenes.Register(scene, BuildLevelLoading);
+      RegisterScene(scenes, scene, BuildLevelLoading);
     } else if (scene == "Complete") {
-      scenes.Register(scene, BuildComplete);
+      RegisterScene(scenes, scene, BuildComplete);
     } else {
-      scenes.Register(scene, [scene](World& world) { world.CreateObject(scene); });
+      RegisterScene(scenes, scene, [scene](World& world) { world.CreateObject(scene); });
     }
   }
 }

@@ -67,11 +67,25 @@ bool Button::Click() {
   if (!IsClickable()) {
     return false;
   }
+  Run(onClick, "onClick");
+  return true;
+}
+
+bool Button::PointerDown() {
+  if (!IsClickable()) {
+    return false;
+  }
+  Run(onPointerDown, "onPointerDown");
+  return true;
+}
+
+void Button::PointerUp() { Run(onPointerUp, "onPointerUp"); }
+
+void Button::Run(ClickEvent& event, const char* what) {
   // A handler may destroy this button (a scene loaded at once); `self` notices, and nothing of the
   // button is touched after that.
   Ref<Button> self(this);
-  const std::string where = "onClick of Button on '" + gameObject().Name() + "'";
-  ClickEvent& event = onClick;
+  const std::string where = std::string(what) + " of Button on '" + gameObject().Name() + "'";
   ++event.running_;
   const std::size_t count = event.entries_.size();
   for (std::size_t i = 0; i < count && self; ++i) {
@@ -91,7 +105,6 @@ bool Button::Click() {
     --event.running_;
     event.Compact();
   }
-  return true;
 }
 
 Button::State Button::VisualState() const {

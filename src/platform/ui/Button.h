@@ -81,6 +81,14 @@ class Button : public Component {
   /// it was. A handler that throws is logged and the next one still runs, so one broken handler does
   /// not swallow the others (a click sound and the screen change are often separate handlers).
   bool Click();
+  /// The pointer went down on the button: runs onPointerDown when it is clickable, and returns
+  /// whether it was (only then must a PointerUp follow).
+  bool PointerDown();
+  /// The pointer that went down on it came up: runs onPointerUp, clickable or not.
+  void PointerUp();
+
+ private:
+  void Run(ClickEvent& event, const char* what);
 };
 
 }  // namespace rv

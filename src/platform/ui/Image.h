@@ -26,6 +26,9 @@ class Image : public Component {
   FillMethod fillMethod = FillMethod::Horizontal;
   /// Turned by this many degrees about its centre (the steering wheel, the tilt indicator).
   float rotation = 0.0f;
+  /// Whether a pointer press stops at this image (a panel behind buttons) or passes through it to
+  /// what lies below (a decoration, a hint over the driving controls).
+  bool raycastTarget = true;
 
   /// Share of a filled image that shows, from 0 (nothing) to 1 (all).
   float FillAmount() const { return fillAmount_; }
