@@ -16,6 +16,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/CarInput.h"
+#include "platform/physics/DrivingControlsView.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PlaneCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -29,7 +30,9 @@
 #include "platform/racing/RaceTracker.h"
 #include "platform/racing/RacingLine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "race/Camerseta.h"
 #include "race/CheckPoints.h"
@@ -71,6 +74,68 @@ Text* Label(World& world, const std::string& name, GameObject* parent, std::stri
   t->color = Color::White();
   return t;
 }
+
+// --- the race screen's layout, in the 1280x720 units of its canvas ---
+
+// Pins an element by a point of its parent (`anchor`, also its own pivot, so that `position` is the
+// offset from that corner or edge inwards) at a fixed size: the screen then works on any shape, the
+// corners staying in the corners.
+RectTransform* Place(GameObject* o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  auto* rect = o->GetComponent<RectTransform>();
+  if (rect == nullptr) {
+    rect = o->AddComponent<RectTransform>();
+  }
+  rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return rect;
+}
+
+RectTransform* Stretch(GameObject* o) {
+  auto* rect = o->GetComponent<RectTransform>();
+  if (rect == nullptr) {
+    rect = o->AddComponent<RectTransform>();
+  }
+  rect->StretchToParent();
+  return rect;
+}
+
+Text* Style(Text* t, int size, TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = true) {
+  t->fontSize = size;
+  t->alignment = alignment;
+  t->bold = bold;
+  t->shadow = true;
+  return t;
+}
+
+// A backing plate that keeps the labels readable over the sky and the road; it lets presses through.
+GameObject* Plate(World& world, const std::string& name, GameObject* parent, glm::vec2 anchor,
+                  glm::vec2 position, glm::vec2 size, Color color = {0.05f, 0.07f, 0.12f, 0.62f}) {
+  GameObject* o = Child(world, name, parent);
+  o->SetLayer(Layers::kUI);
+  Place(o, anchor, position, size);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = "rounded";
+  image->color = color;
+  image->raycastTarget = false;
+  return o;
+}
+
+Text* Caption(World& world, const std::string& name, GameObject* parent, std::string text, glm::vec2 anchor,
+              glm::vec2 position, glm::vec2 size, int fontSize,
+              TextAnchor alignment = TextAnchor::MiddleCenter) {
+  Text* t = Style(Label(world, name, parent, std::move(text)), fontSize, alignment);
+  Place(&t->gameObject(), anchor, position, size);
+  return t;
+}
+
+constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
+constexpr glm::vec2 kTop{0.5f, 1.0f};
+constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+constexpr glm::vec2 kCentre{0.5f, 0.5f};
+constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
+constexpr glm::vec2 kBottom{0.5f, 0.0f};
+constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
 
 // Gates span the road and a little more, tall enough for a car on its suspension, and thin: the
 // physics sweeps fast cars through them, so depth is not what catches a car.
@@ -143,8 +208,39 @@ Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Com
                   const char* operation) {
   GameObject* o = Child(world, name, parent);
   o->SetLayer(Layers::kUI);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = "rounded";
+  image->color = {0.16f, 0.42f, 0.86f, 0.92f};
   Button* b = o->AddComponent<Button>();
   b->onClick.AddListener(target, operation);
+  return b;
+}
+
+// A button with its caption on a child, as the player reads it.
+Button* CaptionedButton(World& world, const std::string& name, GameObject* parent, Component& target,
+                        const char* operation, std::string caption, glm::vec2 anchor, glm::vec2 position,
+                        glm::vec2 size, int fontSize = 26) {
+  Button* b = ButtonFor(world, name, parent, target, operation);
+  Place(&b->gameObject(), anchor, position, size);
+  Text* t = Style(Label(world, name + "Text", &b->gameObject(), std::move(caption)), fontSize);
+  Stretch(&t->gameObject());
+  return b;
+}
+
+// An on-screen driving control held down by a finger: down and up reach the touch controls.
+Button* HeldControl(World& world, const std::string& name, GameObject* parent, TouchControls& controls,
+                    const char* press, const char* release, const char* sprite, float rotation, Color color,
+                    glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  GameObject* o = Child(world, name, parent);
+  o->SetLayer(Layers::kUI);
+  Place(o, anchor, position, size);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = sprite;
+  image->rotation = rotation;
+  image->color = color;
+  Button* b = o->AddComponent<Button>();
+  b->onPointerDown.AddListener(controls, press);
+  b->onPointerUp.AddListener(controls, release);
   return b;
 }
 
@@ -181,7 +277,15 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   auto* tracker = trackerObject->AddComponent<RaceTracker>();
   GameObject* canvas = world.CreateObject("RaceCanvas");
   canvas->SetLayer(Layers::kUI);
-  Text* positionLabel = Label(world, "PositionIndicator", canvas);
+  canvas->AddComponent<Canvas>();
+  // The place display, top right under the map: made first because every garage car's place
+  // component writes into it.
+  GameObject* placePlate =
+      Plate(world, "PositionPanel", canvas, kTopRight, {-16.0f, -288.0f}, {200.0f, 72.0f});
+  Caption(world, "PositionCaption", placePlate, "POS", kTopLeft, {14.0f, -8.0f}, {70.0f, 56.0f}, 22,
+          TextAnchor::MiddleLeft);
+  Text* positionLabel = Caption(world, "PositionIndicator", placePlate, "", kTopRight, {-14.0f, -4.0f},
+                                {120.0f, 64.0f}, 44, TextAnchor::MiddleRight);
 
   // --- the ground and the road, before anything that stands on them ---
   world.CreateObject("Ground")->AddComponent<PlaneCollider>();
@@ -243,35 +347,95 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
 
   // --- the race screen ---
+  // Top left: the pause button over the standings board, one row per racer.
+  constexpr float kRow = 30.0f;
+  GameObject* board = Plate(world, "StandingsPanel", canvas, kTopLeft, {16.0f, -84.0f},
+                            {250.0f, kRow * static_cast<float>(RacerSlots::kCount) + 16.0f});
   for (std::size_t row = 0; row < RacerSlots::kCount; ++row) {
-    standings->RacerPosition[row] = Label(world, Indexed("RacerPosition", row), canvas);
-    standings->RacerName[row] = Label(world, Indexed("RacerName", row), canvas);
+    const float y = -8.0f - kRow * static_cast<float>(row);
+    standings->RacerPosition[row] = Caption(world, Indexed("RacerPosition", row), board, "", kTopLeft,
+                                            {10.0f, y}, {34.0f, kRow}, 22, TextAnchor::MiddleRight);
+    standings->RacerName[row] = Caption(world, Indexed("RacerName", row), board, "", kTopLeft, {54.0f, y},
+                                        {190.0f, kRow}, 22, TextAnchor::MiddleLeft);
   }
-  standings->LapIndicator = Label(world, "LapIndicator", canvas, "0/2");
+  // Top right, under the map: the lap; the place display sits under it.
+  GameObject* lapPlate = Plate(world, "LapPanel", canvas, kTopRight, {-16.0f, -232.0f}, {200.0f, 48.0f});
+  Caption(world, "LapCaption", lapPlate, "LAP", kTopLeft, {14.0f, 0.0f}, {70.0f, 48.0f}, 22,
+          TextAnchor::MiddleLeft);
+  standings->LapIndicator = Caption(world, "LapIndicator", lapPlate, "0/2", kTopRight, {-14.0f, 0.0f},
+                                    {110.0f, 48.0f}, 30, TextAnchor::MiddleRight);
   standings->PositionIndicator = positionLabel;
-  clock->UITimer = Label(world, "UITimer", canvas, "00:00:00");
-  GameObject* wrongWay = Child(world, "WrongwayIndicator", canvas);
-  wrongWay->AddComponent<Text>()->text = "WRONG WAY";
+  // Top centre: the race clock.
+  GameObject* clockPlate = Plate(world, "ClockPanel", canvas, kTop, {0.0f, -16.0f}, {230.0f, 58.0f});
+  clock->UITimer =
+      Caption(world, "UITimer", clockPlate, "00:00:00", kCentre, {0.0f, 0.0f}, {220.0f, 56.0f}, 38);
+  // The middle of the screen: the wrong-way warning.
+  GameObject* wrongWay =
+      &Caption(world, "WrongwayIndicator", canvas, "WRONG WAY", kCentre, {0.0f, 150.0f}, {520.0f, 80.0f}, 60)
+           ->gameObject();
+  wrongWay->GetComponent<Text>()->color = {1.0f, 0.22f, 0.18f, 1.0f};
   wrongWay->SetActive(false);
   standings->WrongwayIndicator = wrongWay;
   GameObject* wrongWayImage = Child(world, "WrongWayImage", canvas);
-  wrongWayImage->AddComponent<Image>()->sprite = "wrong_way";
+  wrongWayImage->SetLayer(Layers::kUI);
+  Place(wrongWayImage, kCentre, {0.0f, 60.0f}, {110.0f, 110.0f});
+  auto* turnBack = wrongWayImage->AddComponent<Image>();
+  turnBack->sprite = "chevron";  // pointing back down the road
+  turnBack->rotation = 180.0f;
+  turnBack->color = {1.0f, 0.22f, 0.18f, 0.95f};
+  turnBack->raycastTarget = false;
   wrongWayImage->SetActive(false);
   standings->WrongWayImage = wrongWayImage;
 
   // The driving controls stay hidden through the countdown; the countdown shows them and the
-  // finish line hides them again.
+  // finish line hides them again. They cover the screen but catch no press between the buttons.
   GameObject* controls = Child(world, "controlsCanvas", canvas);
-  Child(world, "TouchControls", controls)->AddComponent<TouchControls>();
-  // After the race clock: its start releases the time the clock's start froze.
+  controls->SetLayer(Layers::kUI);
+  Stretch(controls);
+  GameObject* touchObject = Child(world, "TouchControls", controls);
+  auto* touch = touchObject->AddComponent<TouchControls>();
+  const Color pad{1.0f, 1.0f, 1.0f, 0.55f};
+  GameObject* steerButtons = Child(world, "SteerButtons", controls);
+  Stretch(steerButtons);
+  HeldControl(world, "LeftButton", steerButtons, *touch, "PressLeft", "ReleaseLeft", "chevron", -90.0f, pad,
+              kBottomLeft, {28.0f, 28.0f}, {130.0f, 130.0f});
+  HeldControl(world, "RightButton", steerButtons, *touch, "PressRight", "ReleaseRight", "chevron", 90.0f, pad,
+              kBottomLeft, {176.0f, 28.0f}, {130.0f, 130.0f});
+  GameObject* tilt = Child(world, "TiltIndicator", controls);
+  tilt->SetLayer(Layers::kUI);
+  Place(tilt, kBottomLeft, {40.0f, 40.0f}, {180.0f, 180.0f});
+  auto* tiltImage = tilt->AddComponent<Image>();
+  tiltImage->sprite = "arrow";
+  tiltImage->color = pad;
+  tiltImage->raycastTarget = false;
+  Button* wheel = HeldControl(world, "SteeringWheel", controls, *touch, "ReleaseAll", "ReleaseAll", "wheel",
+                              0.0f, pad, kBottomLeft, {28.0f, 28.0f}, {240.0f, 240.0f});
+  wheel->onPointerDown.RemoveAllListeners();  // the wheel steers by dragging, through its view below
+  wheel->onPointerUp.RemoveAllListeners();
+  HeldControl(world, "AccelerateButton", controls, *touch, "PressAccelerate", "ReleaseAccelerate", "chevron",
+              0.0f, {0.55f, 1.0f, 0.6f, 0.6f}, kBottomRight, {-28.0f, 28.0f}, {140.0f, 170.0f});
+  HeldControl(world, "BrakeButton", controls, *touch, "PressBrake", "ReleaseBrake", "chevron", 180.0f,
+              {1.0f, 0.55f, 0.5f, 0.6f}, kBottomRight, {-186.0f, 28.0f}, {130.0f, 130.0f});
+  auto* view = controls->AddComponent<DrivingControlsView>();
+  view->touchControls = touch;
+  view->steerButtons = steerButtons;
+  view->tiltIndicator = tiltImage;
+  view->steeringWheel = wheel;
+  // After the race clock: its start releases the time the clock's start froze. Each switch button
+  // is named after the mode it offers next.
   GameObject* controlSwitch = world.CreateObject("SetControls");
   auto* setControls = controlSwitch->AddComponent<race::SetControls>();
   setControls->ArrowControls =
-      &ButtonFor(world, "ArrowControls", controls, *setControls, "ButtonsControl")->gameObject();
-  setControls->GyroControls =
-      &ButtonFor(world, "GyroControls", controls, *setControls, "TiltControls")->gameObject();
+      &CaptionedButton(world, "ArrowControls", controls, *setControls, "ButtonsControl", "BUTTONS", kBottom,
+                       {0.0f, 16.0f}, {190.0f, 48.0f}, 22)
+           ->gameObject();
+  setControls->GyroControls = &CaptionedButton(world, "GyroControls", controls, *setControls, "TiltControls",
+                                               "TILT", kBottom, {0.0f, 16.0f}, {190.0f, 48.0f}, 22)
+                                   ->gameObject();
   setControls->SteeringControls =
-      &ButtonFor(world, "SteeringControls", controls, *setControls, "SteeringControl")->gameObject();
+      &CaptionedButton(world, "SteeringControls", controls, *setControls, "SteeringControl", "WHEEL", kBottom,
+                       {0.0f, 16.0f}, {190.0f, 48.0f}, 22)
+           ->gameObject();
   controls->SetActive(false);
 
   // --- the track: numbered checkpoints facing the next one, chime gates, resets, finish line ---
@@ -334,19 +498,37 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     camera->transform().LookAt(gridAt(0));
     countdown->Cameras.emplace_back(camera);
   }
-  countdown->startText = Label(world, "startText", canvas);
+  countdown->startText =
+      Caption(world, "startText", canvas, "", kCentre, {0.0f, 40.0f}, {700.0f, 200.0f}, 120);
   countdown->canvas = controls;
-  GameObject* lights = Child(world, "StartLights", canvas);
-  countdown->R = Child(world, "R", lights);
-  countdown->Y = Child(world, "Y", lights);
-  countdown->G = Child(world, "G", lights);
-  for (GameObject* lamp : {countdown->R.Get(), countdown->Y.Get(), countdown->G.Get()}) {
-    lamp->AddComponent<Image>();
+  // The start light under the clock: three dark lamps, each lit by its own object over it. It hangs
+  // from the count's label, so it goes when the count's last word does.
+  GameObject* lights =
+      Plate(world, "StartLights", &countdown->startText->gameObject(), kTop, {0.0f, 135.0f}, {210.0f, 70.0f});
+  std::array<GameObject*, 3> lamps{};
+  const std::array<const char*, 3> lampNames = {"R", "Y", "G"};
+  const std::array<Color, 3> lampColors = {Color::Red(), Color::Yellow(), Color::Green()};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const glm::vec2 at{-66.0f + 66.0f * static_cast<float>(i), 0.0f};
+    GameObject* base = Child(world, std::string(lampNames[i]) + "Off", lights);
+    Place(base, kCentre, at, {54.0f, 54.0f});
+    auto* dark = base->AddComponent<Image>();
+    dark->sprite = "lamp";
+    dark->color = {0.18f, 0.18f, 0.2f, 1.0f};
+    dark->raycastTarget = false;
+    GameObject* lamp = Child(world, lampNames[i], lights);
+    lamp->SetLayer(Layers::kUI);
+    Place(lamp, kCentre, at, {54.0f, 54.0f});
+    auto* lit = lamp->AddComponent<Image>();
+    lit->sprite = "lamp";
+    lit->color = lampColors[i];
+    lit->raycastTarget = false;
     lamp->SetActive(false);
+    lamps[i] = lamp;
   }
-  countdown->R->GetComponent<Image>()->color = Color::Red();
-  countdown->Y->GetComponent<Image>()->color = Color::Yellow();
-  countdown->G->GetComponent<Image>()->color = Color::Green();
+  countdown->R = lamps[0];
+  countdown->Y = lamps[1];
+  countdown->G = lamps[2];
   // Every car waits at the line while this stands; the countdown switches it off at "LET'S GO".
   GameObject* starter = world.CreateObject("starter");
   starter->AddComponent<StartHold>();
@@ -370,15 +552,31 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // --- pause ---
   GameObject* pauseObject = world.CreateObject("GamePauseManager");
   auto* pause = pauseObject->AddComponent<race::GamePauseManager>();
-  pause->pauseButton = &ButtonFor(world, "pauseButton", canvas, *pause, "OnPauseGame")->gameObject();
+  Button* pauseButton = ButtonFor(world, "pauseButton", canvas, *pause, "OnPauseGame");
+  Place(&pauseButton->gameObject(), kTopLeft, {16.0f, -16.0f}, {58.0f, 58.0f});
+  Image* pauseIcon = pauseButton->GetComponent<Image>();
+  pauseIcon->sprite = "pause";
+  pauseIcon->color = {1.0f, 1.0f, 1.0f, 0.9f};
+  pause->pauseButton = &pauseButton->gameObject();
+  // The pause menu dims the race and takes every press that misses its buttons.
   GameObject* panel = Child(world, "PausePanel", canvas);
-  ButtonFor(world, "OnResumeGame", panel, *pause, "OnResumeGame");
-  ButtonFor(world, "OnRestartGame", panel, *pause, "OnRestartGame");
-  ButtonFor(world, "OnHomeClick", panel, *pause, "OnHomeClick");
+  panel->SetLayer(Layers::kUI);
+  Stretch(panel);
+  panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
+  GameObject* card =
+      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 380.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
+  Caption(world, "PauseTitle", card, "PAUSED", kTop, {0.0f, -20.0f}, {400.0f, 70.0f}, 48);
+  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 40.0f},
+                  {320.0f, 64.0f});
+  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -40.0f},
+                  {320.0f, 64.0f});
+  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -120.0f},
+                  {320.0f, 64.0f});
   panel->SetActive(false);
   pause->PausePanel = panel;
-  GameObject* loading = Child(world, "Loading", canvas);
-  loading->AddComponent<Text>()->text = "Loading...";
+  GameObject* loading =
+      &Caption(world, "Loading", canvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)
+           ->gameObject();
   loading->SetActive(false);
   pause->Loading = loading;
 }

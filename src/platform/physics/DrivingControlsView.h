@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/TouchControls.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+
+namespace rv {
+
+/// The driving controls as the chosen control mode shows them: the steering buttons for touch
+/// buttons, the tilt indicator (turned as the car steers) for tilt, and the steering wheel for the
+/// wheel, which the player turns by dragging round its centre and which springs back when let go.
+/// The pedals are the same in every mode and are not its business.
+class DrivingControlsView : public Component {
+  RV_COMPONENT(DrivingControlsView)
+
+ public:
+  Ref<TouchControls> touchControls;
+  Ref<GameObject> steerButtons;
+  Ref<Image> tiltIndicator;
+  Ref<Button> steeringWheel;
+  /// Degrees the wheel turns for a full lock either way.
+  float wheelLockDegrees = 120.0f;
+  /// Degrees the tilt indicator leans at full steer.
+  float tiltLeanDegrees = 40.0f;
+  /// How fast the wheel springs back when let go, in full locks per second.
+  float wheelReturnSpeed = 3.0f;
+
+  /// The wheel's angle now, -1 (full left) to 1 (full right).
+  float WheelAngle() const { return wheel_; }
+
+ protected:
+  void Update() override;
+
+ private:
+  void UpdateWheel();
+
+  float wheel_ = 0.0f;
+  bool grabbed_ = false;
+  float lastAngle_ = 0.0f;  // the pointer's angle round the centre last frame, degrees clockwise
+};
+
+}  // namespace rv
