@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace rv::app {
+
+/// How the game shows itself on this machine: the player's own choices, kept in a small file of
+/// their own in the data directory (not with the saved progress, so that a progress reset or a
+/// copied progress file leaves them alone).
+struct DisplaySettings {
+  static constexpr const char* kFileName = "settings.json";
+  static constexpr int kMinWidth = 320;
+  static constexpr int kMinHeight = 240;
+  static constexpr int kMaxSize = 16384;
+
+  bool fullscreen = false;
+  /// The window's size when it is not full screen.
+  int width = 1280;
+  int height = 720;
+  bool vsync = true;
+  /// The frames-per-second counter in the corner (F3).
+  bool showFps = false;
+
+  /// Reads `dir`/settings.json. A missing file gives the defaults; a file that cannot be read, or a
+  /// value of the wrong kind or out of range, gives the default for what is wrong and a warning
+  /// (in `warning`, empty when all was well), never a failure: settings must not keep the game from
+  /// starting.
+  static DisplaySettings Load(const std::string& dir, std::string* warning);
+  /// Writes `dir`/settings.json whole (through a temporary file, so a crash mid-write leaves the old
+  /// one); returns why it could not, or "".
+  std::string Save(const std::string& dir) const;
+
+  bool operator==(const DisplaySettings&) const = default;
+};
+
+}  // namespace rv::app

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/DisplaySettings.h"
+
+namespace rv::app {
+namespace {
+
+class DisplaySettingsTest : public ::testing::Test {
+ protected:
+  DisplaySettingsTest() {
+    dir = (std::filesystem::temp_directory_path() /
+           ("rv-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+              .string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~DisplaySettingsTest() override { std::filesystem::remove_all(dir); }
+
+  void Write(const std::string& text) const {
+    std::ofstream(dir + "/settings.json") << text;
+  }
+
+  std::string dir;
+};
+
+TEST_F(DisplaySettingsTest, WhatIsSavedComesBackAndNoFileGivesTheDefaults) {
+  std::string warning = "x";
+  EXPECT_EQ(DisplaySettings::Load(dir, &warning), DisplaySettings{});
+  EXPECT_EQ(warning, "");
+
+  DisplaySettings s;
+  s.fullscreen = true;
+  s.width = 1920;
+  s.height = 1080;
+  s.vsync = false;
+  s.showFps = true;
+  ASSERT_EQ(s.Save(dir), "");
+  EXPECT_EQ(DisplaySettings::Load(dir, &warning), s);
+  EXPECT_EQ(warning, "");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/settings.json.tmp"));
+}
+
+TEST_F(DisplaySettingsTest, ABadFileOrValueFallsBackToTheDefaultWithAWarning) {
+  struct Case {
+    const char* text;
+    DisplaySettings expected;
+    const char* warned;  // part of the warning; "" when none is expected
+  };
+  DisplaySettings big;
+  big.width = 2560;
+  DisplaySettings windowed;
+  windowed.showFps = true;
+  const Case cases[] = {
+      {"not json at all {", {}, "not a JSON object"},
+      {"[1, 2]", {}, "not a JSON object"},
+      {R"({"width": 2560, "height": 100})", big, "'height' is not a whole number of pixels from 240"},
+      {R"({"width": 99999})", {}, "'width'"},
+      {R"({"width": 1280.5})", {}, "'width'"},
+      {R"({"fullscreen": "yes", "showFps": true})", windowed, "'fullscreen' is not true or false"},
+      {R"({"showFps": true, "somethingNew": 3})", windowed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(c.text);
+    std::string warning;
+    EXPECT_EQ(DisplaySettings::Load(dir, &warning), c.expected);
+    if (std::string(c.warned).empty()) {
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_NE(warning.find(c.warned), std::string::npos) << warning;
+    }
+  }
+}
+
+TEST_F(DisplaySettingsTest, SavingWhereItCannotWriteSaysSoAndKeepsTheOldFile) {
+  DisplaySettings s;
+  EXPECT_NE(s.Save(dir + "/missing/folder"), "");
+  Write(R"({"showFps": true})");
+  std::filesystem::create_directory(dir + "/settings.json.tmp");  // the temporary cannot be made
+  EXPECT_NE(s.Save(dir), "");
+  EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "the old settings are still there";
+}
+
+}  // namespace
+}  // namespace rv::app
