@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  # Mesa's EGL, GLES and software rasteriser (llvmpipe): without recommends nothing pulls them in, and
+  # without them no OpenGL ES context can be made, offscreen or in a window.
+  libgl1-mesa-dri libegl-mesa0 libgles2
   libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy

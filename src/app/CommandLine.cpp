@@ -81,8 +81,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.fullscreen = true;
     } else if (a == "--width") {
       ok = number(o.width, 320, 16384, "a width in pixels from 320 to 16384");
+      o.sizeGiven = true;
     } else if (a == "--height") {
       ok = number(o.height, 240, 16384, "a height in pixels from 240 to 16384");
+      o.sizeGiven = true;
+    } else if (a == "--no-vsync") {
+      o.noVsync = true;
+    } else if (a == "--render") {
+      ok = value(o.render);
+      if (ok && o.render != "offscreen" && o.render != "window") {
+        r.error = "--render takes offscreen or window, not '" + o.render + "'";
+        ok = false;
+      }
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       ok = false;
@@ -95,6 +105,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--script runs only with --headless";
   } else if (o.headless && o.script.empty() && !o.raceNow) {
     r.error = "--headless needs --script FILE (or --race-now)";
+  } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
+    r.error = "--render runs only with --race-now --headless";
   }
   return r;
 }
@@ -117,7 +129,15 @@ Options:
   --log-file F     also append the log to file F
   --test-track     every race on a small test loop with the opponents parked on the grid, for
                    scripts that move every car themselves with `trigger`
-  --fullscreen, --width W, --height H    window settings
+  --fullscreen, --width W, --height H, --no-vsync
+                   window settings for this run (default: the last ones, kept in settings.json in
+                   the data directory; 1280x720 the first time). Headless, W x H is the size of
+                   screenshots and of the screen the interface is laid out for
+  --render offscreen|window
+                   with --race-now --headless: draw every frame as fast as it goes, offscreen or
+                   into a window, and add what drawing cost to the JSON (frames per second)
+In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
+screenshots folder).
   --help           this text
   --version        the version
 
@@ -136,7 +156,10 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   print prefs|scene|log|clock|race    one JSON object a line on standard output (race: each
                                  racer slot's counted laps and last numbered checkpoint)
   autopilot on|off               the racing player car drives itself, or is the player's again
-  ads ..., screenshot FILE       not available yet in this build
+  tap X Y | mouse click X Y      a finger or the mouse pressed and let go at X, Y (pixels from the
+                                 bottom-left corner of the screen) over the next two frames
+  screenshot FILE                draw the current frame (offscreen, at --width x --height) into a PNG
+  ads ...                        not available yet in this build
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line.
 )";
 }

@@ -26,6 +26,12 @@ struct Options {
   bool testTrack = false;
   int width = 1280;
   int height = 720;
+  /// --width or --height was given: it wins over the size in the settings file for this run.
+  bool sizeGiven = false;
+  bool noVsync = false;
+  /// With --race-now --headless: draw every frame, "offscreen" or into a "window", and report
+  /// what drawing cost. Empty: nothing is drawn.
+  std::string render;
 };
 
 struct ParseResult {

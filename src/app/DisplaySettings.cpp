@@ -11,7 +11,9 @@ namespace rv::app {
 
 namespace {
 
-std::string PathIn(const std::string& dir) { return dir + "/" + DisplaySettings::kFileName; }
+std::string PathIn(const std::string& dir) {
+  return dir + "/" + DisplaySettings::kFileName;
+}
 
 void Note(std::string& warnings, const std::string& what) {
   warnings += warnings.empty() ? what : "; " + what;

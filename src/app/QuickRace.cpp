@@ -1,11 +1,16 @@
 #include "app/QuickRace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "app/GameView.h"
 #include "content/RaceScene.h"
 #include "platform/core/Engine.h"
 #include "platform/racing/RaceTracker.h"
+#include "platform/render/Renderer.h"
+#include "platform/window/Window.h"
 #include "progress/ProgressKeys.h"
 #include "race/GuiManager.h"
 #include "race/RaceManger.h"
@@ -63,8 +68,21 @@ bool PrepareQuickRace(Game& game, int level, int car, bool autopilot) {
   return !autopilot || content::SetAutopilot(game.engine().world(), true);
 }
 
+namespace {
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) {
+    return 0.0;
+  }
+  const auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+  return values[k];
+}
+
+}  // namespace
+
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
-                             double limitSeconds) {
+                             double limitSeconds, GameView* view, const std::string& viewMode) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   QuickRaceResult result;
@@ -86,9 +104,34 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
       ReadRacers(engine, result);
     }
   });
+  std::vector<double> frameMs;
+  std::vector<double> gameMs;
+  std::vector<double> drawMs;
+  std::vector<double> prepareMs;
+  std::vector<double> uiMs;
+  std::vector<double> triangles;
+  std::vector<double> drawCalls;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (long i = 0; i < maxFrames; ++i) {
+    const auto frameStart = Clock::now();
     engine.Frame(frame);
     result.simulatedSeconds += frame;
+    if (view != nullptr) {
+      const auto drawStart = Clock::now();
+      view->Draw();
+      // Frames are measured whole: a software rasteriser would otherwise queue them and charge
+      // several to one.
+      view->renderer().Finish();
+      const auto drawEnd = Clock::now();
+      frameMs.push_back(ms(drawEnd - frameStart));
+      gameMs.push_back(ms(drawStart - frameStart));
+      drawMs.push_back(ms(drawEnd - drawStart));
+      const RenderStats& stats = view->renderer().Stats();
+      prepareMs.push_back(stats.prepareMs);
+      uiMs.push_back(view->renderer().UiMilliseconds());
+      triangles.push_back(stats.triangles);
+      drawCalls.push_back(stats.drawCalls);
+    }
     if (engine.scenes().GetActiveScene().name == "Complete") {
       result.finished = true;
       break;
@@ -115,6 +158,28 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     result.place = progress::kPlayerPosition.Get() + 1;
   }
   result.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+  if (view != nullptr) {
+    QuickRaceResult::Drawing d;
+    d.mode = viewMode;
+    view->window().DrawableSize(d.width, d.height);
+    d.frames = static_cast<long>(frameMs.size());
+    d.frameMs = Percentile(frameMs, 0.5);
+    double sum = 0.0;
+    for (double f : frameMs) {
+      sum += f;
+    }
+    d.meanFrameMs = frameMs.empty() ? 0.0 : sum / static_cast<double>(frameMs.size());
+    d.slowestFrameMs = frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end());
+    d.framesPerSecond = d.frameMs > 0.0 ? 1000.0 / d.frameMs : 0.0;
+    d.worstFrameMs = Percentile(frameMs, 0.95);
+    d.gameMs = Percentile(gameMs, 0.5);
+    d.drawMs = Percentile(drawMs, 0.5);
+    d.prepareMs = Percentile(prepareMs, 0.5);
+    d.uiMs = Percentile(uiMs, 0.5);
+    d.triangles = static_cast<int>(Percentile(triangles, 0.5));
+    d.drawCalls = static_cast<int>(Percentile(drawCalls, 0.5));
+    result.drawing = d;
+  }
   return result;
 }
 
@@ -141,6 +206,24 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
   j["racers"] = std::move(racers);
   j["simulatedSeconds"] = r.simulatedSeconds;
   j["wallSeconds"] = r.wallSeconds;
+  if (r.drawing) {
+    const QuickRaceResult::Drawing& d = *r.drawing;
+    j["drawing"] = {{"mode", d.mode},
+                    {"width", d.width},
+                    {"height", d.height},
+                    {"frames", d.frames},
+                    {"framesPerSecond", d.framesPerSecond},
+                    {"frameMs", d.frameMs},
+                    {"worstFrameMs", d.worstFrameMs},
+                    {"meanFrameMs", d.meanFrameMs},
+                    {"slowestFrameMs", d.slowestFrameMs},
+                    {"gameMs", d.gameMs},
+                    {"drawMs", d.drawMs},
+                    {"prepareMs", d.prepareMs},
+                    {"uiMs", d.uiMs},
+                    {"triangles", d.triangles},
+                    {"drawCalls", d.drawCalls}};
+  }
   return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 

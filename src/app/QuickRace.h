@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Game.h"
 
 namespace rv::app {
+
+class GameView;
 
 /// What a quick race (`--race-now`) reports when it ends.
 struct QuickRaceResult {
@@ -30,12 +33,33 @@ struct QuickRaceResult {
   std::vector<Racer> racers;  ///< slot order, the player first
   double simulatedSeconds = 0.0;
   double wallSeconds = 0.0;
+
+  /// What drawing every frame cost, when the race was drawn (medians over the race's frames).
+  struct Drawing {
+    std::string mode;  ///< "offscreen" or "window"
+    int width = 0;
+    int height = 0;
+    long frames = 0;
+    double frameMs = 0.0;          ///< one whole frame: the game's step, the drawing and the swap
+    double framesPerSecond = 0.0;  ///< 1000 / frameMs
+    double worstFrameMs = 0.0;     ///< the 95th percentile
+    double meanFrameMs = 0.0;
+    double slowestFrameMs = 0.0;
+    double gameMs = 0.0;           ///< the game's own step (physics, components)
+    double drawMs = 0.0;           ///< drawing and presenting, the GL driver included
+    double prepareMs = 0.0;        ///< the renderer's own CPU work: culling, sorting, the draw list
+    double uiMs = 0.0;             ///< the interface's CPU work: layout, text, its quads
+    int triangles = 0;
+    int drawCalls = 0;
+  };
+  std::optional<Drawing> drawing;
 };
 
 /// Runs one race from the grid to the completion screen, `level` 1 to 10 with garage car `car`, at
 /// 1/fps of simulated time a frame, for at most `limitSeconds` of simulated time.
+/// With `view`, every frame is drawn into it as well, and `drawing` says what that cost.
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
-                             double limitSeconds);
+                             double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {});
 
 /// Chooses the car and level as the level screen would and loads the race scene now.
 bool PrepareQuickRace(Game& game, int level, int car, bool autopilot);

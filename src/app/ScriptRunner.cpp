@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/GameView.h"
 #include "content/RaceScene.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
@@ -171,7 +172,13 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (command == "tilt") {
     return DoTilt(words);
   }
-  if (command == "ads" || command == "screenshot") {
+  if (command == "screenshot") {
+    return DoScreenshot(words);
+  }
+  if (command == "tap" || command == "mouse") {
+    return DoPointer(words);
+  }
+  if (command == "ads") {
     return Quote(command) + " is not available yet in this build";
   }
   return "unknown command " + Quote(command);
@@ -411,6 +418,57 @@ std::string ScriptRunner::DoTilt(const Words& words) {
   // The device held flat in landscape and rolled: gravity moves from its -z axis into its x axis.
   const float sideways = static_cast<float>(x);
   game_.engine().input().SetAcceleration({sideways, 0.0f, -std::sqrt(1.0f - sideways * sideways)});
+  return {};
+}
+
+std::string ScriptRunner::DoScreenshot(const Words& words) {
+  if (words.size() != 2 || words[1].text.empty()) {
+    return WrongArguments("screenshot FILE");
+  }
+  if (view_ == nullptr) {
+    // Made at the first screenshot: a script that takes none needs no GL at all.
+    const InputState& input = game_.engine().input();
+    GameView::Config config;
+    config.display.width = input.ScreenWidth();
+    config.display.height = input.ScreenHeight();
+    config.display.vsync = false;
+    config.offscreen = true;
+    view_ = std::make_unique<GameView>();
+    if (std::string error = view_->Open(config, game_.engine()); !error.empty()) {
+      view_.reset();
+      return "cannot take a screenshot: " + error;
+    }
+  }
+  if (std::string error = view_->Screenshot(words[1].text); !error.empty()) {
+    return "cannot take a screenshot: " + error;
+  }
+  return {};
+}
+
+std::string ScriptRunner::DoPointer(const Words& words) {
+  // `tap X Y`: a finger down for one frame and up on the next; `mouse click X Y`: the same with the
+  // mouse, which moves there first. Pixels from the bottom-left corner of the screen.
+  const bool tap = words[0].text == "tap";
+  const std::size_t at = tap ? 1 : 2;
+  double x = 0.0;
+  double y = 0.0;
+  if (words.size() != at + 2 || (!tap && words[1].text != "click") || !ParseNumber(words[at].text, x) ||
+      !ParseNumber(words[at + 1].text, y)) {
+    return WrongArguments(tap ? "tap X Y" : "mouse click X Y");
+  }
+  InputState& input = game_.engine().input();
+  const glm::vec2 point{static_cast<float>(x), static_cast<float>(y)};
+  if (tap) {
+    input.BeginTouch(0, point);
+    RunFrames(1);
+    input.EndTouch(0);
+  } else {
+    input.SetMousePosition(point);
+    input.PressMouse(0);
+    RunFrames(1);
+    input.ReleaseMouse(0);
+  }
+  RunFrames(1);
   return {};
 }
 

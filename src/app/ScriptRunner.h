@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Game.h"
+#include "app/GameView.h"
 #include "app/ScriptLine.h"
 #include "platform/core/Log.h"
 
@@ -48,6 +50,8 @@ class ScriptRunner {
   std::string DoTrigger(const std::vector<ScriptToken>& words);
   std::string DoAutopilot(const std::vector<ScriptToken>& words);
   std::string DoTilt(const std::vector<ScriptToken>& words);
+  std::string DoScreenshot(const std::vector<ScriptToken>& words);
+  std::string DoPointer(const std::vector<ScriptToken>& words);
   std::string DoClock(const std::vector<ScriptToken>& words);
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);
@@ -66,6 +70,7 @@ class ScriptRunner {
   std::size_t logCursor_ = 0;  // `expect log` looks only at lines written after this one
   std::size_t framesRun_ = 0;
   std::string error_;
+  std::unique_ptr<GameView> view_;  // opened by the first screenshot
 };
 
 }  // namespace rv::app

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/Game.h"
+#include "app/GameView.h"
 #include "app/QuickRace.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/Log.h"
@@ -37,8 +38,23 @@ int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::O
 int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   // Half an hour of race time is far more than any level takes; a race that runs longer is stuck.
   constexpr double kLimitSeconds = 1800.0;
-  rv::app::QuickRaceResult result = rv::app::RunQuickRace(game, options.level, options.car, options.seed,
-                                                          options.autopilot, options.fps, kLimitSeconds);
+  std::optional<rv::app::GameView> view;
+  if (!options.render.empty()) {
+    // Drawn as fast as it goes: no vsync, and nothing remembered of this run's display.
+    rv::app::GameView::Config config;
+    config.display.width = options.width;
+    config.display.height = options.height;
+    config.display.vsync = false;
+    config.offscreen = options.render == "offscreen";
+    view.emplace();
+    if (std::string error = view->Open(config, game.engine()); !error.empty()) {
+      std::cerr << "rushvale: " << error << '\n';
+      return kExitFailure;
+    }
+  }
+  rv::app::QuickRaceResult result =
+      rv::app::RunQuickRace(game, options.level, options.car, options.seed, options.autopilot, options.fps,
+                            kLimitSeconds, view ? &*view : nullptr, options.render);
   std::cout << rv::app::QuickRaceJson(result) << '\n';
   if (!result.finished) {
     std::cerr << "rushvale: the race did not reach the completion screen within " << kLimitSeconds
@@ -48,33 +64,47 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   return 0;
 }
 
-int RunWindowed(rv::app::Game& game, const rv::app::Options& options) {
-  rv::Window window;
-  rv::Window::Settings settings;
-  settings.width = options.width;
-  settings.height = options.height;
-  settings.fullscreen = options.fullscreen;
-  if (std::string error = window.Open(settings); !error.empty()) {
+rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::string& dataDir) {
+  std::string warning;
+  rv::app::DisplaySettings display = rv::app::DisplaySettings::Load(dataDir, &warning);
+  if (!warning.empty()) {
+    rv::Log::Warning(warning);
+  }
+  if (options.sizeGiven) {
+    display.width = options.width;
+    display.height = options.height;
+  }
+  display.fullscreen = display.fullscreen || options.fullscreen;
+  display.vsync = display.vsync && !options.noVsync;
+  return display;
+}
+
+int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std::string& dataDir) {
+  rv::app::GameView view;
+  rv::app::GameView::Config config;
+  config.display = DisplayFor(options, dataDir);
+  config.dataDir = dataDir;
+  rv::Engine& engine = game.engine();
+  if (std::string error = view.Open(config, engine); !error.empty()) {
     std::cerr << "rushvale: " << error << '\n';
     return kExitFailure;
   }
-  rv::Engine& engine = game.engine();
-  engine.input().SetScreenSize(options.width, options.height);
   using Clock = std::chrono::steady_clock;
   const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
   auto last = Clock::now();
   std::string shownScene;
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  while (stopRequested == 0 && !engine.QuitRequested() && window.PollEvents(engine.input())) {
+  while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(engine.input())) {
     auto now = Clock::now();
     engine.Frame(std::chrono::duration<double>(now - last).count());
     last = now;
+    view.HandleKeys();
     if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
       shownScene = scene;
-      window.SetTitle("Rushvale - " + scene);
+      view.window().SetTitle("Rushvale - " + scene);
     }
-    window.Present(0.08f, 0.09f, 0.12f);
+    view.Draw();
     // Vsync usually paces the loop; this keeps a display without it from spinning a core.
     auto spent = Clock::now() - now;
     if (spent < frameBudget) {
@@ -132,8 +162,10 @@ int main(int argc, char** argv) {
   config.parkedTestTrack = options.testTrack;
   rv::app::Game game(config);
   if (options.headless) {
-    // A script sees a calendar that moves with its frames, starting from now.
+    // A script sees a calendar that moves with its frames, starting from now, and lays its screens
+    // out for the size its screenshots are taken at.
     game.engine().clock().Set(game.engine().clock().Now());
+    game.engine().input().SetScreenSize(options.width, options.height);
   }
   if (!game.ContentError().empty()) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';
@@ -148,9 +180,9 @@ int main(int argc, char** argv) {
     status = RunQuickRaceHeadless(game, options);
   } else if (options.raceNow) {
     rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot);
-    status = RunWindowed(game, options);
+    status = RunWindowed(game, options, dataDir);
   } else {
-    status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options);
+    status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
   }
   game.Shutdown();
   return status;

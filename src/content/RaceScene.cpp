@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/CarModels.h"
+#include "content/RaceDressing.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Collider.h"
@@ -29,11 +30,20 @@
 #include "platform/racing/RacePosition.h"
 #include "platform/racing/RaceTracker.h"
 #include "platform/racing/RacingLine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraCycle.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/UiViewport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "progress/ProgressKeys.h"
+#include "race/Camera_BigScreens.h"
 #include "race/Camerseta.h"
 #include "race/CheckPoints.h"
 #include "race/DownForce.h"
@@ -42,6 +52,7 @@
 #include "race/GamePauseManager.h"
 #include "race/GuiManager.h"
 #include "race/HighSpeedForces.h"
+#include "race/MiniMap.h"
 #include "race/PositionScreenUI.h"
 #include "race/RaceManger.h"
 #include "race/RacerCheckPoints.h"
@@ -49,6 +60,7 @@
 #include "race/ResetCCC.h"
 #include "race/ResetChecks.h"
 #include "race/SetControls.h"
+#include "race/SmoothFollow.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/StatisticsTest.h"
 
@@ -266,6 +278,76 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   return car;
 }
 
+// The garage position chosen for this race, quietly 1 when unset or nonsense (the standings say so
+// in the log when the race starts).
+std::size_t ChosenCar() {
+  const progress::IntKey& key = progress::kSelectedPlayerCar;
+  const int k = key.Exists() ? key.Get() : 1;
+  return k >= 1 && k <= static_cast<int>(GarageCars().size()) ? static_cast<std::size_t>(k - 1) : 0;
+}
+
+// The map's road: flat and unlit, a colour found nowhere else on the screen, so it reads at a
+// glance (and a test can find it).
+std::shared_ptr<Material> MapRoadMaterial() {
+  auto m = Material::Create("MiniMapRoad", {0.96f, 0.84f, 0.3f, 1.0f});
+  m->unlit = true;
+  return m;
+}
+
+// Map markers are drawn flat in their x-y plane, pointing along +y, seen from -z; the map turns
+// them to lie face up. Both sides are drawn, so the turn's direction does not matter.
+void AddDoubleSidedTriangle(Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+  for (const auto& tri : {std::array<glm::vec3, 3>{a, b, c}, std::array<glm::vec3, 3>{a, c, b}}) {
+    for (const glm::vec3& p : tri) {
+      mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
+      mesh.positions.push_back(p);
+    }
+  }
+}
+
+std::shared_ptr<const Mesh> MapArrowMesh() {
+  static const std::shared_ptr<const Mesh> arrow = [] {
+    auto mesh = std::make_shared<Mesh>("MiniMapArrow");
+    AddDoubleSidedTriangle(*mesh, {0.0f, 9.0f, 0.0f}, {6.0f, -6.0f, 0.0f}, {0.0f, -2.5f, 0.0f});
+    AddDoubleSidedTriangle(*mesh, {0.0f, 9.0f, 0.0f}, {0.0f, -2.5f, 0.0f}, {-6.0f, -6.0f, 0.0f});
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+  }();
+  return arrow;
+}
+
+std::shared_ptr<const Mesh> MapDiscMesh() {
+  static const std::shared_ptr<const Mesh> disc = [] {
+    auto mesh = std::make_shared<Mesh>("MiniMapCircle");
+    constexpr int kSides = 12;
+    constexpr float kRadius = 4.5f;
+    for (int i = 0; i < kSides; ++i) {
+      const float a0 = 6.2831853f * static_cast<float>(i) / kSides;
+      const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSides;
+      AddDoubleSidedTriangle(*mesh, {0.0f, 0.0f, 0.0f},
+                             {kRadius * std::sin(a0), kRadius * std::cos(a0), 0.0f},
+                             {kRadius * std::sin(a1), kRadius * std::cos(a1), 0.0f});
+    }
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+  }();
+  return disc;
+}
+
+// A marker template: out of sight below the world until the map copies it over a car.
+GameObject* MapMarkerTemplate(World& world, const std::string& name, std::shared_ptr<const Mesh> mesh,
+                              Color color) {
+  GameObject* o = world.CreateObject(name);
+  o->transform().SetPosition({0.0f, -1000.0f, 0.0f});
+  o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+  auto material = Material::Create(name, color);
+  material->unlit = true;
+  o->AddComponent<MeshRenderer>()->SetMaterial(material);
+  return o;
+}
+
 }  // namespace
 
 void BuildRaceScene(World& world, const TrackLayout& track) {
@@ -397,10 +479,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   const Color pad{1.0f, 1.0f, 1.0f, 0.55f};
   GameObject* steerButtons = Child(world, "SteerButtons", controls);
   Stretch(steerButtons);
-  HeldControl(world, "LeftButton", steerButtons, *touch, "PressLeft", "ReleaseLeft", "chevron", -90.0f, pad,
+  HeldControl(world, "LeftButton", steerButtons, *touch, "PressLeft", "ReleaseLeft", "chevron", 90.0f, pad,
               kBottomLeft, {28.0f, 28.0f}, {130.0f, 130.0f});
-  HeldControl(world, "RightButton", steerButtons, *touch, "PressRight", "ReleaseRight", "chevron", 90.0f, pad,
-              kBottomLeft, {176.0f, 28.0f}, {130.0f, 130.0f});
+  HeldControl(world, "RightButton", steerButtons, *touch, "PressRight", "ReleaseRight", "chevron", -90.0f,
+              pad, kBottomLeft, {176.0f, 28.0f}, {130.0f, 130.0f});
   GameObject* tilt = Child(world, "TiltIndicator", controls);
   tilt->SetLayer(Layers::kUI);
   Place(tilt, kBottomLeft, {40.0f, 40.0f}, {180.0f, 180.0f});
@@ -579,6 +661,93 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
            ->gameObject();
   loading->SetActive(false);
   pause->Loading = loading;
+
+  // --- how it looks: the meshes of the road, the cars and the scenery, the sky and the sun ---
+  DressRaceScene(world, track);
+
+  // --- cameras: the chase camera, the roaming TV camera (key C), the intro cameras of the count ---
+  const std::size_t chosen = ChosenCar();
+  GameObject* chase = world.CreateObject("RaceCamera");
+  chase->SetTag("MainCamera");
+  chase->transform().SetPosition(gridAt(0) - TravelAt(track, gridAt(0)) * 10.0f +
+                                 glm::vec3(0.0f, 5.0f, 0.0f));
+  auto* chaseCamera = chase->AddComponent<Camera>();
+  chaseCamera->farClipPlane = 1500.0f;
+  auto* follow = chase->AddComponent<race::SmoothFollow>();
+  follow->cars_array = players;
+  follow->distance = 7.5f;
+  follow->height = 3.0f;
+  follow->rotationDamping = 3.0f;
+  follow->heightDamping = 2.0f;
+  GameObject* tv = world.CreateObject("TVCamera");
+  tv->SetTag("MainCamera");
+  tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
+  tv->AddComponent<race::Camera_BigScreens>()->player = players[chosen];
+  auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
+  views->cameras = {chase, tv};
+  for (const Ref<GameObject>& intro : countdown->Cameras) {
+    // Over the chase camera while the count runs; the count switches them off at its end.
+    auto* camera = intro->AddComponent<Camera>();
+    camera->depth = 1.0f;
+    camera->farClipPlane = 1500.0f;
+  }
+
+  // --- the minimap: its own camera over the player's car, drawn into a frame top right ---
+  const int mapLayer = Layers::NameToLayer(race::MiniMap::kLayerName);
+  GameObject* frame = Child(world, "MiniMapFrame", canvas);
+  frame->SetLayer(Layers::kUI);
+  Place(frame, kTopRight, {-16.0f, -16.0f}, {200.0f, 200.0f});
+  // A thin light edge round the map's picture, which the map camera draws under the interface.
+  const std::array<std::pair<glm::vec2, glm::vec2>, 4> edges = {{{{0.0f, 1.0f}, {1.0f, 1.0f}},
+                                                                 {{0.0f, 0.0f}, {1.0f, 0.0f}},
+                                                                 {{0.0f, 0.0f}, {0.0f, 1.0f}},
+                                                                 {{1.0f, 0.0f}, {1.0f, 1.0f}}}};
+  for (const auto& [from, to] : edges) {
+    GameObject* edge = Child(world, "MiniMapEdge", frame);
+    edge->SetLayer(Layers::kUI);
+    auto* rect = edge->AddComponent<RectTransform>();
+    rect->anchorMin = from;
+    rect->anchorMax = to;
+    rect->pivot = from;
+    rect->anchoredPosition = {0.0f, 0.0f};
+    rect->sizeDelta = {from.x == to.x ? 3.0f : 0.0f, from.y == to.y ? 3.0f : 0.0f};
+    auto* stroke = edge->AddComponent<Image>();
+    stroke->color = {1.0f, 1.0f, 1.0f, 0.75f};
+    stroke->raycastTarget = false;
+  }
+  GameObject* rig = world.CreateObject("MiniMapCamera");
+  GameObject* lens = world.CreateObject("Camera", &rig->transform());
+  // Straight down, the rig's forward at the top of the map.
+  lens->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
+  auto* mapCamera = lens->AddComponent<Camera>();
+  mapCamera->orthographic = true;
+  mapCamera->orthographicSize = 110.0f;
+  mapCamera->nearClipPlane = 1.0f;
+  mapCamera->farClipPlane = 600.0f;
+  mapCamera->depth = 5.0f;
+  mapCamera->clearFlags = Camera::ClearFlags::SolidColor;
+  mapCamera->backgroundColor = {0.1f, 0.2f, 0.14f, 1.0f};
+  frame->AddComponent<UiViewport>()->camera = mapCamera;
+  GameObject* mapObject = world.CreateObject("MiniMap");
+  auto* map = mapObject->AddComponent<race::MiniMap>();
+  map->player1 = players[chosen];
+  map->opponents = opponents;
+  map->miniMapCamera = rig;
+  map->miniObj = frame;
+  map->colorRoad = MapRoadMaterial();
+  map->miniMapTargetArrow1 =
+      MapMarkerTemplate(world, "MiniMapArrow", MapArrowMesh(), {0.2f, 1.0f, 0.35f, 1.0f});
+  map->miniMapTargetArrow2 =
+      MapMarkerTemplate(world, "MiniMapArrow2", MapArrowMesh(), {0.3f, 0.7f, 1.0f, 1.0f});
+  map->miniMapTargetCircle =
+      MapMarkerTemplate(world, "MiniMapCircle", MapDiscMesh(), {1.0f, 0.3f, 0.25f, 1.0f});
+  for (const Ref<GameObject>& t :
+       {map->miniMapTargetArrow1, map->miniMapTargetArrow2, map->miniMapTargetCircle}) {
+    t->SetLayer(mapLayer);
+  }
+  // Left to the scene by the map itself: its copies of the road, its markers and the cameras'
+  // masks are made once everything they copy or mask exists.
+  map->Init();
 }
 
 bool SetAutopilot(World& world, bool on) {

@@ -161,7 +161,10 @@ TEST_F(ScriptRunnerTest, AFailingLineStopsTheRunWithWhereWhatAndWhy) {
       {"frames", "t.rvs:1: frames: expected `frames N`"},
       {"\"scene\" Menu", "t.rvs:1: \"scene\" Menu: a line starts with a command, found the string 'scene'"},
       {"expect text Panel \"open", "t.rvs:1: expect text Panel \"open: the string is not closed"},
-      {"screenshot out.png", "t.rvs:1: screenshot out.png: 'screenshot' is not available yet in this build"},
+      {"ads show complete", "t.rvs:1: ads show complete: 'ads' is not available yet in this build"},
+      {"screenshot", "t.rvs:1: screenshot: expected `screenshot FILE`"},
+      {"tap 10", "t.rvs:1: tap 10: expected `tap X Y`"},
+      {"mouse 10 10", "t.rvs:1: mouse 10 10: expected `mouse click X Y`"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.script), 1) << c.script;

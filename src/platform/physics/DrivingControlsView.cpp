@@ -49,8 +49,9 @@ void DrivingControlsView::Update() {
   if (Image* tilt = tiltIndicator.Get()) {
     tilt->gameObject().SetActive(mode == MobileControllerType::Gyro);
     const CarInput* input = world().FindObjectOfType<CarInput>();
-    // Leaning with the car's steer shows the player how far the tilt turns the wheels.
-    tilt->rotation = input != nullptr ? input->Steer() * tiltLeanDegrees : 0.0f;
+    // Leaning with the car's steer shows the player how far the tilt turns the wheels (an image
+    // turns anticlockwise for a positive rotation, a right turn is clockwise).
+    tilt->rotation = input != nullptr ? -input->Steer() * tiltLeanDegrees : 0.0f;
   }
   if (Button* wheel = steeringWheel.Get()) {
     wheel->gameObject().SetActive(mode == MobileControllerType::SteeringWheel);
@@ -82,7 +83,7 @@ void DrivingControlsView::UpdateWheel() {
     wheel_ = wheel_ > 0.0f ? std::max(0.0f, wheel_ - step) : std::min(0.0f, wheel_ + step);
   }
   if (auto* image = wheel->GetComponent<Image>()) {
-    image->rotation = wheel_ * wheelLockDegrees;
+    image->rotation = -wheel_ * wheelLockDegrees;
   }
   if (TouchControls* controls = touchControls.Get()) {
     controls->SetWheel(wheel_);

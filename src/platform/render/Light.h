@@ -5,8 +5,9 @@
 
 namespace rv {
 
-/// The sun: a directional light shining along its object's forward axis. The first active one of
-/// the scene lights it; a scene without one is lit from above by a default sun.
+/// A sun: a directional light shining along its object's forward axis, `color` times `intensity`.
+/// Every active, enabled one lights the scene (the first four, in creation order); a scene without
+/// one is lit from above by a default sun.
 class Light : public Component {
   RV_COMPONENT(Light)
 

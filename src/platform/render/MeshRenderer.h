@@ -9,7 +9,8 @@
 namespace rv {
 
 /// Draws the MeshFilter's mesh on the same object, sub-mesh i with `materials[i]` (the last entry
-/// for sub-meshes beyond the list; nothing without a material). Drawn by the cameras whose culling
+/// for sub-meshes beyond the list). A missing material (an empty list or a null entry) draws in
+/// magenta, so that the gap shows instead of a hole in the scene. Drawn by the cameras whose culling
 /// mask holds the object's layer, while the renderer is enabled and its object active in the scene.
 /// A copy shares the materials of the original, as a copy of a scene object does.
 class MeshRenderer : public Component {

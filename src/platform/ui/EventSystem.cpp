@@ -103,7 +103,9 @@ std::vector<Button*> EventSystem::FocusOrder(World& world) {
     DrawOrder(canvas->transform(), objects);
     for (GameObject* object : objects) {
       auto* button = object->GetComponent<Button>();
-      if (button != nullptr && button->IsClickable() && object->GetComponent<RectTransform>() != nullptr) {
+      // Held controls (the pedals) do nothing on a click: the focus passes them by.
+      if (button != nullptr && button->IsClickable() && button->onClick.Count() > 0 &&
+          object->GetComponent<RectTransform>() != nullptr) {
         out.push_back(button);
       }
     }

@@ -34,7 +34,8 @@ class EventSystem : public Component {
   /// The button a press at `screenPoint` (pixels from the bottom-left corner) would reach, or
   /// nullptr when there is none or a panel above it catches the press.
   static Button* ButtonAt(World& world, glm::vec2 screenPoint, int screenWidth, int screenHeight);
-  /// Every clickable button on screen, in the order the focus walks them.
+  /// Every clickable button on screen with something to do on a click, in the order the focus
+  /// walks them.
   static std::vector<Button*> FocusOrder(World& world);
 
   Button* Focused() const { return focused_.Get(); }

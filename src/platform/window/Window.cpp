@@ -1,8 +1,12 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 #include "platform/core/Input.h"
 
@@ -72,17 +76,66 @@ int MouseButtonFromSdl(Uint8 button) {
   }
 }
 
+/// Forces SDL's choice of video driver for one SDL_InitSubSystem call and puts the hint back as it
+/// was, so a later window in the same run picks its driver as it would have.
+class VideoDriverOverride {
+ public:
+  explicit VideoDriverOverride(const char* driver) {
+    if (const char* previous = SDL_GetHint(SDL_HINT_VIDEODRIVER); previous != nullptr) {
+      previous_ = previous;
+      hadPrevious_ = true;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+  }
+  ~VideoDriverOverride() {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (hadPrevious_) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, previous_.c_str());
+    }
+  }
+  VideoDriverOverride(const VideoDriverOverride&) = delete;
+  VideoDriverOverride& operator=(const VideoDriverOverride&) = delete;
+
+ private:
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
+constexpr std::string_view kOffscreenDriver = "offscreen";
+
+void RequestContext(int depthBits, int stencilBits) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+  // The interface may mask with the stencil; a depth-stencil buffer costs no more than depth alone.
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 }  // namespace
 
 Window::~Window() {
-  if (renderer_ != nullptr) {
-    SDL_DestroyRenderer(renderer_);
+  Close();
+}
+
+void Window::Close() {
+  if (context_ != nullptr) {
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
   }
   if (window_ != nullptr) {
     SDL_DestroyWindow(window_);
+    window_ = nullptr;
   }
   if (videoStarted_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
   }
 }
 
@@ -93,29 +146,93 @@ bool Window::DisplayAvailable() {
 }
 
 std::string Window::Open(const Settings& settings) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return std::string("cannot start video: ") + SDL_GetError();
+  if (IsOpen()) {
+    return "the window is open already";
+  }
+  if (settings.width <= 0 || settings.height <= 0) {
+    return "cannot open a window of " + std::to_string(settings.width) + "x" +
+           std::to_string(settings.height);
+  }
+  if (settings.offscreen && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    // SDL runs one video driver at a time: while another part of the program holds video on a
+    // display, an offscreen window cannot be had in this process.
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current == nullptr || kOffscreenDriver != current) {
+      return std::string("cannot draw offscreen: video already runs on the ") +
+             (current != nullptr ? current : "unknown") + " driver";
+    }
+  }
+  {
+    std::unique_ptr<VideoDriverOverride> force;
+    if (settings.offscreen) {
+      force = std::make_unique<VideoDriverOverride>(kOffscreenDriver.data());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return std::string("cannot start video: ") + SDL_GetError();
+    }
   }
   videoStarted_ = true;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             settings.width, settings.height, flags);
-  if (window_ == nullptr) {
-    return std::string("cannot open a window: ") + SDL_GetError();
+  offscreen_ = settings.offscreen;
+  fullscreen_ = settings.fullscreen && !offscreen_;
+  title_ = settings.title;
+  windowFlags_ = SDL_WINDOW_OPENGL;
+  if (settings.resizable && !offscreen_) {
+    windowFlags_ |= SDL_WINDOW_RESIZABLE;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) {
-    // Without vsync or acceleration (a software display) the frame is still shown.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (offscreen_) {
+    windowFlags_ |= SDL_WINDOW_HIDDEN;
   }
-  if (renderer_ == nullptr) {
-    return std::string("cannot draw into the window: ") + SDL_GetError();
+
+  std::string why;
+  // The buffers asked for first, then the least a 3D view can do with.
+  for (auto [depthBits, stencilBits] : {std::pair{24, 8}, std::pair{16, 0}}) {
+    RequestContext(depthBits, stencilBits);
+    const Uint32 flags = windowFlags_ | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                               settings.height, flags);
+    if (window_ == nullptr) {
+      why = std::string("cannot open a window: ") + SDL_GetError();
+      break;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ != nullptr) {
+      break;
+    }
+    why = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
   }
+  if (context_ == nullptr) {
+    Close();
+    return why;
+  }
+  if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+    why = std::string("cannot make the OpenGL ES context current: ") + SDL_GetError();
+    Close();
+    return why;
+  }
+  // The shaders are GLSL ES 3.00: a desktop or ES 2 context would fail on the first draw instead.
+  if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    why = std::string("the context is not OpenGL ES 3.0 or later (") + (version != nullptr ? version : "?") +
+          ")";
+    Close();
+    return why;
+  }
+  SetVsync(settings.vsync);
   return {};
 }
 
 bool Window::PollEvents(InputState& input) {
   bool open = true;
+  if (sizePending_) {
+    // A window made anew (offscreen resize) sends no size event of its own.
+    sizePending_ = false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    input.SetScreenSize(w, h);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
@@ -169,21 +286,88 @@ bool Window::PollEvents(InputState& input) {
 }
 
 void Window::SetTitle(const std::string& title) {
+  title_ = title;
   if (window_ != nullptr) {
     SDL_SetWindowTitle(window_, title.c_str());
   }
 }
 
-void Window::Present(float r, float g, float b) {
-  if (renderer_ == nullptr) {
+void Window::SwapBuffers() {
+  if (window_ != nullptr && context_ != nullptr) {
+    SDL_GL_SwapWindow(window_);
+  }
+}
+
+void Window::DrawableSize(int& width, int& height) const {
+  width = 0;
+  height = 0;
+  if (window_ != nullptr) {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+  }
+}
+
+bool Window::SetFullscreen(bool fullscreen) {
+  if (window_ == nullptr || offscreen_) {
+    return false;
+  }
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return false;
+  }
+  fullscreen_ = fullscreen;
+  return true;
+}
+
+bool Window::SetVsync(bool vsync) {
+  if (context_ == nullptr) {
+    return false;
+  }
+  if (offscreen_) {
+    SDL_GL_SetSwapInterval(0);
+    return !vsync;
+  }
+  if (!vsync) {
+    return SDL_GL_SetSwapInterval(0) == 0;
+  }
+  // Adaptive vsync lets a late frame through at once instead of waiting a whole refresh more.
+  return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+}
+
+void Window::SetSize(int width, int height) {
+  if (window_ == nullptr || width <= 0 || height <= 0) {
     return;
   }
-  auto channel = [](float v) {
-    return static_cast<Uint8>(v <= 0.0f ? 0 : v >= 1.0f ? 255 : v * 255.0f + 0.5f);
-  };
-  SDL_SetRenderDrawColor(renderer_, channel(r), channel(g), channel(b), 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  if (!offscreen_) {
+    SDL_SetWindowSize(window_, width, height);
+    return;
+  }
+  // The offscreen driver sizes its drawing buffer once, when the window is made, and never again:
+  // a new window of the new size takes over the same context (same attributes, same config).
+  SDL_Window* replacement = SDL_CreateWindow(title_.c_str(), 0, 0, width, height, windowFlags_);
+  if (replacement == nullptr) {
+    return;
+  }
+  if (SDL_GL_MakeCurrent(replacement, context_) != 0) {
+    SDL_DestroyWindow(replacement);
+    SDL_GL_MakeCurrent(window_, context_);
+    return;
+  }
+  SDL_DestroyWindow(window_);
+  window_ = replacement;
+  sizePending_ = true;
+}
+
+void Window::Present(float r, float g, float b) {
+  if (context_ == nullptr) {
+    return;
+  }
+  int w = 0;
+  int h = 0;
+  DrawableSize(w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, w, h);
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SwapBuffers();
 }
 
 }  // namespace rv

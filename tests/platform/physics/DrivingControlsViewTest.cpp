@@ -79,7 +79,7 @@ TEST_F(DrivingControlsViewTest, DraggingTheWheelRoundItsCentreSteersAndLettingGo
   Frames(1);
   EXPECT_NEAR(view->WheelAngle(), 90.0f / view->wheelLockDegrees, 1e-3f);
   EXPECT_NEAR(input->wheelAngle, view->WheelAngle(), 1e-6f);
-  EXPECT_NEAR(view->steeringWheel->GetComponent<Image>()->rotation, 90.0f, 1e-2f);
+  EXPECT_NEAR(view->steeringWheel->GetComponent<Image>()->rotation, -90.0f, 1e-2f) << "turned clockwise";
   // Past the lock the wheel stops at full right.
   engine.input().MoveTouch(0, {640.0f, 260.0f});
   Frames(1);

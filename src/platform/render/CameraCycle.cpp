@@ -1,0 +1,39 @@
+#include "platform/render/CameraCycle.h"
+
+#include "platform/core/GameObject.h"
+
+namespace rv {
+
+void CameraCycle::DescribeOperations(Ops<CameraCycle>& ops) {
+  ops.Add("Next", &CameraCycle::Next);
+}
+
+void CameraCycle::Start() {
+  Show();
+}
+
+void CameraCycle::Update() {
+  const bool pad = Input::GetGamepadButton(GamepadButton::North);
+  if (Input::GetKeyDown(key) || (pad && !padHeld_)) {
+    Next();
+  }
+  padHeld_ = pad;
+}
+
+void CameraCycle::Next() {
+  if (cameras.empty()) {
+    return;
+  }
+  current_ = (current_ + 1) % static_cast<int>(cameras.size());
+  Show();
+}
+
+void CameraCycle::Show() {
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    if (GameObject* camera = cameras[i].Get()) {
+      camera->SetActive(static_cast<int>(i) == current_);
+    }
+  }
+}
+
+}  // namespace rv

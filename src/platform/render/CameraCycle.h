@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Input.h"
+#include "platform/core/Ref.h"
+
+namespace rv {
+
+/// A key that switches between views: of `cameras` (camera objects), only the current one is on,
+/// and each press of `key` (or the gamepad's north button) moves on to the next, round and round.
+class CameraCycle : public Component {
+  RV_COMPONENT(CameraCycle)
+
+ public:
+  static void DescribeOperations(Ops<CameraCycle>& ops);
+
+  std::vector<Ref<GameObject>> cameras;
+  Key key = Key::C;
+
+  int Current() const { return current_; }
+  /// Switches to the next view.
+  void Next();
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Show();
+
+  int current_ = 0;
+  bool padHeld_ = false;
+};
+
+}  // namespace rv

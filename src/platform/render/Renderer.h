@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/UiRenderer.h"
+
+namespace rv {
+
+class World;
+
+/// One frame of drawing on the current OpenGL ES 3.0 context: the 3D scene through every camera,
+/// then the interface on top. The window swaps the buffers afterwards (a screenshot reads the
+/// pixels before that).
+///
+/// Create and Init it once the window's context is current, and destroy it before the window.
+class Renderer {
+ public:
+  Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Builds both halves' shaders; false (and why, in `error`) when either does not build or no
+  /// context is current.
+  bool Init(std::string* error);
+  bool Ready() const { return ready_; }
+
+  /// Draws `world` into a drawable of `width` x `height` pixels; does nothing before a good Init.
+  void RenderFrame(World& world, int width, int height);
+
+  /// What the last frame's scene cost (the interface is not counted).
+  const RenderStats& Stats() const { return scene_.Stats(); }
+  /// Milliseconds the last frame's interface took to hand to GL (its CPU side: layout, text, quads).
+  double UiMilliseconds() const { return uiMs_; }
+  /// Waits until GL has drawn everything asked of it. Only for measuring: a software rasteriser
+  /// otherwise queues frames and pays for several at once, which makes single frames meaningless.
+  void Finish();
+  SceneRenderer& scene() { return scene_; }
+  UiRenderer& ui() { return ui_; }
+
+ private:
+  SceneRenderer scene_;
+  UiRenderer ui_;
+  bool ready_ = false;
+  double uiMs_ = 0.0;
+};
+
+}  // namespace rv

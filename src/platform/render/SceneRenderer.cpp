@@ -1,0 +1,686 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GpuMeshCache.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+
+namespace rv {
+
+namespace {
+
+constexpr int kMaxLights = 4;
+
+// Lighting is worked out per vertex: faces are flat, so every corner of a face gets the same light
+// and the fragment stage only adds the fog (per pixel, as long road triangles need).
+const char* const kSceneVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec3 uCameraPosition;
+uniform vec4 uColor;
+uniform float uUnlit;
+uniform float uEmission;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDirection[4];
+uniform vec3 uLightColor[4];
+
+out vec4 vColor;
+out vec3 vFromCamera;
+
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * world;
+  vec4 base = uColor * aColor;
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec3 light = uAmbient;
+  for (int i = 0; i < uLightCount; ++i) {
+    light += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
+  }
+  vec3 shaded = mix(base.rgb * light, base.rgb, uUnlit);
+  vColor = vec4(shaded + base.rgb * uEmission, base.a);
+  vFromCamera = world.xyz - uCameraPosition;
+}
+)";
+
+const char* const kSceneFragmentShader = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+in vec3 vFromCamera;
+
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogScale;
+uniform float uFogWeight;
+
+out vec4 fragColor;
+
+void main() {
+  float fog = clamp((length(vFromCamera) - uFogStart) * uFogScale, 0.0, 1.0) * uFogWeight;
+  fragColor = vec4(mix(clamp(vColor.rgb, 0.0, 1.0), uFogColor, fog), clamp(vColor.a, 0.0, 1.0));
+}
+)";
+
+// One triangle over the whole viewport; each corner carries its view ray so that the gradient
+// follows the horizon when the camera pitches.
+const char* const kSkyVertexShader = R"(#version 300 es
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec3 vDirection;
+
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vDirection = uForward + uRight * p.x + uUp * p.y;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The horizon colour at and below the horizon, the top colour from about 24 degrees up.
+const char* const kSkyFragmentShader = R"(#version 300 es
+precision highp float;
+in vec3 vDirection;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+out vec4 fragColor;
+
+void main() {
+  float t = clamp(normalize(vDirection).y * 2.5, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* source, const char* what, std::string* error) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == GL_TRUE) {
+    return shader;
+  }
+  if (error != nullptr) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    GLsizei written = 0;
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(std::max(written, 0)));
+    *error = std::string("the ") + what + " shader does not compile: " + log;
+  }
+  glDeleteShader(shader);
+  return 0;
+}
+
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* what,
+                    std::string* error) {
+  const std::string vertexName = std::string(what) + " vertex";
+  const std::string fragmentName = std::string(what) + " fragment";
+  GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, vertexName.c_str(), error);
+  if (vertex == 0) {
+    return 0;
+  }
+  GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, fragmentName.c_str(), error);
+  if (fragment == 0) {
+    glDeleteShader(vertex);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok == GL_TRUE) {
+    return program;
+  }
+  if (error != nullptr) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(std::max(written, 0)));
+    *error = std::string("the ") + what + " shaders do not link: " + log;
+  }
+  glDeleteProgram(program);
+  return 0;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The six planes of a view-projection (clip-space) volume; a box is outside when it lies wholly
+/// behind one of them.
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+
+  explicit Frustum(const glm::mat4& m) {
+    const glm::vec4 r0 = glm::row(m, 0);
+    const glm::vec4 r1 = glm::row(m, 1);
+    const glm::vec4 r2 = glm::row(m, 2);
+    const glm::vec4 r3 = glm::row(m, 3);
+    planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  }
+
+  bool Intersects(const glm::vec3& center, const glm::vec3& extent) const {
+    for (const glm::vec4& p : planes) {
+      const glm::vec3 n(p);
+      if (glm::dot(n, center) + p.w + glm::dot(glm::abs(n), extent) < 0.0f) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+struct SceneLook {
+  Color skyTop;
+  Color skyHorizon;
+  Color ambient;
+  Color fogColor;
+  float fogStart = 0.0f;
+  float fogEnd = 0.0f;
+};
+
+SceneLook LookOf(const RenderSettings& s) {
+  return {s.skyTop, s.skyHorizon, s.ambient, s.fogColor, s.fogStart, s.fogEnd};
+}
+
+struct LightState {
+  glm::vec3 direction{0.0f, -1.0f, 0.0f};
+  glm::vec3 color{1.0f};
+};
+
+/// An object that may be drawn this frame, with what every camera's culling and drawing needs.
+struct ObjectState {
+  glm::mat4 model{1.0f};
+  glm::mat3 normalMatrix{1.0f};
+  glm::vec3 center{0.0f};
+  glm::vec3 extent{0.0f};
+  const GpuMesh* mesh = nullptr;
+  const MeshRenderer* renderer = nullptr;
+  int layer = 0;
+  bool mirrored = false;
+};
+
+/// One sub-mesh with its material as it was when the frame was prepared.
+struct DrawItem {
+  const GpuMesh* mesh = nullptr;
+  std::uintptr_t materialKey = 0;
+  Color color;
+  float emission = 0.0f;
+  bool unlit = false;
+  bool transparent = false;
+  bool mirrored = false;
+  float distance = 0.0f;  // squared, from the camera to the object's bounds centre
+  std::uint32_t object = 0;
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+struct CameraPass {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  Camera::ClearFlags clear = Camera::ClearFlags::Skybox;
+  Color background;
+  glm::mat4 viewProjection{1.0f};
+  glm::vec3 position{0.0f};
+  glm::vec3 skyForward{0.0f, 0.0f, 1.0f};
+  glm::vec3 skyRight{0.0f};
+  glm::vec3 skyUp{0.0f};
+  bool orthographic = false;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// A missing material shows as loud magenta, so the gap is seen rather than silently skipped.
+constexpr Color kMissingMaterial{1.0f, 0.0f, 1.0f, 1.0f};
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+  GpuMeshCache meshes;
+  void* context = nullptr;  // the SDL context the GL objects belong to
+  GLuint sceneProgram = 0;
+  GLuint skyProgram = 0;
+  GLuint skyVao = 0;
+
+  struct SceneUniforms {
+    GLint viewProjection, model, normalMatrix, cameraPosition, color, unlit, emission, ambient, lightCount,
+        lightDirection, lightColor, fogColor, fogStart, fogScale, fogWeight;
+  } u{};
+  struct SkyUniforms {
+    GLint forward, right, up, horizon, top;
+  } sky{};
+
+  // The prepared frame.
+  int width = 0;
+  int height = 0;
+  bool prepared = false;
+  SceneLook look;
+  std::vector<LightState> lights;
+  std::vector<ObjectState> objects;
+  std::vector<CameraPass> passes;
+  std::vector<DrawItem> items;
+  RenderStats stats;
+
+  void Release();
+  void DrawSky(const CameraPass& pass) const;
+  void DrawItems(const CameraPass& pass);
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+
+SceneRenderer::~SceneRenderer() {
+  impl_->Release();
+}
+
+void SceneRenderer::Impl::Release() {
+  if (context == nullptr) {
+    return;
+  }
+  // GL objects die with their context; deleting them from another context would hit its names.
+  if (SDL_GL_GetCurrentContext() == context) {
+    meshes.Clear();
+    glDeleteProgram(sceneProgram);
+    glDeleteProgram(skyProgram);
+    glDeleteVertexArrays(1, &skyVao);
+  } else {
+    meshes.Abandon();
+  }
+  sceneProgram = skyProgram = skyVao = 0;
+  context = nullptr;
+}
+
+bool SceneRenderer::Init(std::string* error) {
+  Impl& m = *impl_;
+  m.Release();
+  void* context = SDL_GL_GetCurrentContext();
+  if (context == nullptr) {
+    if (error != nullptr) {
+      *error = "no OpenGL ES context is current";
+    }
+    return false;
+  }
+  m.sceneProgram = BuildProgram(kSceneVertexShader, kSceneFragmentShader, "scene", error);
+  m.skyProgram = m.sceneProgram != 0 ? BuildProgram(kSkyVertexShader, kSkyFragmentShader, "sky", error) : 0;
+  if (m.sceneProgram == 0 || m.skyProgram == 0) {
+    glDeleteProgram(m.sceneProgram);
+    m.sceneProgram = 0;
+    return false;
+  }
+  m.context = context;
+  glGenVertexArrays(1, &m.skyVao);
+  auto at = [&m](const char* name) { return glGetUniformLocation(m.sceneProgram, name); };
+  m.u = {at("uViewProjection"), at("uModel"),          at("uNormalMatrix"), at("uCameraPosition"),
+         at("uColor"),          at("uUnlit"),          at("uEmission"),     at("uAmbient"),
+         at("uLightCount"),     at("uLightDirection"), at("uLightColor"),   at("uFogColor"),
+         at("uFogStart"),       at("uFogScale"),       at("uFogWeight")};
+  auto sky = [&m](const char* name) { return glGetUniformLocation(m.skyProgram, name); };
+  m.sky = {sky("uForward"), sky("uRight"), sky("uUp"), sky("uHorizon"), sky("uTop")};
+  return true;
+}
+
+bool SceneRenderer::Ready() const {
+  return impl_->context != nullptr;
+}
+
+const RenderStats& SceneRenderer::Stats() const {
+  return impl_->stats;
+}
+
+std::size_t SceneRenderer::CachedMeshCount() const {
+  return impl_->meshes.Size();
+}
+
+std::uint64_t SceneRenderer::MeshUploadCount() const {
+  return impl_->meshes.UploadCount();
+}
+
+void SceneRenderer::Render(World& world, int width, int height) {
+  Prepare(world, width, height);
+  Submit();
+}
+
+void SceneRenderer::Prepare(World& world, int width, int height) {
+  const auto start = std::chrono::steady_clock::now();
+  Impl& m = *impl_;
+  m.width = std::max(width, 0);
+  m.height = std::max(height, 0);
+  m.objects.clear();
+  m.passes.clear();
+  m.items.clear();
+  m.lights.clear();
+  m.stats = RenderStats{};
+  m.prepared = true;
+
+  static const RenderSettings kDefaultLook;
+  m.look = LookOf(kDefaultLook);
+  for (const RenderSettings* s : world.FindObjectsOfType<RenderSettings>()) {
+    if (s->Enabled()) {
+      m.look = LookOf(*s);
+      break;
+    }
+  }
+  for (const Light* light : world.FindObjectsOfType<Light>()) {
+    if (light->Enabled() && static_cast<int>(m.lights.size()) < kMaxLights) {
+      const Color& c = light->color;
+      m.lights.push_back({glm::normalize(light->transform().Forward()),
+                          glm::vec3(c.r, c.g, c.b) * std::max(light->intensity, 0.0f)});
+    }
+  }
+  if (m.lights.empty()) {
+    // The default sun: high and a little to one side, so that no two sides of a box look alike.
+    m.lights.push_back({glm::normalize(glm::vec3(-0.35f, -1.0f, 0.5f)), glm::vec3(1.0f)});
+  }
+
+  for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->Enabled()) {
+      continue;
+    }
+    const MeshFilter* filter = r->GetComponent<MeshFilter>();
+    if (filter == nullptr || filter->mesh == nullptr) {
+      continue;
+    }
+    const GpuMesh* mesh = m.meshes.Resolve(filter->mesh);
+    if (mesh == nullptr || !mesh->drawable) {
+      continue;
+    }
+    ObjectState o;
+    o.model = r->transform().LocalToWorld();
+    const glm::mat3 linear(o.model);
+    const float det = glm::determinant(linear);
+    if (!std::isfinite(det) || std::abs(det) < 1e-12f) {
+      continue;  // scaled flat to nothing
+    }
+    o.normalMatrix = glm::transpose(glm::inverse(linear));
+    // A mirroring scale turns the winding over: its front faces would otherwise be culled.
+    o.mirrored = det < 0.0f;
+    const glm::vec3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
+    const glm::vec3 e = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
+    o.center = glm::vec3(o.model * glm::vec4(c, 1.0f));
+    o.extent = glm::abs(linear[0]) * e.x + glm::abs(linear[1]) * e.y + glm::abs(linear[2]) * e.z;
+    o.mesh = mesh;
+    o.renderer = r;
+    o.layer = r->gameObject().Layer();
+    m.objects.push_back(o);
+  }
+
+  for (const Camera* camera : Camera::DrawOrder(world)) {
+    const Camera::ViewportRect& rect = camera->rect;
+    auto edge = [](float fraction, int size) {
+      return static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(size)));
+    };
+    CameraPass pass;
+    pass.x = edge(rect.x, m.width);
+    pass.y = edge(rect.y, m.height);
+    pass.width = edge(rect.x + rect.width, m.width) - pass.x;
+    pass.height = edge(rect.y + rect.height, m.height) - pass.y;
+    if (pass.width <= 0 || pass.height <= 0) {
+      continue;
+    }
+    const float aspect = static_cast<float>(pass.width) / static_cast<float>(pass.height);
+    pass.clear = camera->clearFlags;
+    pass.background = camera->backgroundColor;
+    pass.viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    const Transform& t = camera->transform();
+    pass.position = t.Position();
+    pass.orthographic = camera->orthographic;
+    const glm::quat rotation = t.Rotation();
+    pass.skyForward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    if (!camera->orthographic) {
+      const float tanY = std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+      pass.skyUp = rotation * glm::vec3(0.0f, tanY, 0.0f);
+      pass.skyRight = rotation * glm::vec3(tanY * aspect, 0.0f, 0.0f);
+    }
+    const Frustum frustum(pass.viewProjection);
+    pass.begin = m.items.size();
+    for (std::size_t i = 0; i < m.objects.size(); ++i) {
+      const ObjectState& o = m.objects[i];
+      if (!camera->Sees(o.layer) || !frustum.Intersects(o.center, o.extent)) {
+        continue;
+      }
+      const glm::vec3 toObject = o.center - pass.position;
+      const float distance = glm::dot(toObject, toObject);
+      const auto& materials = o.renderer->materials;
+      for (std::size_t s = 0; s < o.mesh->subMeshes.size(); ++s) {
+        const Mesh::SubMesh& sub = o.mesh->subMeshes[s];
+        if (sub.indexCount == 0) {
+          continue;
+        }
+        // Sub-meshes past the end of the list reuse its last material.
+        const Material* material =
+            materials.empty() ? nullptr : materials[std::min(s, materials.size() - 1)].get();
+        DrawItem item;
+        item.mesh = o.mesh;
+        item.materialKey = reinterpret_cast<std::uintptr_t>(material);
+        item.color = material != nullptr ? material->color : kMissingMaterial;
+        item.unlit = material != nullptr ? material->unlit : true;
+        item.emission = material != nullptr ? material->emission : 0.0f;
+        item.transparent = item.color.a < 1.0f;
+        item.mirrored = o.mirrored;
+        item.distance = distance;
+        item.object = static_cast<std::uint32_t>(i);
+        item.firstIndex = sub.firstIndex;
+        item.indexCount = sub.indexCount;
+        m.items.push_back(item);
+      }
+    }
+    pass.end = m.items.size();
+    // Opaque first, grouped by material and mesh to save state changes; then the see-through ones
+    // from far to near, so that each blends over what is behind it.
+    std::stable_sort(m.items.begin() + static_cast<std::ptrdiff_t>(pass.begin),
+                     m.items.begin() + static_cast<std::ptrdiff_t>(pass.end),
+                     [](const DrawItem& a, const DrawItem& b) {
+                       if (a.transparent != b.transparent) {
+                         return !a.transparent;
+                       }
+                       if (a.transparent) {
+                         return a.distance > b.distance;
+                       }
+                       if (a.materialKey != b.materialKey) {
+                         return a.materialKey < b.materialKey;
+                       }
+                       if (a.mesh != b.mesh) {
+                         return a.mesh < b.mesh;
+                       }
+                       return a.mirrored < b.mirrored;
+                     });
+    m.passes.push_back(pass);
+  }
+  m.stats.cameras = static_cast<int>(m.passes.size());
+  m.stats.prepareMs = MillisecondsSince(start);
+}
+
+void SceneRenderer::Submit() {
+  Impl& m = *impl_;
+  if (!m.prepared || m.context == nullptr) {
+    return;
+  }
+  m.prepared = false;
+  const auto start = std::chrono::steady_clock::now();
+  m.meshes.UploadPending();
+
+  // Whatever no camera covers shows black, not the last frame.
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_DITHER);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glViewport(0, 0, m.width, m.height);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepthf(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  for (const CameraPass& pass : m.passes) {
+    glViewport(pass.x, pass.y, pass.width, pass.height);
+    // Clears ignore the viewport: the scissor keeps them to this camera's part of the screen.
+    const bool wholeScreen = pass.x == 0 && pass.y == 0 && pass.width == m.width && pass.height == m.height;
+    if (wholeScreen) {
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(pass.x, pass.y, pass.width, pass.height);
+    }
+    glDepthMask(GL_TRUE);
+    switch (pass.clear) {
+      case Camera::ClearFlags::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        m.DrawSky(pass);
+        break;
+      case Camera::ClearFlags::SolidColor:
+        glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case Camera::ClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case Camera::ClearFlags::Nothing:
+        break;
+    }
+    m.DrawItems(pass);
+  }
+
+  // Leave the state the next user expects: depth writes on (a later depth clear depends on it),
+  // no blending, no scissor, the whole drawable.
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glFrontFace(GL_CCW);
+  glViewport(0, 0, m.width, m.height);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  m.meshes.ReleaseUnused();
+  m.stats.submitMs = MillisecondsSince(start);
+}
+
+void SceneRenderer::Impl::DrawSky(const CameraPass& pass) const {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glUseProgram(skyProgram);
+  glUniform3fv(sky.forward, 1, glm::value_ptr(pass.skyForward));
+  glUniform3fv(sky.right, 1, glm::value_ptr(pass.skyRight));
+  glUniform3fv(sky.up, 1, glm::value_ptr(pass.skyUp));
+  glUniform3f(sky.horizon, look.skyHorizon.r, look.skyHorizon.g, look.skyHorizon.b);
+  glUniform3f(sky.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
+  glBindVertexArray(skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::Impl::DrawItems(const CameraPass& pass) {
+  if (pass.begin == pass.end) {
+    return;
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Front faces are clockwise seen from the front (Mesh.h), and the projection keeps that on screen.
+  glFrontFace(GL_CW);
+  bool mirrored = false;
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  bool blending = false;
+
+  glUseProgram(sceneProgram);
+  glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+  glUniform3fv(u.cameraPosition, 1, glm::value_ptr(pass.position));
+  glUniform3f(u.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
+  std::array<glm::vec3, kMaxLights> directions{};
+  std::array<glm::vec3, kMaxLights> colors{};
+  for (std::size_t i = 0; i < lights.size(); ++i) {
+    directions[i] = lights[i].direction;
+    colors[i] = lights[i].color;
+  }
+  glUniform1i(u.lightCount, static_cast<GLint>(lights.size()));
+  glUniform3fv(u.lightDirection, kMaxLights, glm::value_ptr(directions[0]));
+  glUniform3fv(u.lightColor, kMaxLights, glm::value_ptr(colors[0]));
+  glUniform3f(u.fogColor, look.fogColor.r, look.fogColor.g, look.fogColor.b);
+  // An overhead map seen orthographically has no distance to fade with.
+  const bool fog = !pass.orthographic && look.fogEnd > look.fogStart;
+  glUniform1f(u.fogStart, look.fogStart);
+  glUniform1f(u.fogScale, fog ? 1.0f / (look.fogEnd - look.fogStart) : 0.0f);
+
+  const GpuMesh* boundMesh = nullptr;
+  const DrawItem* lastMaterial = nullptr;
+  std::uint32_t lastObject = ~0u;
+  for (std::size_t i = pass.begin; i < pass.end; ++i) {
+    const DrawItem& item = items[i];
+    if (item.transparent != blending) {
+      blending = item.transparent;
+      if (blending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      }
+    }
+    if (item.mirrored != mirrored) {
+      mirrored = item.mirrored;
+      glFrontFace(mirrored ? GL_CCW : GL_CW);
+    }
+    if (item.mesh != boundMesh) {
+      boundMesh = item.mesh;
+      glBindVertexArray(item.mesh->vao);
+    }
+    if (lastMaterial == nullptr || item.materialKey != lastMaterial->materialKey ||
+        !(item.color == lastMaterial->color) || item.unlit != lastMaterial->unlit ||
+        item.emission != lastMaterial->emission) {
+      lastMaterial = &item;
+      glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+      glUniform1f(u.unlit, item.unlit ? 1.0f : 0.0f);
+      glUniform1f(u.emission, item.emission);
+      // Unlit surfaces show their colour as it is, whatever the light and the haze.
+      glUniform1f(u.fogWeight, item.unlit ? 0.0f : 1.0f);
+    }
+    if (item.object != lastObject) {
+      lastObject = item.object;
+      const ObjectState& o = objects[item.object];
+      glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(o.model));
+      glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(o.normalMatrix));
+    }
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), item.mesh->indexType,
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(item.firstIndex) * item.mesh->indexSize));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(item.indexCount / 3);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace rv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rv {
+
+class World;
+
+/// What the last frame cost. Prepare is the CPU walk over the scene (culling, sorting); submit is
+/// the time spent handing the draws to GL, which on a software rasteriser includes its vertex work.
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int triangles = 0;
+  double prepareMs = 0.0;
+  double submitMs = 0.0;
+};
+
+/// Draws the 3D scene of a World on the current OpenGL ES 3.0 context: every enabled camera in
+/// drawing order into its viewport, each object it sees with its materials, lit by the scene's suns,
+/// ambient light and fog (see the comments on Camera, Light, RenderSettings, Mesh and MeshRenderer).
+///
+/// A frame is two halves: Prepare walks the world and builds a sorted draw list per camera (no GL
+/// call), Submit makes the GL calls. Meshes are uploaded once and kept while they live.
+/// Destroy the renderer while its context is still current: its buffers are released then.
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /// Compiles the shaders on the current context; false (and why, in `error`) when they do not build.
+  bool Init(std::string* error);
+  bool Ready() const;
+
+  /// Prepare then Submit, for a drawable of `width` x `height` pixels.
+  void Render(World& world, int width, int height);
+  /// The CPU half: cameras, lights, the sky, and every visible sub-mesh of every camera, sorted.
+  void Prepare(World& world, int width, int height);
+  /// The GL half: uploads new meshes, clears and draws what Prepare listed, releases freed meshes.
+  void Submit();
+
+  const RenderStats& Stats() const;
+  /// Meshes holding GPU buffers now.
+  std::size_t CachedMeshCount() const;
+  /// Mesh uploads made so far (a mesh changed after its first draw counts again).
+  std::uint64_t MeshUploadCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rv

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/ScriptRunner.h"
+#include "platform/core/Log.h"
+
+namespace rv::app {
+namespace {
+
+// A PNG as the game wrote it: rows top first, RGB.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+
+  glm::vec3 At(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f};
+  }
+  // Share of the pixels of a box (x, y from the top-left corner) that `test` accepts.
+  template <class F>
+  float Share(int x0, int y0, int x1, int y1, F test) const {
+    int hits = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        hits += test(At(x, y)) ? 1 : 0;
+        ++all;
+      }
+    }
+    return all > 0 ? static_cast<float>(hits) / static_cast<float>(all) : 0.0f;
+  }
+  float MeanBrightness(int x0, int y0, int x1, int y1) const {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const glm::vec3 c = At(x, y);
+        sum += (c.r + c.g + c.b) / 3.0f;
+        ++n;
+      }
+    }
+    return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+  }
+  // How many of 4096 colour boxes (4 bits a channel) the picture uses: a blank or single-colour
+  // frame uses one or two.
+  int Colours() const {
+    std::vector<bool> seen(4096, false);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      const int key = (rgb[i] >> 4) << 8 | (rgb[i + 1] >> 4) << 4 | (rgb[i + 2] >> 4);
+      if (!seen[static_cast<std::size_t>(key)]) {
+        seen[static_cast<std::size_t>(key)] = true;
+        ++count;
+      }
+    }
+    return count;
+  }
+};
+
+Picture Load(const std::string& path) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+  if (data != nullptr) {
+    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+    stbi_image_free(data);
+  }
+  return p;
+}
+
+bool Near(glm::vec3 c, glm::vec3 want, float tolerance) {
+  return glm::all(glm::lessThanEqual(glm::abs(c - want), glm::vec3(tolerance)));
+}
+
+bool Bright(glm::vec3 c) {
+  return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+}
+
+// Runs the race script in the test's working folder (the build tree), where its pictures stay.
+void TakeRaceScreenshots() {
+  Log::SetStderr(false);
+  const char* source = std::getenv("RUSHVALE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "RUSHVALE_SOURCE_DIR names the source tree";
+  std::filesystem::remove_all("screenshots");
+  Game::Config config;  // progress in memory; the real scenes and tracks
+  Game game(config);
+  ASSERT_EQ(game.ContentError(), "");
+  ASSERT_TRUE(game.Start());
+  LogCapture log;
+  std::ostringstream out;
+  ScriptRunner runner(game, log, out, 60);
+  ASSERT_EQ(runner.RunFile(std::string(source) + "/tests/screens/race.rvs"), 0) << runner.Error();
+}
+
+Picture Shot(const char* name) {
+  Picture p = Load(std::string("screenshots/") + name);
+  EXPECT_EQ(p.width, 1280) << name;
+  EXPECT_EQ(p.height, 720) << name;
+  return p;
+}
+
+// The minimap's viewport, top right (pixels from the top-left corner), and the colour of its road.
+constexpr int kMapX0 = 1064, kMapY0 = 16, kMapX1 = 1264, kMapY1 = 216;
+constexpr glm::vec3 kMapRoad{0.96f, 0.84f, 0.3f};
+
+// The count: the scene, the figure and the red lamp.
+void CheckCountdown() {
+  SCOPED_TRACE("countdown");
+  const Picture p = Shot("race-countdown.png");
+  ASSERT_FALSE(p.rgb.empty());
+  EXPECT_GT(p.Colours(), 200) << "a drawn scene, not a blank frame";
+  // The red lamp of the start light, under the clock; the yellow and green ones are dark.
+  EXPECT_GT(p.Share(560, 106, 588, 134, [](glm::vec3 c) { return c.r > 0.8f && c.g < 0.3f && c.b < 0.3f; }),
+            0.5f);
+  EXPECT_LT(p.Share(626, 106, 654, 134, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b < 0.3f; }),
+            0.05f);
+  // The count itself, big white figures in the middle.
+  EXPECT_GT(p.Share(560, 220, 720, 420, Bright), 0.05f);
+  // The clock's plate, with its figures.
+  EXPECT_GT(p.Share(530, 20, 750, 70, Bright), 0.03f);
+}
+
+// Mid-race: the whole race screen and the minimap.
+void CheckMidRace() {
+  SCOPED_TRACE("mid-race");
+  const Picture p = Shot("race-midrace.png");
+  ASSERT_FALSE(p.rgb.empty());
+  EXPECT_GT(p.Colours(), 200);
+  // The standings board with the player's row in green.
+  EXPECT_GT(p.Share(20, 90, 260, 280, Bright), 0.02f);
+  EXPECT_GT(p.Share(20, 90, 260, 280, [](glm::vec3 c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }),
+            0.005f);
+  // The clock, the lap and the place plates.
+  EXPECT_GT(p.Share(530, 20, 750, 70, Bright), 0.03f);
+  EXPECT_GT(p.Share(1070, 236, 1260, 278, Bright), 0.03f);
+  EXPECT_GT(p.Share(1070, 292, 1260, 358, Bright), 0.03f);
+  // The map camera's own viewport shows the road in the map's colour.
+  EXPECT_GT(p.Share(kMapX0, kMapY0, kMapX1, kMapY1, [](glm::vec3 c) { return Near(c, kMapRoad, 0.08f); }),
+            0.03f);
+  EXPECT_LT(p.Share(0, 300, 1000, 700, [](glm::vec3 c) { return Near(c, kMapRoad, 0.04f); }), 0.01f)
+      << "the map's road stays out of the chase camera's view";
+  // The driving controls of the touch-button mode, bottom corners.
+  EXPECT_GT(p.Share(28, 560, 306, 692, [](glm::vec3 c) { return c.r > 0.45f; }), 0.1f);
+}
+
+// Paused: the race dimmed behind the menu.
+void CheckPaused() {
+  SCOPED_TRACE("paused");
+  const Picture paused = Shot("race-paused.png");
+  const Picture racing = Shot("race-midrace.png");
+  ASSERT_FALSE(paused.rgb.empty());
+  ASSERT_FALSE(racing.rgb.empty());
+  // Beside the card the race shows through, darker.
+  EXPECT_LT(paused.MeanBrightness(300, 560, 980, 700), racing.MeanBrightness(300, 560, 980, 700) * 0.7f);
+  // RESUME, RESTART and HOME: blue buttons with white captions, one under the other.
+  for (int y : {320, 400, 480}) {
+    SCOPED_TRACE(y);
+    EXPECT_GT(paused.Share(490, y - 25, 790, y + 25, [](glm::vec3 c) { return c.b > 0.7f && c.r < 0.3f; }),
+              0.4f);
+    EXPECT_GT(paused.Share(560, y - 15, 720, y + 15, Bright), 0.05f);
+  }
+}
+
+// One test, not three: the pictures come from one run of the script, and separate test processes
+// running side by side would each write over the others' pictures.
+TEST(RaceScreensTest, CountdownMidRaceAndPauseShowWhatThePlayerNeeds) {
+  TakeRaceScreenshots();
+  if (HasFatalFailure()) {
+    return;
+  }
+  CheckCountdown();
+  CheckMidRace();
+  CheckPaused();
+}
+
+}  // namespace
+}  // namespace rv::app
