@@ -12,6 +12,7 @@
 #include "app/GameView.h"
 #include "app/QuickRace.h"
 #include "app/ScriptRunner.h"
+#include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/window/Window.h"
 
@@ -89,6 +90,9 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     std::cerr << "rushvale: " << error << '\n';
     return kExitFailure;
   }
+  // Sound is welcome but never required: without a device the game plays on in silence.
+  rv::SdlAudioOutput audio;
+  audio.Open();
   using Clock = std::chrono::steady_clock;
   const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
   auto last = Clock::now();
@@ -99,6 +103,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     auto now = Clock::now();
     engine.Frame(std::chrono::duration<double>(now - last).count());
     last = now;
+    audio.Update();
     view.HandleKeys();
     if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
       shownScene = scene;

@@ -14,7 +14,9 @@
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
+#include "platform/audio/SoundSynth.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CarEngineSound.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/CarInput.h"
 #include "platform/physics/DrivingControlsView.h"
@@ -274,6 +276,15 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   auto* stats = car->AddComponent<race::StatisticsTest>();
   stats->racerName = racerName;
   stats->vehicleName = vehicleName;
+  // Every car sounds its engine; the opponents' are quieter, as cars heard from further off.
+  auto* engine = car->AddComponent<AudioSource>();
+  engine->loop = true;
+  auto* sound = car->AddComponent<CarEngineSound>();
+  sound->engineClip = SoundSynth::Engine();
+  if (std::string_view(tag) != RacerSlots::kPlayerTag) {
+    sound->baseVolume = 0.1f;
+    sound->throttleVolume = 0.05f;
+  }
   tracker.Register(car);
   return car;
 }
@@ -535,7 +546,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     tracker->checkpoints.emplace_back(o);
   }
 
-  auto chime = AudioClip::Create("checkpoint_chime", 0.4f);
+  auto chime = SoundSynth::Chime();
   std::vector<Ref<GameObject>> markers;
   for (std::size_t i = 0; i < track.markers.size(); ++i) {
     GameObject* o = TriggerOnTrack(world, track, Indexed("CheckPoints", i), track.markers[i]);
@@ -661,6 +672,13 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
            ->gameObject();
   loading->SetActive(false);
   pause->Loading = loading;
+
+  // The race's own tune, under the engines.
+  GameObject* music = world.CreateObject("RaceMusic");
+  auto* tune = music->AddComponent<AudioSource>();
+  tune->clip = SoundSynth::Music();
+  tune->loop = true;
+  tune->SetVolume(0.35f);
 
   // --- how it looks: the meshes of the road, the cars and the scenery, the sky and the sun ---
   DressRaceScene(world, track);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -117,13 +118,94 @@ void RequestContext(int depthBits, int stencilBits) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+std::optional<GamepadAxis> AxisFromSdl(Uint8 axis) {
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return GamepadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return GamepadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return GamepadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return GamepadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return GamepadAxis::TriggerLeft;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return GamepadAxis::TriggerRight;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<GamepadButton> ButtonFromSdl(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return GamepadButton::South;
+    case SDL_CONTROLLER_BUTTON_B:
+      return GamepadButton::East;
+    case SDL_CONTROLLER_BUTTON_X:
+      return GamepadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return GamepadButton::North;
+    case SDL_CONTROLLER_BUTTON_START:
+      return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return GamepadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return GamepadButton::RightShoulder;
+    default:
+      return std::nullopt;
+  }
+}
+
+Key DpadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return Key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::Right;
+    default:
+      return Key::None;
+  }
+}
+
 }  // namespace
+
+void Window::OpenGamepad(int deviceIndex) {
+  if (gamepad_ != nullptr || !SDL_IsGameController(deviceIndex)) {
+    return;
+  }
+  gamepad_ = SDL_GameControllerOpen(deviceIndex);
+}
+
+void Window::ReleaseGamepad(InputState& input) {
+  for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a) {
+    input.SetGamepadAxis(static_cast<GamepadAxis>(a), 0.0f);
+  }
+  for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b) {
+    input.SetGamepadButton(static_cast<GamepadButton>(b), false);
+  }
+}
 
 Window::~Window() {
   Close();
 }
 
 void Window::Close() {
+  if (gamepad_ != nullptr) {
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
+    gamepad_ = nullptr;
+  }
+  if (gamepadStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    gamepadStarted_ = false;
+  }
   if (context_ != nullptr) {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
@@ -220,6 +302,14 @@ std::string Window::Open(const Settings& settings) {
     return why;
   }
   SetVsync(settings.vsync);
+  if (!offscreen_) {
+    // A finger is a finger: without this SDL also reports every tap as a mouse click, and a button
+    // would be pressed twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Pads are optional: without the subsystem the keyboard and the screen still drive. A pad
+    // plugged in already arrives as an "added" event on the first poll.
+    gamepadStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
   return {};
 }
 
@@ -271,6 +361,57 @@ bool Window::PollEvents(InputState& input) {
       case SDL_MOUSEWHEEL:
         input.AddScroll(static_cast<float>(e.wheel.y));
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        // SDL gives fractions of the window from its top-left corner; finger ids only need to stay
+        // apart while the fingers are down.
+        const glm::vec2 at{e.tfinger.x * static_cast<float>(w), (1.0f - e.tfinger.y) * static_cast<float>(h)};
+        const int finger = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+        if (e.type == SDL_FINGERDOWN) {
+          input.BeginTouch(finger, at);
+        } else if (e.type == SDL_FINGERMOTION) {
+          input.MoveTouch(finger, at);
+        } else {
+          input.EndTouch(finger);
+        }
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        OpenGamepad(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (gamepad_ != nullptr &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(gamepad_))) ==
+                e.cdevice.which) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
+          gamepad_ = nullptr;
+          ReleaseGamepad(input);
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (auto axis = AxisFromSdl(e.caxis.axis)) {
+          input.SetGamepadAxis(*axis, static_cast<float>(e.caxis.value) / 32767.0f);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (auto button = ButtonFromSdl(e.cbutton.button)) {
+          input.SetGamepadButton(*button, down);
+        } else if (Key k = DpadKey(e.cbutton.button); k != Key::None) {
+          // The pad's cross drives like the arrow keys.
+          if (down) {
+            input.PressKey(k);
+          } else {
+            input.ReleaseKey(k);
+          }
+        }
+        break;
+      }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           input.ReleaseAll();

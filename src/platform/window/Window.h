@@ -65,9 +65,13 @@ class Window {
 
  private:
   void Close();
+  void OpenGamepad(int deviceIndex);
+  static void ReleaseGamepad(InputState& input);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
+  void* gamepad_ = nullptr;  // SDL_GameController, the first one plugged in
+  bool gamepadStarted_ = false;
   bool videoStarted_ = false;
   bool offscreen_ = false;
   bool fullscreen_ = false;
