@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ TEST(CarMeshesTest, EveryBodyIsAClosedLowPolyShellOfThePhysicsBodysSize) {
     SCOPED_TRACE(std::string(look.shape.name));
     std::shared_ptr<const Mesh> mesh = CarBodyMesh(look.shape);
     ASSERT_NE(mesh, nullptr);
+    std::printf("%-13s %3zu triangles\n", std::string(look.shape.name).c_str(), mesh->TriangleCount());
     EXPECT_GE(mesh->TriangleCount(), 150u);
     EXPECT_LE(mesh->TriangleCount(), 600u);
     EXPECT_EQ(test::ClosedOutwardProblem(*mesh), "");

@@ -261,6 +261,7 @@ struct CameraPass {
   bool orthographic = false;
   std::size_t begin = 0;
   std::size_t end = 0;
+  std::size_t opaqueEnd = 0;  // the first see-through item
 };
 
 // A missing material shows as loud magenta, so the gap is seen rather than silently skipped.
@@ -296,7 +297,7 @@ struct SceneRenderer::Impl {
 
   void Release();
   void DrawSky(const CameraPass& pass) const;
-  void DrawItems(const CameraPass& pass);
+  void DrawItems(const CameraPass& pass, std::size_t from, std::size_t to);
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -516,6 +517,10 @@ void SceneRenderer::Prepare(World& world, int width, int height) {
                        }
                        return a.mirrored < b.mirrored;
                      });
+    pass.opaqueEnd = pass.begin;
+    while (pass.opaqueEnd < pass.end && !m.items[pass.opaqueEnd].transparent) {
+      ++pass.opaqueEnd;
+    }
     m.passes.push_back(pass);
   }
   m.stats.cameras = static_cast<int>(m.passes.size());
@@ -553,10 +558,12 @@ void SceneRenderer::Submit() {
       glScissor(pass.x, pass.y, pass.width, pass.height);
     }
     glDepthMask(GL_TRUE);
+    // The sky goes in after the opaque scene, only where nothing stands: on a software rasteriser
+    // every pixel filled twice is paid for twice.
+    const bool skyAfterOpaque = pass.clear == Camera::ClearFlags::Skybox;
     switch (pass.clear) {
       case Camera::ClearFlags::Skybox:
         glClear(GL_DEPTH_BUFFER_BIT);
-        m.DrawSky(pass);
         break;
       case Camera::ClearFlags::SolidColor:
         glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
@@ -568,7 +575,11 @@ void SceneRenderer::Submit() {
       case Camera::ClearFlags::Nothing:
         break;
     }
-    m.DrawItems(pass);
+    m.DrawItems(pass, pass.begin, pass.opaqueEnd);
+    if (skyAfterOpaque) {
+      m.DrawSky(pass);
+    }
+    m.DrawItems(pass, pass.opaqueEnd, pass.end);
   }
 
   // Leave the state the next user expects: depth writes on (a later depth clear depends on it),
@@ -587,7 +598,9 @@ void SceneRenderer::Submit() {
 }
 
 void SceneRenderer::Impl::DrawSky(const CameraPass& pass) const {
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane, passing only where the depth is still as cleared.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_FALSE);
@@ -602,8 +615,8 @@ void SceneRenderer::Impl::DrawSky(const CameraPass& pass) const {
   glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::Impl::DrawItems(const CameraPass& pass) {
-  if (pass.begin == pass.end) {
+void SceneRenderer::Impl::DrawItems(const CameraPass& pass, std::size_t from, std::size_t to) {
+  if (from == to) {
     return;
   }
   glEnable(GL_DEPTH_TEST);
@@ -639,7 +652,7 @@ void SceneRenderer::Impl::DrawItems(const CameraPass& pass) {
   const GpuMesh* boundMesh = nullptr;
   const DrawItem* lastMaterial = nullptr;
   std::uint32_t lastObject = ~0u;
-  for (std::size_t i = pass.begin; i < pass.end; ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const DrawItem& item = items[i];
     if (item.transparent != blending) {
       blending = item.transparent;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -175,6 +177,21 @@ Key DpadKey(Uint8 button) {
   }
 }
 
+// Mesa's software rasteriser starts a drawing thread per core of the machine, not per core this
+// process may use: pinned to two cores of fifteen (a container's limit, a benchmark) it runs
+// fifteen threads on two and loses a third of its speed to switching. Unless the player said
+// otherwise, it gets as many threads as the process has cores.
+void MatchRasteriserThreadsToCores() {
+  if (std::getenv("LP_NUM_THREADS") != nullptr) {
+    return;
+  }
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    setenv("LP_NUM_THREADS", std::to_string(CPU_COUNT(&cores)).c_str(), 0);
+  }
+}
+
 }  // namespace
 
 void Window::OpenGamepad(int deviceIndex) {
@@ -231,6 +248,7 @@ std::string Window::Open(const Settings& settings) {
   if (IsOpen()) {
     return "the window is open already";
   }
+  MatchRasteriserThreadsToCores();
   if (settings.width <= 0 || settings.height <= 0) {
     return "cannot open a window of " + std::to_string(settings.width) + "x" +
            std::to_string(settings.height);
