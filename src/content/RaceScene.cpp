@@ -10,14 +10,14 @@
 #include "content/RaceDressing.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundSynth.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
-#include "platform/audio/SoundSynth.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/CarEngineSound.h"
 #include "platform/physics/CarController.h"
+#include "platform/physics/CarEngineSound.h"
 #include "platform/physics/CarInput.h"
 #include "platform/physics/DrivingControlsView.h"
 #include "platform/physics/MeshCollider.h"
@@ -148,7 +148,6 @@ constexpr glm::vec2 kTop{0.5f, 1.0f};
 constexpr glm::vec2 kTopRight{1.0f, 1.0f};
 constexpr glm::vec2 kCentre{0.5f, 0.5f};
 constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
-constexpr glm::vec2 kBottom{0.5f, 0.0f};
 constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
 
 // Gates span the road and a little more, tall enough for a car on its suspension, and thin: the
@@ -518,16 +517,19 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // is named after the mode it offers next.
   GameObject* controlSwitch = world.CreateObject("SetControls");
   auto* setControls = controlSwitch->AddComponent<race::SetControls>();
+  // Above the steering controls of every mode, clear of the pedals on a narrow portrait screen.
+  const glm::vec2 switchAt{28.0f, 290.0f};
+  const glm::vec2 switchSize{170.0f, 46.0f};
   setControls->ArrowControls =
-      &CaptionedButton(world, "ArrowControls", controls, *setControls, "ButtonsControl", "BUTTONS", kBottom,
-                       {0.0f, 16.0f}, {190.0f, 48.0f}, 22)
+      &CaptionedButton(world, "ArrowControls", controls, *setControls, "ButtonsControl", "BUTTONS",
+                       kBottomLeft, switchAt, switchSize, 22)
            ->gameObject();
   setControls->GyroControls = &CaptionedButton(world, "GyroControls", controls, *setControls, "TiltControls",
-                                               "TILT", kBottom, {0.0f, 16.0f}, {190.0f, 48.0f}, 22)
+                                               "TILT", kBottomLeft, switchAt, switchSize, 22)
                                    ->gameObject();
   setControls->SteeringControls =
-      &CaptionedButton(world, "SteeringControls", controls, *setControls, "SteeringControl", "WHEEL", kBottom,
-                       {0.0f, 16.0f}, {190.0f, 48.0f}, 22)
+      &CaptionedButton(world, "SteeringControls", controls, *setControls, "SteeringControl", "WHEEL",
+                       kBottomLeft, switchAt, switchSize, 22)
            ->gameObject();
   controls->SetActive(false);
 
