@@ -23,6 +23,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/ShaderProgram.h"
 
 namespace rv {
 
@@ -113,65 +114,6 @@ void main() {
   fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
 }
 )";
-
-GLuint CompileShader(GLenum type, const char* source, const char* what, std::string* error) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) {
-    return shader;
-  }
-  if (error != nullptr) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(std::max(written, 0)));
-    *error = std::string("the ") + what + " shader does not compile: " + log;
-  }
-  glDeleteShader(shader);
-  return 0;
-}
-
-GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* what,
-                    std::string* error) {
-  const std::string vertexName = std::string(what) + " vertex";
-  const std::string fragmentName = std::string(what) + " fragment";
-  GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, vertexName.c_str(), error);
-  if (vertex == 0) {
-    return 0;
-  }
-  GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, fragmentName.c_str(), error);
-  if (fragment == 0) {
-    glDeleteShader(vertex);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == GL_TRUE) {
-    return program;
-  }
-  if (error != nullptr) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(std::max(written, 0)));
-    *error = std::string("the ") + what + " shaders do not link: " + log;
-  }
-  glDeleteProgram(program);
-  return 0;
-}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -333,8 +275,9 @@ bool SceneRenderer::Init(std::string* error) {
     }
     return false;
   }
-  m.sceneProgram = BuildProgram(kSceneVertexShader, kSceneFragmentShader, "scene", error);
-  m.skyProgram = m.sceneProgram != 0 ? BuildProgram(kSkyVertexShader, kSkyFragmentShader, "sky", error) : 0;
+  m.sceneProgram = ShaderProgram::Build(kSceneVertexShader, kSceneFragmentShader, "scene", error);
+  m.skyProgram =
+      m.sceneProgram != 0 ? ShaderProgram::Build(kSkyVertexShader, kSkyFragmentShader, "sky", error) : 0;
   if (m.sceneProgram == 0 || m.skyProgram == 0) {
     glDeleteProgram(m.sceneProgram);
     m.sceneProgram = 0;

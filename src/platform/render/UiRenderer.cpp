@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Font.h"
+#include "platform/render/ShaderProgram.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -64,23 +65,6 @@ void main() {
   fragColor = texel * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
-
-GLuint Compile(GLenum type, const char* source, std::string* error) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    *error = std::string("UiRenderer: the ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-             " shader does not compile: " + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
 
 // A colour channel as a byte; an overshooting tween clamps, and NaN counts as 0.
 std::uint8_t Channel(float v) {
@@ -184,29 +168,10 @@ bool UiRenderer::Init(std::string* error) {
     *err = "UiRenderer: the current context is not OpenGL ES 3.0 or later";
     return false;
   }
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, err);
-  if (vs == 0) {
-    return false;
-  }
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, err);
-  if (fs == 0) {
-    glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof(log), nullptr, log);
-    *err = std::string("UiRenderer: the shaders do not link: ") + log;
-    glDeleteProgram(program_);
-    program_ = 0;
+  std::string buildError;
+  program_ = ShaderProgram::Build(kVertexShader, kFragmentShader, "interface", &buildError);
+  if (program_ == 0) {
+    *err = "UiRenderer: " + buildError;
     return false;
   }
   screenUniform_ = glGetUniformLocation(program_, "uScreen");
