@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/DisplaySettings.h"
+#include "app/GameView.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+
+namespace rv::app {
+namespace {
+
+// The player's display keys on an offscreen view of a scene with one camera.
+class GameViewTest : public ::testing::Test {
+ protected:
+  GameViewTest() {
+    Log::SetStderr(false);
+    // One folder a test: ctest runs them side by side.
+    dir = (std::filesystem::temp_directory_path() /
+           ("rv-gameview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+              .string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    GameObject* camera = engine.world().CreateObject("Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Camera>();
+  }
+  ~GameViewTest() override { std::filesystem::remove_all(dir); }
+
+  void Open() {
+    GameView::Config config;
+    config.display.width = 320;
+    config.display.height = 240;
+    config.offscreen = true;
+    config.dataDir = dir;
+    ASSERT_EQ(view.Open(config, engine), "");
+  }
+  // A key tapped, and the frame the game sees it in drawn.
+  void Tap(Key key) {
+    engine.input().TapKey(key);
+    engine.Frame(1.0 / 60.0);
+    view.HandleKeys();
+    view.Draw();
+    engine.Frame(1.0 / 60.0);
+  }
+
+  std::string dir;
+  Engine engine;
+  GameView view;
+};
+
+TEST_F(GameViewTest, F12SavesWhatTheScreenShowsIntoTheScreenshotsFolder) {
+  Open();
+  if (HasFatalFailure()) {
+    return;
+  }
+  Tap(Key::F12);
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/screenshots")) {
+    EXPECT_EQ(entry.path().extension(), ".png");
+    EXPECT_GT(entry.file_size(), 100u);
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(GameViewTest, F3ShowsTheFrameCounterAndRemembersIt) {
+  Open();
+  if (HasFatalFailure()) {
+    return;
+  }
+  EXPECT_EQ(engine.world().FindByName("FrameCounter"), nullptr);
+  Tap(Key::F3);
+  EXPECT_NE(engine.world().FindByName("FrameCounter"), nullptr);
+  EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "kept for the next start";
+  Tap(Key::F3);
+  EXPECT_EQ(engine.world().FindByName("FrameCounter"), nullptr);
+  EXPECT_FALSE(DisplaySettings::Load(dir, nullptr).showFps);
+}
+
+TEST_F(GameViewTest, AScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {
+  Open();
+  if (HasFatalFailure()) {
+    return;
+  }
+  std::filesystem::create_directories(dir + "/blocked");
+  { std::ofstream(dir + "/blocked/file") << "x"; }
+  EXPECT_NE(view.Screenshot(dir + "/blocked/file/shot.png"), "");
+  EXPECT_EQ(view.Screenshot(dir + "/made/on/the/way/shot.png"), "");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/made/on/the/way/shot.png"));
+}
+
+}  // namespace
+}  // namespace rv::app
