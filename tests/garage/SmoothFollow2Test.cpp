@@ -11,6 +11,9 @@
 #include "garage/VehicleSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Text.h"
 
 namespace rv::garage::test {
 namespace {
@@ -38,8 +41,19 @@ class SmoothFollow2Test : public ::testing::Test {
  protected:
   SmoothFollow2Test() {
     Log::SetStderr(false);
+    PlayerPrefs::SetStore(&store);
     World& world = engine.world();
     garage = world.CreateObject("VehicleSelection")->AddComponent<VehicleSelection>();
+    // The garage's own buttons and labels, so that it runs without complaint beside the camera.
+    garage->NextCar = world.CreateObject("NextCar");
+    garage->PreviousCar = world.CreateObject("PreviousCar");
+    garage->Continue = world.CreateObject("Continue");
+    for (int i = 0; i < 5; ++i) {
+      garage->BuyCars.emplace_back(world.CreateObject("Buy" + std::to_string(i)));
+      GameObject* label = world.CreateObject("AdsLabel" + std::to_string(i));
+      label->AddComponent<Text>();
+      garage->adsWatchObjects.emplace_back(label);
+    }
     for (int i = 0; i < 6; ++i) {
       GameObject* car = world.CreateObject("Car" + std::to_string(i + 1));
       car->transform().SetPosition({20.0f * static_cast<float>(i), 1.0f, -4.0f});
@@ -51,7 +65,10 @@ class SmoothFollow2Test : public ::testing::Test {
     camera->transform().SetPosition({0.0f, 10.0f, 10.0f});
     follow = camera->AddComponent<SmoothFollow2>();
   }
-  ~SmoothFollow2Test() override { VehicleSelection::Instance = nullptr; }
+  ~SmoothFollow2Test() override {
+    VehicleSelection::Instance = nullptr;
+    PlayerPrefs::SetStore(nullptr);
+  }
 
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
@@ -64,6 +81,7 @@ class SmoothFollow2Test : public ::testing::Test {
   }
 
   LogCapture log;
+  PreferenceStore store{""};
   Engine engine;
   VehicleSelection* garage = nullptr;
   std::array<GameObject*, 6> cars{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace rv {
@@ -12,6 +13,15 @@ class LinkOpener {
   static bool Open(const std::string& url);
   /// The last address asked for (opened or refused), for scripts and tests.
   static const std::string& LastRequested();
+
+  /// Whether `url` would be opened: "https://", a host of letters, digits, dots and dashes with an
+  /// optional port, and no spaces, control characters or non-ASCII bytes anywhere.
+  static bool IsAcceptable(const std::string& url);
+
+  /// Takes the place of the system's browser for accepted addresses (headless runs and tests, which
+  /// must not start a browser); an empty handler goes back to the system. Its result is Open's.
+  using Handler = std::function<bool(const std::string& url)>;
+  static void SetHandler(Handler handler);
 };
 
 }  // namespace rv

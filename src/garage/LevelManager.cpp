@@ -1,0 +1,145 @@
+#include "garage/LevelManager.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "progress/ProgressKeys.h"
+
+namespace rv::garage {
+namespace {
+
+constexpr double kWaitSeconds = 4.0;
+// Levels whose lock keys the screen creates; the last level's key is left absent (absent reads 0).
+constexpr int kLastCreatedLock = 9;
+
+// Several waits can end in the same frame (a level chosen and the back key pressed together); the one
+// started first is the one the player meant, so a later one leaves a scene change already asked for be.
+void LoadUnlessAsked(const char* scene) {
+  Engine* engine = Engine::Current();
+  if (engine != nullptr && engine->scenes().HasRequest()) {
+    return;
+  }
+  LoadScene(scene);
+}
+
+}  // namespace
+
+void LevelManager::DescribeOperations(Ops<LevelManager>& ops) {
+  ops.Add("Level1", &LevelManager::Level1);
+  ops.Add("Level2", &LevelManager::Level2);
+  ops.Add("Level3", &LevelManager::Level3);
+  ops.Add("Level4", &LevelManager::Level4);
+  ops.Add("Level5", &LevelManager::Level5);
+  ops.Add("Back", &LevelManager::Back);
+}
+
+void LevelManager::Start() {
+  for (int level = progress::kFirstLockedLevel; level <= kLastCreatedLock; ++level) {
+    const progress::IntKey key = progress::LevelUnlockedKey(level);
+    if (!key.Exists()) {
+      key.Set(0);
+    }
+  }
+}
+
+void LevelManager::Update() {
+  if (Input::GetKeyDown(Key::Escape)) {
+    Back();
+  }
+  constexpr int kLocks = progress::kLastLevel - progress::kFirstLockedLevel + 1;
+  if (LevelLocks.size() < static_cast<std::size_t>(kLocks)) {
+    throw std::runtime_error("LevelManager needs nine LevelLocks");
+  }
+  for (int level = progress::kFirstLockedLevel; level <= progress::kLastLevel; ++level) {
+    GameObject* lock = LevelLocks[static_cast<std::size_t>(level - progress::kFirstLockedLevel)].Get();
+    if (lock == nullptr) {
+      throw std::runtime_error("LevelManager has no lock icon for level " + std::to_string(level));
+    }
+    lock->SetActive(progress::LevelUnlockedKey(level).Get() == 0);
+  }
+}
+
+void LevelManager::ShowLoading() {
+  if (GameObject* loading = Loading.Get()) {
+    loading->SetActive(true);
+  } else {
+    Log::Error("LevelManager has no Loading overlay to show");
+  }
+}
+
+void LevelManager::LevelOperation(int level) {
+  if (level >= progress::kFirstLockedLevel && progress::LevelUnlockedKey(level).Get() != 1) {
+    return;
+  }
+  progress::kLevelNumber.Set(level);
+  ShowLoading();
+  switch (level) {
+    case 1:
+      StartRoutine(Level1Main(), "Level1Main");
+      break;
+    case 2:
+      StartRoutine(Level2Main(), "Level2Main");
+      break;
+    case 3:
+      StartRoutine(Level3Main(), "Level3Main");
+      break;
+    case 4:
+      StartRoutine(Level4Main(), "Level4Main");
+      break;
+    default:
+      StartRoutine(Level5Main(), "Level5Main");
+      break;
+  }
+}
+
+void LevelManager::Level1() {
+  LevelOperation(1);
+}
+void LevelManager::Level2() {
+  LevelOperation(2);
+}
+void LevelManager::Level3() {
+  LevelOperation(3);
+}
+void LevelManager::Level4() {
+  LevelOperation(4);
+}
+void LevelManager::Level5() {
+  LevelOperation(5);
+}
+
+void LevelManager::Back() {
+  ShowLoading();
+  StartRoutine(BackToGarage(), "BackToGarage");
+}
+
+// Which race follows "loadingScene" is that scene's business, so every level goes there.
+Routine LevelManager::Level1Main() {
+  co_await WaitForSeconds{kWaitSeconds};
+  LoadUnlessAsked("loadingScene");
+}
+Routine LevelManager::Level2Main() {
+  co_await WaitForSeconds{kWaitSeconds};
+  LoadUnlessAsked("loadingScene");
+}
+Routine LevelManager::Level3Main() {
+  co_await WaitForSeconds{kWaitSeconds};
+  LoadUnlessAsked("loadingScene");
+}
+Routine LevelManager::Level4Main() {
+  co_await WaitForSeconds{kWaitSeconds};
+  LoadUnlessAsked("loadingScene");
+}
+Routine LevelManager::Level5Main() {
+  co_await WaitForSeconds{kWaitSeconds};
+  LoadUnlessAsked("loadingScene");
+}
+Routine LevelManager::BackToGarage() {
+  co_await WaitForSeconds{kWaitSeconds};
+  LoadUnlessAsked("CarSelection");
+}
+
+}  // namespace rv::garage

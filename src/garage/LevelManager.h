@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace rv::garage {
+
+/// The level screen's lock icons, its answer to the device's back key, and a launcher of its own for
+/// the first five levels. Everything it shows follows the preference store every frame, so a level
+/// unlocked elsewhere loses its lock on the next frame. Its scene changes wait 4 seconds of game time.
+class LevelManager : public Component {
+  RV_COMPONENT(LevelManager)
+
+ public:
+  static void DescribeOperations(Ops<LevelManager>& ops);
+
+  /// The lock icons of levels 2 to 10; entry N - 2 belongs to level N.
+  std::vector<Ref<GameObject>> LevelLocks;
+  /// Shown while a scene change waits.
+  Ref<GameObject> Loading;
+
+  void Level1();
+  void Level2();
+  void Level3();
+  void Level4();
+  void Level5();
+  /// The back button and the back key: to the garage after the wait.
+  void Back();
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void LevelOperation(int level);
+  /// Shows the loading overlay; a screen that lacks one still changes scene.
+  void ShowLoading();
+
+  Routine Level1Main();
+  Routine Level2Main();
+  Routine Level3Main();
+  Routine Level4Main();
+  Routine Level5Main();
+  Routine BackToGarage();
+};
+
+}  // namespace rv::garage

@@ -1,0 +1,27 @@
+#include "menus/BlinkButton.h"
+
+#include <stdexcept>
+
+#include "platform/tween/Tween.h"
+
+namespace rv::menus {
+
+void BlinkButton::Start() {
+  Button* button = targetButton.Get();
+  if (button == nullptr) {
+    throw std::runtime_error("BlinkButton has no targetButton");
+  }
+  GameObject& object = button->gameObject();
+  CanvasGroup* group = object.GetComponent<CanvasGroup>();
+  if (group == nullptr) {
+    group = object.AddComponent<CanvasGroup>();
+  }
+  canvasGroup.Reset(group);
+  TweenFloat(
+      *group, [group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, fadeToAlpha,
+      blinkDuration)
+      .SetLoops(-1, LoopType::Yoyo)
+      .SetEase(Ease::InOutSine);
+}
+
+}  // namespace rv::menus

@@ -1,0 +1,21 @@
+#include "menus/LoopRotateButton.h"
+
+#include <stdexcept>
+
+#include "platform/core/Transform.h"
+#include "platform/tween/Tween.h"
+
+namespace rv::menus {
+
+void LoopRotateButton::Start() {
+  RectTransform* button = rotatingButton.Get();
+  if (button == nullptr) {
+    throw std::runtime_error("LoopRotateButton has no rotatingButton");
+  }
+  // The whole turn (not the shortest way, which would be no turn at all), started over every cycle.
+  TweenRotation(button->transform(), {0.0f, 0.0f, 360.0f}, kTurnSeconds, RotateMode::FastBeyond360)
+      .SetEase(Ease::Linear)
+      .SetLoops(-1, LoopType::Restart);
+}
+
+}  // namespace rv::menus

@@ -1,0 +1,156 @@
+#include "menus/MainManager.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/services/LinkOpener.h"
+#include "platform/services/Share.h"
+#include "progress/ProgressKeys.h"
+
+namespace rv::menus {
+namespace {
+
+GameObject& Required(const Ref<GameObject>& field, const char* name) {
+  GameObject* object = field.Get();
+  if (object == nullptr) {
+    throw std::runtime_error(std::string("MainManager has no ") + name);
+  }
+  return *object;
+}
+
+}  // namespace
+
+void MainManager::DescribeOperations(Ops<MainManager>& ops) {
+  ops.Add("WatchAdForCoins", &MainManager::WatchAdForCoins);
+  ops.Add("OnMusicOff", &MainManager::OnMusicOff);
+  ops.Add("OnMusicOn", &MainManager::OnMusicOn);
+  ops.Add("OnSettingsCall", &MainManager::OnSettingsCall);
+  ops.Add("OnSettingBack", &MainManager::OnSettingBack);
+  ops.Add("OnQuitCall", &MainManager::OnQuitCall);
+  ops.Add("OnExitNo", &MainManager::OnExitNo);
+  ops.Add("OnPlayGame", &MainManager::OnPlayGame);
+  ops.Add("Share", &MainManager::Share);
+  ops.Add("MoreGames", &MainManager::MoreGames);
+  ops.Add("Click_AddCoin", &MainManager::Click_AddCoin);
+}
+
+void MainManager::Start() {
+  // A Start that failed on a miswired field is run again; it must not add a second handler.
+  ads::AdsManager* ads = ads::AdsManager::instance;
+  if (ads != nullptr && subscribedTo_.Get() != ads) {
+    Ref<MainManager> self(this);
+    coinsHandler_ = ads->OnCoinsRewarded.Subscribe([self] {
+      if (MainManager* menu = self.Get()) {
+        menu->Click_AddCoin(kCoinAdReward);
+      }
+    });
+    subscribedTo_ = ads;
+  }
+  Time::SetTimeScale(1.0f);
+  SetMusicState(progress::kSoundOff.Get() == 1);
+  if (Text* label = CoinText.Get()) {
+    label->text = std::to_string(progress::kCoins.Get());
+  } else {
+    throw std::runtime_error("MainManager has no CoinText");
+  }
+  if (ads::AdsManager* orchestrator = ads::AdsManager::instance) {
+    orchestrator->ShowSmallBanner();
+  }
+}
+
+void MainManager::OnDestroy() {
+  if (ads::AdsManager* ads = subscribedTo_.Get()) {
+    ads->OnCoinsRewarded.Withdraw(coinsHandler_);
+  }
+  subscribedTo_.Reset();
+}
+
+void MainManager::Update() {
+  if (Input::GetKeyDown(Key::Escape)) {
+    GameObject& panel = Required(ExitPanel, "ExitPanel");
+    panel.SetActive(!panel.ActiveInHierarchy());
+  }
+}
+
+void MainManager::SetMusicState(bool muted) {
+  AudioListener::SetVolume(muted ? 0.0f : 1.0f);
+  Required(MusicOn, "MusicOn").SetActive(muted);
+  Required(MusicOff, "MusicOff").SetActive(!muted);
+}
+
+void MainManager::OnMusicOff() {
+  SetMusicState(true);
+  progress::kSoundOff.Set(1);
+}
+
+void MainManager::OnMusicOn() {
+  SetMusicState(false);
+  progress::kSoundOff.Set(0);
+}
+
+void MainManager::Click_AddCoin(int amount) {
+  const int balance = progress::kCoins.Get() + amount;
+  progress::kCoins.Set(balance);
+  Log::Info("Coins: " + std::to_string(balance));
+  if (Text* label = CoinText.Get()) {
+    label->text = std::to_string(progress::kCoins.Get());
+  } else {
+    // The coins are saved already; only the label is missing.
+    Log::Error("MainManager has no CoinText");
+  }
+}
+
+void MainManager::WatchAdForCoins() {
+  // The coins come through OnCoinsRewarded once the ad has paid out, never from here.
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->ShowAd(ads::RewardType::Coins500, "");
+  }
+}
+
+void MainManager::BehindOverlay(std::function<void()> callback) {
+  Required(Loading, "Loading").SetActive(true);
+  StartRoutine(HideLoadingAfterDelay(std::move(callback)), "HideLoadingAfterDelay");
+}
+
+Routine MainManager::HideLoadingAfterDelay(std::function<void()> callback) {
+  co_await WaitForSeconds{kLoadingSeconds};
+  Required(Loading, "Loading").SetActive(false);
+  if (callback) {
+    callback();
+  }
+}
+
+void MainManager::OnSettingsCall() {
+  BehindOverlay([this] { Required(SettingPanel, "SettingPanel").SetActive(true); });
+}
+
+void MainManager::OnSettingBack() {
+  BehindOverlay([this] { Required(SettingPanel, "SettingPanel").SetActive(false); });
+}
+
+void MainManager::OnQuitCall() {
+  BehindOverlay([this] { Required(ExitPanel, "ExitPanel").SetActive(true); });
+}
+
+void MainManager::OnExitNo() {
+  BehindOverlay([this] { Required(ExitPanel, "ExitPanel").SetActive(false); });
+}
+
+void MainManager::OnPlayGame() {
+  BehindOverlay([] { LoadScene("CarSelection"); });
+}
+
+void MainManager::Share() {
+  ::rv::Share::Text(std::string(kShareMessage) + "\n" + storeLink);
+}
+
+void MainManager::MoreGames() {
+  LinkOpener::Open(developerLink);
+}
+
+}  // namespace rv::menus

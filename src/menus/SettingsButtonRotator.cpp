@@ -1,0 +1,34 @@
+#include "menus/SettingsButtonRotator.h"
+
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Tween.h"
+
+namespace rv::menus {
+
+void SettingsButtonRotator::DescribeOperations(Ops<SettingsButtonRotator>& ops) {
+  ops.Add("RotateIcon", &SettingsButtonRotator::RotateIcon);
+}
+
+void SettingsButtonRotator::Start() {
+  Button* button = settingsButton.Get();
+  if (button == nullptr) {
+    throw std::runtime_error("SettingsButtonRotator has no settingsButton");
+  }
+  // Through the operation name, so that a click after this component is gone is logged, not a crash.
+  button->onClick.AddListener(*this, "RotateIcon");
+}
+
+void SettingsButtonRotator::RotateIcon() {
+  GameObject* icon = iconTransform.Get();
+  if (icon == nullptr) {
+    Log::Error("SettingsButtonRotator has no iconTransform");
+    return;
+  }
+  TweenRotation(icon->transform(), {0.0f, 0.0f, 180.0f}, 0.5f, RotateMode::LocalAxisAdd)
+      .SetEase(Ease::InOutSine);
+}
+
+}  // namespace rv::menus

@@ -1,0 +1,41 @@
+#include "platform/services/Share.h"
+
+#include <SDL.h>
+
+#include "platform/core/Log.h"
+
+namespace rv {
+namespace {
+
+std::string& LastSharedText() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+bool Share::Text(const std::string& text) {
+  LastSharedText() = text;
+  bool placed = false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    Log::Info("Share: no clipboard in this run; the text is kept for the interface only");
+  } else if (SDL_SetClipboardText(text.c_str()) != 0) {
+    Log::Warning(std::string("Share: the clipboard refused the text: ") + SDL_GetError());
+  } else {
+    placed = true;
+  }
+  // The interface confirms the share either way: on a phone the sheet opens even when nothing is picked.
+  Shared().Invoke(LastSharedText());
+  return placed;
+}
+
+const std::string& Share::LastShared() {
+  return LastSharedText();
+}
+
+Event<const std::string&>& Share::Shared() {
+  static Event<const std::string&> shared;
+  return shared;
+}
+
+}  // namespace rv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Text.h"
+
+namespace rv::race {
+
+/// The completion screen: a win unlocks the level after the one just run, the per-level tag flags move
+/// on, the player's race time shows, and the two buttons lead to the main menu or the level selection.
+/// The screen runs with game time stopped, as the race end leaves it; nothing here waits on game time.
+class CompleteDetail : public Component {
+  RV_COMPONENT(CompleteDetail)
+
+ public:
+  static void DescribeOperations(Ops<CompleteDetail>& ops);
+
+  /// Entry 0 shows the player's race time; the other entries are left alone.
+  std::vector<Ref<Text>> timesLabels;
+  /// No level after the last one is unlocked.
+  static constexpr int maxLevels = 10;
+
+  /// Unlocks the next level when the player won the level recorded as played.
+  void UnlockLevels();
+  void OnHomeClick();
+  void OnNextClick();
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Leave(const char* scene);
+};
+
+}  // namespace rv::race

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/services/LocalNotifications.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+LocalDateTime At(int year, int month, int day, int hour, int minute = 0) {
+  return LocalDateTime{year, month, day, hour, minute, 0};
+}
+
+const NotificationChannel kChannel{"channel_id", "Default Channel", "Generic notifications",
+                                   NotificationImportance::Default};
+
+class LocalNotificationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetStderr(false);
+    dir = fs::temp_directory_path() / ("rv_notifications_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    path = (dir / "notifications.json").string();
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    Log::SetStderr(true);
+  }
+
+  /// A fresh service on the file, as a new run of the game would make it.
+  void NewRun(LocalNotifications& service) {
+    service.SetDesktopNotifications(false);
+    EXPECT_TRUE(service.Open(path));
+  }
+
+  void WriteFile(const std::string& text) {
+    fs::create_directories(dir);
+    std::ofstream(path) << text;
+  }
+
+  fs::path dir;
+  std::string path;
+};
+
+TEST_F(LocalNotificationsTest, DeliversWhenItsTimeComesInTheSameRun) {
+  LocalNotifications service;
+  NewRun(service);
+  service.RegisterChannel(kChannel);
+  std::vector<std::string> told;
+  service.Delivered().Subscribe([&](const ScheduledNotification& n) { told.push_back(n.title); });
+  LogCapture log;
+
+  int id = service.Schedule("channel_id", "Rushvale", "Come back", At(2026, 3, 2, 10));
+  EXPECT_GT(id, 0);
+  EXPECT_TRUE(service.DeliverDue(At(2026, 3, 2, 9, 59)).empty());
+  EXPECT_EQ(service.Pending().size(), 1u);
+
+  auto delivered = service.DeliverDue(At(2026, 3, 2, 10));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].id, id);
+  EXPECT_EQ(told, std::vector<std::string>{"Rushvale"});
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "LocalNotifications: delivered \"Rushvale\": Come back"));
+  // Once only.
+  EXPECT_TRUE(service.Pending().empty());
+  EXPECT_TRUE(service.DeliverDue(At(2026, 3, 5, 0)).empty());
+  EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(LocalNotificationsTest, ScheduledInOneRunDeliveredInALaterOneAndOnlyOnce) {
+  int id = 0;
+  {
+    LocalNotifications first;
+    NewRun(first);
+    first.RegisterChannel(kChannel);
+    id = first.Schedule("channel_id", "Rushvale", "Come back ,New Challange Waits !", At(2026, 3, 2, 10));
+    first.Schedule("channel_id", "Later", "not yet", At(2026, 3, 9, 10));
+  }
+  {
+    LocalNotifications second;
+    NewRun(second);
+    ASSERT_NE(second.FindChannel("channel_id"), nullptr);
+    EXPECT_EQ(*second.FindChannel("channel_id"), kChannel);
+    ASSERT_EQ(second.Pending().size(), 2u);
+    EXPECT_EQ(second.Pending()[0],
+              (ScheduledNotification{id, "channel_id", "Rushvale", "Come back ,New Challange Waits !",
+                                     At(2026, 3, 2, 10)}));
+    auto delivered = second.DeliverDue(At(2026, 3, 3, 8));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].title, "Rushvale");
+    // A new notification never takes an id that was handed out before.
+    EXPECT_GT(second.Schedule("channel_id", "New", "x", At(2026, 4, 1, 0)), second.Pending()[0].id);
+  }
+  LocalNotifications third;
+  NewRun(third);
+  ASSERT_EQ(third.Pending().size(), 2u);
+  EXPECT_EQ(third.Pending()[0].title, "Later");
+  EXPECT_EQ(third.Pending()[1].title, "New");
+}
+
+TEST_F(LocalNotificationsTest, DeliversEarliestFirst) {
+  LocalNotifications service;
+  NewRun(service);
+  service.RegisterChannel(kChannel);
+  service.Schedule("channel_id", "b", "", At(2026, 3, 2, 12));
+  service.Schedule("channel_id", "a", "", At(2026, 3, 2, 11));
+  service.Schedule("channel_id", "c", "", At(2026, 3, 2, 12));
+  auto delivered = service.DeliverDue(At(2026, 3, 3, 0));
+  ASSERT_EQ(delivered.size(), 3u);
+  EXPECT_EQ(delivered[0].title, "a");
+  EXPECT_EQ(delivered[1].title, "b");
+  EXPECT_EQ(delivered[2].title, "c");
+}
+
+TEST_F(LocalNotificationsTest, UnknownChannelIsDroppedAndLogged) {
+  LocalNotifications service;
+  NewRun(service);
+  LogCapture log;
+  EXPECT_EQ(service.Schedule("nope", "t", "x", At(2026, 1, 1, 0)), 0);
+  EXPECT_TRUE(service.Pending().empty());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(LocalNotificationsTest, RegisteringAgainUpdatesTheChannel) {
+  LocalNotifications service;
+  NewRun(service);
+  service.RegisterChannel(kChannel);
+  service.RegisterChannel(kChannel);
+  NotificationChannel louder = kChannel;
+  louder.importance = NotificationImportance::High;
+  service.RegisterChannel(louder);
+  EXPECT_EQ(service.RegistrationCount(), 3);
+  ASSERT_EQ(service.Channels().size(), 1u);
+  EXPECT_EQ(service.Channels()[0].importance, NotificationImportance::High);
+}
+
+TEST_F(LocalNotificationsTest, CancelOneAndAllLastAcrossRuns) {
+  {
+    LocalNotifications service;
+    NewRun(service);
+    service.RegisterChannel(kChannel);
+    int a = service.Schedule("channel_id", "a", "", At(2026, 3, 2, 12));
+    service.Schedule("channel_id", "b", "", At(2026, 3, 2, 12));
+    EXPECT_TRUE(service.Cancel(a));
+    EXPECT_FALSE(service.Cancel(a));
+    EXPECT_FALSE(service.Cancel(999));
+  }
+  LocalNotifications service;
+  NewRun(service);
+  ASSERT_EQ(service.Pending().size(), 1u);
+  EXPECT_EQ(service.Pending()[0].title, "b");
+  service.CancelAll();
+  LocalNotifications after;
+  NewRun(after);
+  EXPECT_TRUE(after.Pending().empty());
+  EXPECT_TRUE(after.DeliverDue(At(2030, 1, 1, 0)).empty());
+}
+
+TEST_F(LocalNotificationsTest, CorruptFileWarnsStartsEmptyAndIsSetAside) {
+  const std::vector<std::string> corrupt = {
+      "{not json",
+      "[]",
+      R"({"version": 7, "channels": [], "pending": []})",
+      R"({"version": 1, "channels": [{"id": 3}], "pending": []})",
+      R"({"version": 1, "channels": [], "pending": [{"id": 1, "channel": "c", "title": "t", "text": "x",
+          "fireTime": "2026-02-30T10:00:00"}]})",
+      R"({"version": 1, "channels": [{"id": "c", "name": "n", "description": "d", "importance": "loud"}],
+          "pending": []})",
+      std::string("\0\0\xff", 3),
+  };
+  for (const auto& text : corrupt) {
+    WriteFile(text);
+    LocalNotifications service;
+    service.SetDesktopNotifications(false);
+    LogCapture log;
+    EXPECT_FALSE(service.Open(path)) << text;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << text;
+    EXPECT_TRUE(service.Pending().empty());
+    EXPECT_TRUE(service.Channels().empty());
+    EXPECT_TRUE(fs::exists(path + ".corrupt"));
+    // It goes on working, and its next save makes a good file.
+    service.RegisterChannel(kChannel);
+    EXPECT_GT(service.Schedule("channel_id", "t", "x", At(2026, 1, 1, 0)), 0);
+    LocalNotifications next;
+    NewRun(next);
+    EXPECT_EQ(next.Pending().size(), 1u) << text;
+    fs::remove(path);
+  }
+}
+
+TEST_F(LocalNotificationsTest, TextThatIsNotUtf8IsSavedWithoutThrowing) {
+  {
+    LocalNotifications service;
+    NewRun(service);
+    service.RegisterChannel(kChannel);
+    EXPECT_GT(service.Schedule("channel_id", "bad \xff\xfe title", "x", At(2026, 1, 1, 0)), 0);
+  }
+  LocalNotifications next;
+  NewRun(next);
+  ASSERT_EQ(next.Pending().size(), 1u);
+  EXPECT_EQ(next.Pending()[0].title.rfind("bad ", 0), 0u);
+}
+
+TEST_F(LocalNotificationsTest, WithoutAFileItWorksInMemory) {
+  LocalNotifications service;
+  service.SetDesktopNotifications(false);
+  service.RegisterChannel(kChannel);
+  service.Schedule("channel_id", "t", "x", At(2026, 1, 1, 0));
+  EXPECT_EQ(service.DeliverDue(At(2026, 1, 1, 0)).size(), 1u);
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+/// Swaps PATH for a folder holding a stand-in `notify-send` that writes its arguments, one a line.
+class DesktopNotificationTest : public LocalNotificationsTest {
+ protected:
+  void SetUp() override {
+    LocalNotificationsTest::SetUp();
+    fs::create_directories(dir / "bin");
+    out = (dir / "args.txt").string();
+    std::ofstream script(dir / "bin" / "notify-send");
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << out << ".tmp\"\nmv \""
+           << out << ".tmp\" \"" << out << "\"\n";
+    script.close();
+    fs::permissions(dir / "bin" / "notify-send", fs::perms::owner_all);
+    const char* searchPath = std::getenv("PATH");
+    savedPath = searchPath != nullptr ? searchPath : "";
+    setenv("PATH", ((dir / "bin").string() + ":" + savedPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath.c_str(), 1);
+    LocalNotificationsTest::TearDown();
+  }
+
+  std::vector<std::string> WaitForArguments() {
+    for (int i = 0; i < 300 && !fs::exists(out); ++i) {
+      usleep(10000);
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::string out;
+  std::string savedPath;
+};
+
+TEST_F(DesktopNotificationTest, ShownThroughAnArgumentVectorNeverAShell) {
+  LocalNotifications service;
+  service.RegisterChannel(kChannel);
+  const std::string title = "$(touch " + (dir / "pwned").string() + "); echo hi";
+  service.Schedule("channel_id", title, "-u critical `id`", At(2026, 1, 1, 0));
+  ASSERT_EQ(service.DeliverDue(At(2026, 1, 1, 0)).size(), 1u);
+  EXPECT_EQ(WaitForArguments(),
+            (std::vector<std::string>{"--app-name=Rushvale", "--", title, "-u critical `id`"}));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST_F(DesktopNotificationTest, NoDaemonNoDesktopAndNoComplaint) {
+  setenv("PATH", (dir / "empty").c_str(), 1);
+  LocalNotifications service;
+  service.RegisterChannel(kChannel);
+  service.Schedule("channel_id", "t", "x", At(2026, 1, 1, 0));
+  LogCapture log;
+  EXPECT_EQ(service.DeliverDue(At(2026, 1, 1, 0)).size(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(DesktopNotificationTest, TurnedOffNothingIsStarted) {
+  LocalNotifications service;
+  service.SetDesktopNotifications(false);
+  service.RegisterChannel(kChannel);
+  service.Schedule("channel_id", "t", "x", At(2026, 1, 1, 0));
+  EXPECT_EQ(service.DeliverDue(At(2026, 1, 1, 0)).size(), 1u);
+  usleep(200000);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace rv
