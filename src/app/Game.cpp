@@ -3,6 +3,7 @@
 #include "content/GameScenes.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/services/LocalNotifications.h"
 
 namespace rv::app {
 
@@ -13,6 +14,15 @@ Game::Game(const Config& config)
   PlayerPrefs::SetStore(store_.get());
   // Between scenes nothing is racing, so that is when the write-ahead log is folded in.
   checkpointSubscription_ = engine_.sceneUnloading.Subscribe([this] { store_->Checkpoint(); });
+  // Reminders scheduled in this run or an earlier one are delivered once their time has come by
+  // the game's calendar (simulated in headless runs); without a data directory they last the run.
+  LocalNotifications& reminders = LocalNotifications::Instance();
+  reminders.Close();
+  if (!config.dataDir.empty()) {
+    reminders.Open(config.dataDir + "/" + kNotificationsFileName);
+  }
+  reminderSubscription_ = engine_.frameEnded.Subscribe(
+      [this] { LocalNotifications::Instance().DeliverDue(engine_.clock().Now()); });
   if (config.registerScenes) {
     config.registerScenes(engine_.scenes());
   } else {
@@ -30,6 +40,8 @@ Game::Game(const Config& config)
 Game::~Game() {
   Shutdown();
   engine_.sceneUnloading.Withdraw(checkpointSubscription_);
+  engine_.frameEnded.Withdraw(reminderSubscription_);
+  LocalNotifications::Instance().Close();
   // The scene's components may still write progress while they are destroyed.
   engine_.world().Clear();
   PlayerPrefs::SetStore(nullptr);

@@ -26,6 +26,7 @@ class Game {
   };
 
   static constexpr const char* kProgressFileName = "progress.sqlite3";
+  static constexpr const char* kNotificationsFileName = "notifications.json";
 
   explicit Game(const Config& config);
   ~Game();
@@ -47,6 +48,7 @@ class Game {
   Engine engine_;
   std::unique_ptr<PreferenceStore> store_;
   SubscriptionId checkpointSubscription_ = 0;
+  SubscriptionId reminderSubscription_ = 0;
   bool shutDown_ = false;
   std::string contentError_;
 };

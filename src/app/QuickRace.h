@@ -45,10 +45,10 @@ struct QuickRaceResult {
     double worstFrameMs = 0.0;     ///< the 95th percentile
     double meanFrameMs = 0.0;
     double slowestFrameMs = 0.0;
-    double gameMs = 0.0;           ///< the game's own step (physics, components)
-    double drawMs = 0.0;           ///< drawing and presenting, the GL driver included
-    double prepareMs = 0.0;        ///< the renderer's own CPU work: culling, sorting, the draw list
-    double uiMs = 0.0;             ///< the interface's CPU work: layout, text, its quads
+    double gameMs = 0.0;     ///< the game's own step (physics, components)
+    double drawMs = 0.0;     ///< drawing and presenting, the GL driver included
+    double prepareMs = 0.0;  ///< the renderer's own CPU work: culling, sorting, the draw list
+    double uiMs = 0.0;       ///< the interface's CPU work: layout, text, its quads
     int triangles = 0;
     int drawCalls = 0;
   };

@@ -14,6 +14,8 @@
 #include "app/ScriptRunner.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
+#include "platform/services/LinkOpener.h"
+#include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -171,6 +173,12 @@ int main(int argc, char** argv) {
     // out for the size its screenshots are taken at.
     game.engine().clock().Set(game.engine().clock().Now());
     game.engine().input().SetScreenSize(options.width, options.height);
+    // Nothing leaves a headless run: links are logged, not opened, and reminders are only logged.
+    rv::LinkOpener::SetHandler([](const std::string& url) {
+      rv::Log::Info("Would open " + url);
+      return true;
+    });
+    rv::LocalNotifications::Instance().SetDesktopNotifications(false);
   }
   if (!game.ContentError().empty()) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';

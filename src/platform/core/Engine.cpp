@@ -76,7 +76,7 @@ void Engine::Frame(double realSeconds) {
   if (std::optional<int> next = scenes_.TakeRequest()) {
     LoadNow(*next);
   }
-  render.Invoke();
+  frameEnded.Invoke();
 }
 
 void Engine::LoadNow(int buildIndex) {

@@ -33,7 +33,7 @@ namespace rv {
 ///   8. destruction of everything destroyed during the frame
 ///   9. the scene load asked for during the frame, if any: sceneUnloading, the old scene's objects
 ///      destroyed (kept ones survive), the new scene built, sceneLoaded
-///  10. render (drawing, screenshots)
+///  10. frameEnded: what runs once the frame is done (due notifications of the calendar)
 class Engine {
  public:
   static constexpr int kMaxStepsPerFrame = 8;
@@ -73,8 +73,9 @@ class Engine {
   Event<> sceneUnloading;
   /// Told with the new scene's build position once it is built.
   Event<int> sceneLoaded;
-  /// Told at the end of every frame.
-  Event<> render;
+  /// Told at the end of every frame, after any scene load. (Drawing is not done here: the window's
+  /// loop draws after the frame, and headless runs draw only for screenshots.)
+  Event<> frameEnded;
 
  private:
   void AdvanceClocks(double realSeconds);

@@ -28,7 +28,7 @@ class SceneTest : public EngineTest {
     engine.sceneUnloading.Subscribe([this] { journal.push_back("sceneUnloading"); });
     engine.sceneLoaded.Subscribe(
         [this](int index) { journal.push_back("sceneLoaded " + std::to_string(index)); });
-    engine.render.Subscribe([this] { journal.push_back("render"); });
+    engine.frameEnded.Subscribe([this] { journal.push_back("frameEnded"); });
     ASSERT_TRUE(engine.LoadSceneNow("Menu"));
     ASSERT_THAT(Take(), Contains("hud.Start")) << "loading at once also starts the scene";
   }
@@ -49,7 +49,7 @@ TEST_F(SceneTest, ALoadAskedForMidFrameHappensAtTheEndOfThatFrame) {
   EXPECT_THAT(Take(), ElementsAre("menu.FixedUpdate", "hud.FixedUpdate", "menu.Update", "hud.Update",
                                   "menu.LateUpdate", "hud.LateUpdate", "sceneUnloading", "menu.OnDisable",
                                   "menu.OnDestroy", "hud.OnDisable", "hud.OnDestroy", "track.Awake",
-                                  "track.OnEnable", "sceneLoaded 1", "render"));
+                                  "track.OnEnable", "sceneLoaded 1", "frameEnded"));
   EXPECT_FALSE(cam);
   EXPECT_EQ(FindByName("Hud"), nullptr);
   ASSERT_NE(FindByName("Track"), nullptr);
@@ -58,8 +58,8 @@ TEST_F(SceneTest, ALoadAskedForMidFrameHappensAtTheEndOfThatFrame) {
   EXPECT_EQ(GetActiveScene().buildIndex, 1);
 
   engine.Frame(kFrame);
-  EXPECT_THAT(Take(),
-              ElementsAre("track.Start", "track.FixedUpdate", "track.Update", "track.LateUpdate", "render"));
+  EXPECT_THAT(Take(), ElementsAre("track.Start", "track.FixedUpdate", "track.Update", "track.LateUpdate",
+                                  "frameEnded"));
 }
 
 Routine PingAfterRealSeconds(double seconds, Recorder* self) {
