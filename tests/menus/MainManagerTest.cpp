@@ -133,23 +133,26 @@ TEST_F(MenuTest, BackKeyTogglesTheExitPanelAtOnce) {
 }
 
 TEST_F(MenuTest, PanelOperationsWaitBehindTheOverlay) {
+  // Operations by name, as the buttons call them (a table of member pointers trips the alignment
+  // sanitizer of this compiler).
   struct Case {
-    void (MainManager::*operation)();
-    GameObject* MenuObjects::*panel;
+    const char* operation;
+    bool settings;  // the settings panel, else the exit panel
     bool shownBefore;
     bool shownAfter;
   };
   const Case cases[] = {
-      {&MainManager::OnSettingsCall, &MenuObjects::settingPanel, false, true},
-      {&MainManager::OnSettingBack, &MenuObjects::settingPanel, true, false},
-      {&MainManager::OnQuitCall, &MenuObjects::exitPanel, false, true},
-      {&MainManager::OnExitNo, &MenuObjects::exitPanel, true, false},
+      {"OnSettingsCall", true, false, true},
+      {"OnSettingBack", true, true, false},
+      {"OnQuitCall", false, false, true},
+      {"OnExitNo", false, true, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
     OpenMenu();
-    GameObject* panel = menu.*c.panel;
+    GameObject* panel = c.settings ? menu.settingPanel : menu.exitPanel;
     panel->SetActive(c.shownBefore);
-    (menu.menu->*c.operation)();
+    ASSERT_TRUE(menu.menu->CallOperation(c.operation));
     EXPECT_TRUE(menu.loading->ActiveSelf());
     Seconds(2.9);
     EXPECT_TRUE(menu.loading->ActiveSelf());
