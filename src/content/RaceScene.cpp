@@ -8,6 +8,7 @@
 
 #include "content/CarModels.h"
 #include "content/RaceDressing.h"
+#include "content/ScreenLayout.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
@@ -71,84 +72,6 @@ namespace rv::content {
 namespace {
 
 using race::RacerSlots;
-
-std::string Indexed(const char* field, std::size_t i) {
-  return std::string(field) + "[" + std::to_string(i) + "]";
-}
-
-GameObject* Child(World& world, const std::string& name, GameObject* parent) {
-  return world.CreateObject(name, parent != nullptr ? &parent->transform() : nullptr);
-}
-
-Text* Label(World& world, const std::string& name, GameObject* parent, std::string text = {}) {
-  GameObject* o = Child(world, name, parent);
-  o->SetLayer(Layers::kUI);
-  Text* t = o->AddComponent<Text>();
-  t->text = std::move(text);
-  t->color = Color::White();
-  return t;
-}
-
-// --- the race screen's layout, in the 1280x720 units of its canvas ---
-
-// Pins an element by a point of its parent (`anchor`, also its own pivot, so that `position` is the
-// offset from that corner or edge inwards) at a fixed size: the screen then works on any shape, the
-// corners staying in the corners.
-RectTransform* Place(GameObject* o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  auto* rect = o->GetComponent<RectTransform>();
-  if (rect == nullptr) {
-    rect = o->AddComponent<RectTransform>();
-  }
-  rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return rect;
-}
-
-RectTransform* Stretch(GameObject* o) {
-  auto* rect = o->GetComponent<RectTransform>();
-  if (rect == nullptr) {
-    rect = o->AddComponent<RectTransform>();
-  }
-  rect->StretchToParent();
-  return rect;
-}
-
-Text* Style(Text* t, int size, TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = true) {
-  t->fontSize = size;
-  t->alignment = alignment;
-  t->bold = bold;
-  t->shadow = true;
-  return t;
-}
-
-// A backing plate that keeps the labels readable over the sky and the road; it lets presses through.
-GameObject* Plate(World& world, const std::string& name, GameObject* parent, glm::vec2 anchor,
-                  glm::vec2 position, glm::vec2 size, Color color = {0.05f, 0.07f, 0.12f, 0.62f}) {
-  GameObject* o = Child(world, name, parent);
-  o->SetLayer(Layers::kUI);
-  Place(o, anchor, position, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = "rounded";
-  image->color = color;
-  image->raycastTarget = false;
-  return o;
-}
-
-Text* Caption(World& world, const std::string& name, GameObject* parent, std::string text, glm::vec2 anchor,
-              glm::vec2 position, glm::vec2 size, int fontSize,
-              TextAnchor alignment = TextAnchor::MiddleCenter) {
-  Text* t = Style(Label(world, name, parent, std::move(text)), fontSize, alignment);
-  Place(&t->gameObject(), anchor, position, size);
-  return t;
-}
-
-constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
-constexpr glm::vec2 kTop{0.5f, 1.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
-constexpr glm::vec2 kCentre{0.5f, 0.5f};
-constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
-constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
 
 // Gates span the road and a little more, tall enough for a car on its suspension, and thin: the
 // physics sweeps fast cars through them, so depth is not what catches a car.
@@ -215,29 +138,6 @@ void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& 
     }
     StaticMesh(world, name, piece)->wheelsRoll = wheelsRoll;
   }
-}
-
-Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Component& target,
-                  const char* operation) {
-  GameObject* o = Child(world, name, parent);
-  o->SetLayer(Layers::kUI);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = "rounded";
-  image->color = {0.16f, 0.42f, 0.86f, 0.92f};
-  Button* b = o->AddComponent<Button>();
-  b->onClick.AddListener(target, operation);
-  return b;
-}
-
-// A button with its caption on a child, as the player reads it.
-Button* CaptionedButton(World& world, const std::string& name, GameObject* parent, Component& target,
-                        const char* operation, std::string caption, glm::vec2 anchor, glm::vec2 position,
-                        glm::vec2 size, int fontSize = 26) {
-  Button* b = ButtonFor(world, name, parent, target, operation);
-  Place(&b->gameObject(), anchor, position, size);
-  Text* t = Style(Label(world, name + "Text", &b->gameObject(), std::move(caption)), fontSize);
-  Stretch(&t->gameObject());
-  return b;
 }
 
 // An on-screen driving control held down by a finger: down and up reach the touch controls.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/core/Color.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace rv::content {
+
+// The pieces every screen is laid out with, in the 1280x720 units of its canvas. Elements are pinned
+// by a point of their parent, so a layout made at 1280x720 keeps its corners in the corners at 4K
+// and in portrait.
+
+constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
+constexpr glm::vec2 kTop{0.5f, 1.0f};
+constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+constexpr glm::vec2 kLeft{0.0f, 0.5f};
+constexpr glm::vec2 kCentre{0.5f, 0.5f};
+constexpr glm::vec2 kRight{1.0f, 0.5f};
+constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
+constexpr glm::vec2 kBottom{0.5f, 0.0f};
+constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
+
+/// "Field[i]": how objects that fill a list field are named, so scripts can reach each one.
+std::string Indexed(const char* field, std::size_t i);
+GameObject* Child(World& world, const std::string& name, GameObject* parent);
+/// A white label on the interface layer.
+Text* Label(World& world, const std::string& name, GameObject* parent, std::string text = {});
+/// Pins `o` by the point `anchor` of its parent (also its own pivot, so `position` is the offset
+/// from that corner or edge inwards) at a fixed size.
+RectTransform* Place(GameObject* o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+RectTransform* Stretch(GameObject* o);
+Text* Style(Text* t, int size, TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = true);
+/// A rounded backing plate that keeps labels readable; it lets presses through.
+GameObject* Plate(World& world, const std::string& name, GameObject* parent, glm::vec2 anchor,
+                  glm::vec2 position, glm::vec2 size, Color color = {0.05f, 0.07f, 0.12f, 0.62f});
+Text* Caption(World& world, const std::string& name, GameObject* parent, std::string text, glm::vec2 anchor,
+              glm::vec2 position, glm::vec2 size, int fontSize,
+              TextAnchor alignment = TextAnchor::MiddleCenter);
+/// A blue rounded button whose click runs the public operation `operation` of `target`.
+Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Component& target,
+                  const char* operation);
+/// A button with its caption on a child ("NAMEText"), placed as Place places it.
+Button* CaptionedButton(World& world, const std::string& name, GameObject* parent, Component& target,
+                        const char* operation, std::string caption, glm::vec2 anchor, glm::vec2 position,
+                        glm::vec2 size, int fontSize = 26);
+
+}  // namespace rv::content
