@@ -3,7 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "content/CarSelectionScene.h"
+#include "content/CompleteScene.h"
 #include "content/LevelSceneLoader.h"
+#include "content/LevelScene.h"
+#include "content/LoadingScene.h"
+#include "content/MenuScene.h"
 #include "content/RaceScene.h"
 #include "content/TrackLayout.h"
 #include "content/TrackLoader.h"
@@ -16,13 +21,6 @@
 namespace rv::content {
 
 namespace {
-
-void BuildComplete(World& world) {
-  world.CreateObject("Complete");
-  GameObject* label = world.CreateObject("Result");
-  label->AddComponent<Text>();
-  world.CreateObject("finishwe")->AddComponent<race::finishwe>()->Result = label->GetComponent<Text>();
-}
 
 void BuildLevelLoading(World& world) {
   world.CreateObject("loadingScene");
@@ -77,8 +75,16 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
       });
     } else if (scene == "loadingScene") {
       RegisterScene(scenes, scene, BuildLevelLoading);
+    } else if (scene == "Loading") {
+      RegisterScene(scenes, scene, BuildLoadingScene);
+    } else if (scene == "Menu") {
+      RegisterScene(scenes, scene, BuildMenuScene);
+    } else if (scene == "CarSelection") {
+      RegisterScene(scenes, scene, BuildCarSelectionScene);
+    } else if (scene == "Level") {
+      RegisterScene(scenes, scene, BuildLevelScene);
     } else if (scene == "Complete") {
-      RegisterScene(scenes, scene, BuildComplete);
+      RegisterScene(scenes, scene, BuildCompleteScene);
     } else {
       RegisterScene(scenes, scene, [scene](World& world) { world.CreateObject(scene); });
     }

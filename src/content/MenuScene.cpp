@@ -1,0 +1,9 @@
+#include "content/MenuScene.h"
+
+namespace rv::content {
+
+void BuildMenuScene(World& world) {
+  world.CreateObject("Menu");
+}
+
+}  // namespace rv::content
