@@ -1,5 +1,8 @@
 #include "race/GamePauseManager.h"
 
+#include "ads/AdsManager.h"
+#include "menus/AudioScript.h"
+
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
@@ -29,7 +32,9 @@ void GamePauseManager::DescribeOperations(Ops<GamePauseManager>& ops) {
 
 void GamePauseManager::Start() {
   pausebool = false;
-  // The small banner is asked for here once the ad orchestrator exists.
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->ShowSmallBanner();
+  }
 }
 
 void GamePauseManager::Update() {
@@ -49,21 +54,30 @@ void GamePauseManager::Update() {
 void GamePauseManager::OnPauseGame() {
   Time::SetTimeScale(0.0f);
   pausebool = true;
-  // The background music is stopped here once the music player exists.
-  // The interstitial, then the large banner, are asked for here once the ad orchestrator exists.
+  if (menus::AudioScript* music = menus::AudioScript::instanceOfAudioScript) {
+    music->StopMusic_background();
+  }
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->ShowInterstitialAd();
+  }
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->ShowLargeBanner();
+  }
 }
 
 void GamePauseManager::OnResumeGame() {
   Time::SetTimeScale(1.0f);
   pausebool = false;
-  // The background music is played again here once the music player exists.
-  // The large banner is hidden here once the ad orchestrator exists.
+  if (menus::AudioScript* music = menus::AudioScript::instanceOfAudioScript) {
+    music->playMusic_background();
+  }
+  HideLargeBanner();
 }
 
 void GamePauseManager::OnRestartGame() {
   Time::SetTimeScale(1.0f);
   LoadScene(GetActiveScene().buildIndex);
-  // The large banner is hidden here once the ad orchestrator exists.
+  HideLargeBanner();
 }
 
 void GamePauseManager::OnHomeClick() {
@@ -76,7 +90,13 @@ void GamePauseManager::OnHomeClick() {
   Time::SetTimeScale(1.0f);
   LoadScene("Menu");
   pausebool = false;
-  // The large banner is hidden here once the ad orchestrator exists.
+  HideLargeBanner();
+}
+
+void GamePauseManager::HideLargeBanner() {
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->HideLargeBanner();
+  }
 }
 
 }  // namespace rv::race

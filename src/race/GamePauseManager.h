@@ -32,6 +32,9 @@ class GamePauseManager : public Component {
  protected:
   void Start() override;
   void Update() override;
+
+ private:
+  static void HideLargeBanner();
 };
 
 }  // namespace rv::race

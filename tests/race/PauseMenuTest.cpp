@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RaceFixture.h"
+#include "menus/AudioScript.h"
 
 namespace rv::race::test {
 namespace {
@@ -39,6 +40,19 @@ TEST_F(PauseTest, ButtonsPauseAndResumeAndThePanelFollowsTheFlagOnTheNextFrame) 
   Frames(1);
   ExpectPaused(false);
   EXPECT_LT(race.clock->countDown, clock);
+}
+
+TEST_F(PauseTest, PausingStopsTheBackgroundMusicAndResumingPlaysItAgain) {
+  auto* music = engine.world().CreateObject("AudioScript")->AddComponent<menus::AudioScript>();
+  music->volume = 0.5f;
+  Frames(1);
+  ASSERT_EQ(menus::AudioScript::instanceOfAudioScript, music);
+  ASSERT_TRUE(music->BackgroundSource()->IsPlaying());
+  ASSERT_TRUE(race.pauseButton->Click());
+  EXPECT_FALSE(music->BackgroundSource()->IsPlaying());
+  Frames(1);  // the panel, and its resume button, open on the next frame
+  ASSERT_TRUE(race.resumeButton->Click());
+  EXPECT_TRUE(music->BackgroundSource()->IsPlaying());
 }
 
 TEST_F(PauseTest, BackKeyTogglesByWhetherThePanelIsShown) {
