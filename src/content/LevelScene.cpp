@@ -1,9 +1,161 @@
 #include "content/LevelScene.h"
 
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "content/ScreenLayout.h"
+#include "garage/LevelManager.h"
+#include "garage/PreferenceManager.h"
+#include "platform/core/Color.h"
+#include "platform/core/Layers.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
 namespace rv::content {
 
+namespace {
+
+constexpr int kLevels = 10;
+constexpr int kCarouselPages = 4;
+constexpr int kLauncherLevels = 5;
+constexpr int kGridColumns = 5;
+constexpr float kTile = 108.0f;
+constexpr float kTileGap = 16.0f;
+constexpr float kGridMargin = 20.0f;
+
+// One colour per carousel page, so the page that shows is told apart at a glance.
+constexpr std::array<Color, kCarouselPages> kPageColors{{
+    {0.18f, 0.52f, 0.30f, 0.95f},
+    {0.70f, 0.46f, 0.12f, 0.95f},
+    {0.52f, 0.20f, 0.58f, 0.95f},
+    {0.66f, 0.18f, 0.20f, 0.95f},
+}};
+
+GameObject* Picture(World& world, const std::string& name, GameObject* parent, const char* sprite,
+                    Color color, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  GameObject* o = Child(world, name, parent);
+  o->SetLayer(Layers::kUI);
+  Place(o, anchor, position, size);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = sprite;
+  image->color = color;
+  // A picture on a button must not take the press meant for the button.
+  image->raycastTarget = false;
+  return o;
+}
+
+// A padlock: a ring for the shackle with a rounded body over its lower half. The object itself is
+// the lock icon the launcher shows and hides; the two pictures are its children.
+GameObject* Padlock(World& world, const std::string& name, GameObject* parent) {
+  GameObject* lock = Child(world, name, parent);
+  lock->SetLayer(Layers::kUI);
+  Place(lock, kTopRight, {-5.0f, -5.0f}, {30.0f, 36.0f});
+  const Color metal{0.95f, 0.78f, 0.22f, 1.0f};
+  Picture(world, name + "Shackle", lock, "ring", metal, kTop, {0.0f, 0.0f}, {21.0f, 21.0f});
+  Picture(world, name + "Body", lock, "rounded", metal, kBottom, {0.0f, 0.0f}, {30.0f, 22.0f});
+  return lock;
+}
+
+void Tinted(Button* button, Color color) {
+  button->GetComponent<Image>()->color = color;
+}
+
+}  // namespace
+
 void BuildLevelScene(World& world) {
-  world.CreateObject("Level");
+  GameObject* canvas = world.CreateObject("LevelCanvas");
+  canvas->SetLayer(Layers::kUI);
+  canvas->AddComponent<Canvas>();
+  GameObject* backdrop = Child(world, "Backdrop", canvas);
+  backdrop->SetLayer(Layers::kUI);
+  Stretch(backdrop);
+  auto* backdropImage = backdrop->AddComponent<Image>();
+  backdropImage->color = {0.07f, 0.1f, 0.17f, 1.0f};
+  backdropImage->raycastTarget = false;
+
+  GameObject* selectionObject = world.CreateObject("PreferenceManager");
+  auto* selection = selectionObject->AddComponent<garage::PreferenceManager>();
+  GameObject* launcherObject = world.CreateObject("LevelManager");
+  auto* launcher = launcherObject->AddComponent<garage::LevelManager>();
+
+  Caption(world, "LevelTitle", canvas, "SELECT LEVEL", kTop, {0.0f, -18.0f}, {640.0f, 72.0f}, 52);
+  CaptionedButton(world, "OnBackGarage", canvas, *selection, "OnBackGarage", "BACK", kTopLeft,
+                  {16.0f, -16.0f}, {150.0f, 60.0f});
+
+  // Left: every level, two rows of five. Levels 2 to 10 carry the lock icon the launcher keeps
+  // in step with the store.
+  const float gridWidth = kGridMargin * 2.0f + kGridColumns * kTile + (kGridColumns - 1) * kTileGap;
+  const float gridHeight = kGridMargin * 2.0f + 2.0f * kTile + kTileGap + 40.0f;
+  GameObject* grid = Plate(world, "LevelGrid", canvas, kLeft, {32.0f, 30.0f}, {gridWidth, gridHeight});
+  Caption(world, "LevelGridTitle", grid, "ALL LEVELS", kTop, {0.0f, -10.0f}, {gridWidth, 40.0f}, 28);
+  for (int level = 1; level <= kLevels; ++level) {
+    const int column = (level - 1) % kGridColumns;
+    const int row = (level - 1) / kGridColumns;
+    const glm::vec2 at{kGridMargin + static_cast<float>(column) * (kTile + kTileGap),
+                       -kGridMargin - 40.0f - static_cast<float>(row) * (kTile + kTileGap)};
+    const std::string operation = "Level" + std::to_string(level) + "OnClick";
+    Button* button = CaptionedButton(world, operation, grid, *selection, operation.c_str(),
+                                     std::to_string(level), kTopLeft, at, {kTile, kTile}, 44);
+    if (level >= 2) {
+      launcher->LevelLocks.push_back(
+          Padlock(world, Indexed("LevelLocks", static_cast<std::size_t>(level - 2)), &button->gameObject()));
+    }
+  }
+
+  // Right: the carousel of the first four levels, one page at a time, and its play button.
+  GameObject* carousel = Plate(world, "Carousel", canvas, kRight, {-32.0f, 30.0f}, {480.0f, gridHeight});
+  for (int page = 0; page < kCarouselPages; ++page) {
+    GameObject* card = Plate(world, Indexed("LevelsMain", static_cast<std::size_t>(page)), carousel, kTop,
+                             {0.0f, -20.0f}, {300.0f, 180.0f}, kPageColors[static_cast<std::size_t>(page)]);
+    Caption(world, "LevelsMainTitle" + std::to_string(page + 1), card, "LEVEL " + std::to_string(page + 1),
+            kCentre, {0.0f, 18.0f}, {280.0f, 70.0f}, 46);
+    Caption(world, "LevelsMainPage" + std::to_string(page + 1), card,
+            std::to_string(page + 1) + " / " + std::to_string(kCarouselPages), kBottom, {0.0f, 14.0f},
+            {280.0f, 40.0f}, 24);
+    card->SetActive(page == 0);
+    selection->LevelsMain.push_back(card);
+  }
+  CaptionedButton(world, "OnPreviousClick", carousel, *selection, "OnPreviousClick", "<", kTopLeft,
+                  {18.0f, -80.0f}, {64.0f, 64.0f}, 40);
+  CaptionedButton(world, "OnNextClick", carousel, *selection, "OnNextClick", ">", kTopRight, {-18.0f, -80.0f},
+                  {64.0f, 64.0f}, 40);
+  Tinted(CaptionedButton(world, "OnLevelsSelect", carousel, *selection, "OnLevelsSelect", "PLAY", kBottom,
+                         {0.0f, 20.0f}, {240.0f, 64.0f}, 32),
+         {0.12f, 0.62f, 0.28f, 0.95f});
+
+  // Bottom: the quick launcher of the first five levels, by way of the loading screen.
+  GameObject* strip = Plate(world, "QuickRace", canvas, kBottom, {0.0f, 24.0f}, {1216.0f, 96.0f});
+  Caption(world, "QuickRaceTitle", strip, "QUICK RACE", kLeft, {24.0f, 0.0f}, {220.0f, 60.0f}, 30,
+          TextAnchor::MiddleLeft);
+  for (int level = 1; level <= kLauncherLevels; ++level) {
+    const std::string operation = "Level" + std::to_string(level);
+    CaptionedButton(world, operation, strip, *launcher, operation.c_str(), "LEVEL " + std::to_string(level),
+                    kLeft, {260.0f + static_cast<float>(level - 1) * 156.0f, 0.0f}, {140.0f, 60.0f}, 24);
+  }
+  Tinted(CaptionedButton(world, "Back", strip, *launcher, "Back", "GARAGE", kRight, {-24.0f, 0.0f},
+                         {150.0f, 60.0f}, 24),
+         {0.36f, 0.38f, 0.46f, 0.95f});
+
+  // Over everything once a level has been chosen: the screen dims and the loading word shows. The
+  // dimmed panel takes every press, so nothing else is chosen while the scene change waits.
+  GameObject* panel = Child(world, "LevelPanel", canvas);
+  panel->SetLayer(Layers::kUI);
+  Stretch(panel);
+  panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
+  Caption(world, "LevelPanelTitle", panel, "GET READY", kCentre, {0.0f, 90.0f}, {600.0f, 80.0f}, 56);
+  panel->SetActive(false);
+  selection->LevelPanel = panel;
+
+  GameObject* loading =
+      &Caption(world, "Loading", canvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)
+           ->gameObject();
+  loading->SetActive(false);
+  selection->Loading = loading;
+  launcher->Loading = loading;
 }
 
 }  // namespace rv::content
