@@ -13,6 +13,7 @@
 #include "menus/NotificationHandler.h"
 #include "menus/RewardPanel.h"
 #include "menus/SettingsButtonRotator.h"
+#include "menus/ShareConfirmation.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/ui/Canvas.h"
@@ -237,6 +238,13 @@ void BuildMenuScene(World& world) {
   Caption(world, "LoadingText", loading, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48);
   loading->SetActive(false);
   menu->Loading = loading;
+
+  // --- the share notice: the desktop has no share sheet, so the player is told where the text went ---
+  GameObject* notice = Plate(world, "ShareNotice", canvas, kBottom, {0.0f, 110.0f}, {620.0f, 56.0f},
+                             {0.05f, 0.07f, 0.12f, 0.9f});
+  Caption(world, "ShareNoticeText", notice, "Copied to the clipboard: paste it to share", kCentre,
+          {0.0f, 0.0f}, {600.0f, 50.0f}, 24);
+  world.CreateObject("ShareConfirmation")->AddComponent<menus::ShareConfirmation>()->notice = notice;
 }
 
 }  // namespace rv::content
