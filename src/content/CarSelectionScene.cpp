@@ -17,6 +17,7 @@
 #include "garage/GenericPaintable.h"
 #include "garage/VehicleSelection.h"
 #include "garage/car_display_rotate.h"
+#include "menus/AudioScript.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Ref.h"
@@ -163,6 +164,8 @@ void PaintButtons(World& world, GameObject* canvas) {
 }  // namespace
 
 void BuildCarSelectionScene(World& world) {
+  // The menus' music plays on through the garage and the level screen, each scene with its own player.
+  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
   GameObject* root = world.CreateObject("CarSelection");
   auto* garage = root->AddComponent<VehicleSelection>();
 

@@ -7,6 +7,7 @@
 #include "content/ScreenLayout.h"
 #include "garage/LevelManager.h"
 #include "garage/PreferenceManager.h"
+#include "menus/AudioScript.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/ui/Button.h"
@@ -67,6 +68,8 @@ void Tinted(Button* button, Color color) {
 }  // namespace
 
 void BuildLevelScene(World& world) {
+  // The menus' music plays on through the garage and the level screen, each scene with its own player.
+  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
   GameObject* canvas = world.CreateObject("LevelCanvas");
   canvas->SetLayer(Layers::kUI);
   canvas->AddComponent<Canvas>();

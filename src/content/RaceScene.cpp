@@ -9,6 +9,7 @@
 #include "content/CarModels.h"
 #include "content/RaceDressing.h"
 #include "content/ScreenLayout.h"
+#include "menus/AudioScript.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
@@ -575,12 +576,8 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   loading->SetActive(false);
   pause->Loading = loading;
 
-  // The race's own tune, under the engines.
-  GameObject* music = world.CreateObject("RaceMusic");
-  auto* tune = music->AddComponent<AudioSource>();
-  tune->clip = SoundSynth::Music();
-  tune->loop = true;
-  tune->SetVolume(0.35f);
+  // The race's tune, under the engines; the pause menu stops and starts it through the player.
+  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.35f;
 
   // --- how it looks: the meshes of the road, the cars and the scenery, the sky and the sun ---
   DressRaceScene(world, track);
