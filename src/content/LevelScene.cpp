@@ -36,19 +36,6 @@ constexpr std::array<Color, kCarouselPages> kPageColors{{
     {0.66f, 0.18f, 0.20f, 0.95f},
 }};
 
-GameObject* Picture(World& world, const std::string& name, GameObject* parent, const char* sprite,
-                    Color color, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  GameObject* o = Child(world, name, parent);
-  o->SetLayer(Layers::kUI);
-  Place(o, anchor, position, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = sprite;
-  image->color = color;
-  // A picture on a button must not take the press meant for the button.
-  image->raycastTarget = false;
-  return o;
-}
-
 // A padlock: a ring for the shackle with a rounded body over its lower half. The object itself is
 // the lock icon the launcher shows and hides; the two pictures are its children.
 GameObject* Padlock(World& world, const std::string& name, GameObject* parent) {

@@ -36,18 +36,6 @@ GameObject* Overlay(World& world, const std::string& name, GameObject* parent, f
   return o;
 }
 
-GameObject* Picture(World& world, const std::string& name, GameObject* parent, const char* sprite,
-                    Color color, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  GameObject* o = Child(world, name, parent);
-  o->SetLayer(Layers::kUI);
-  Place(o, anchor, position, size);
-  auto* image = o->AddComponent<Image>();
-  image->sprite = sprite;
-  image->color = color;
-  image->raycastTarget = false;
-  return o;
-}
-
 // Every button of the menu ticks when pressed.
 Button* Clicking(Button* button, menus::AudioScript& audio) {
   button->onClick.AddListener(audio, "playMusic_button");

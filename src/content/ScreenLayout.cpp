@@ -71,6 +71,18 @@ Text* Caption(World& world, const std::string& name, GameObject* parent, std::st
   return t;
 }
 
+GameObject* Picture(World& world, const std::string& name, GameObject* parent, const char* sprite,
+                    Color color, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  GameObject* o = Child(world, name, parent);
+  o->SetLayer(Layers::kUI);
+  Place(o, anchor, position, size);
+  auto* image = o->AddComponent<Image>();
+  image->sprite = sprite;
+  image->color = color;
+  image->raycastTarget = false;
+  return o;
+}
+
 Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Component& target,
                   const char* operation) {
   GameObject* o = Child(world, name, parent);

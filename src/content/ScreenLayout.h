@@ -43,6 +43,10 @@ GameObject* Plate(World& world, const std::string& name, GameObject* parent, glm
 Text* Caption(World& world, const std::string& name, GameObject* parent, std::string text, glm::vec2 anchor,
               glm::vec2 position, glm::vec2 size, int fontSize,
               TextAnchor alignment = TextAnchor::MiddleCenter);
+/// A picture (a named sprite in a colour) that lets presses through to what lies under it, such as
+/// the button it decorates.
+GameObject* Picture(World& world, const std::string& name, GameObject* parent, const char* sprite,
+                    Color color, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
 /// A blue rounded button whose click runs the public operation `operation` of `target`.
 Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Component& target,
                   const char* operation);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 namespace rv::menus {
@@ -22,6 +23,15 @@ Image& LoadingIndicator::FilledImage() const {
 
 void LoadingIndicator::Turn(float degrees) {
   transform().Rotate(glm::vec3(0.0f, 0.0f, degrees), Space::Self);
+}
+
+void LoadingIndicator::StepFillAndWrap(float speed) const {
+  Image& image = FilledImage();
+  if (image.FillAmount() == 1.0f) {
+    image.SetFillAmount(0.0f);
+  } else {
+    image.SetFillAmount(image.FillAmount() + speed * Time::DeltaTime());
+  }
 }
 
 }  // namespace rv::menus

@@ -19,6 +19,9 @@ class LoadingIndicator : public Component {
   void TakeOwnParts();
   /// The image; throws when the object has none, so that the frame step is logged and tried again.
   Image& FilledImage() const;
+  /// Fills the image by `speed` per second of game time and starts it over once it is full (the image
+  /// stops a fill at exactly 1).
+  void StepFillAndWrap(float speed) const;
   /// Turns the object about its own z axis.
   void Turn(float degrees);
 };

@@ -1,7 +1,5 @@
 #include "menus/loadingbar.h"
 
-#include "platform/core/Time.h"
-
 namespace rv::menus {
 
 void loadingbar::Start() {
@@ -10,13 +8,7 @@ void loadingbar::Start() {
 }
 
 void loadingbar::Update() {
-  Image& image = FilledImage();
-  // The image stops a fill at exactly 1, which is what makes the bar start over.
-  if (image.FillAmount() == 1.0f) {
-    image.SetFillAmount(0.0f);
-  } else {
-    image.SetFillAmount(image.FillAmount() + speed * Time::DeltaTime());
-  }
+  StepFillAndWrap(speed);
 }
 
 }  // namespace rv::menus

@@ -1,7 +1,5 @@
 #include "menus/loadingcolorful.h"
 
-#include "platform/core/Time.h"
-
 namespace rv::menus {
 
 void loadingcolorful::Start() {
@@ -10,13 +8,7 @@ void loadingcolorful::Start() {
 }
 
 void loadingcolorful::Update() {
-  Image& image = FilledImage();
-  // The image stops a fill at exactly 1, which is what makes the bar start over.
-  if (image.FillAmount() == 1.0f) {
-    image.SetFillAmount(0.0f);
-  } else {
-    image.SetFillAmount(image.FillAmount() + speed * Time::DeltaTime());
-  }
+  StepFillAndWrap(speed);
 }
 
 }  // namespace rv::menus
