@@ -159,7 +159,10 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   tap X Y | mouse click X Y      a finger or the mouse pressed and let go at X, Y (pixels from the
                                  bottom-left corner of the screen) over the next two frames
   screenshot FILE                draw the current frame (offscreen, at --width x --height) into a PNG
-  ads ...                        not available yet in this build
+  ads UNIT fill|nofill|error     how the simulated ad networks answer the next loads of UNIT (a
+                                 unit id or placement from data/ads.json, a test unit such as
+                                 test/rewarded, "consent" for the consent service, or "all")
+  ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line.
 )";
 }

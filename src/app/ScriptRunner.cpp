@@ -11,6 +11,7 @@
 
 #include "app/GameView.h"
 #include "content/RaceScene.h"
+#include "platform/ads/AdNetworkSimulator.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -179,7 +180,7 @@ std::string ScriptRunner::Execute(const Words& words) {
     return DoPointer(words);
   }
   if (command == "ads") {
-    return Quote(command) + " is not available yet in this build";
+    return DoAds(words);
   }
   return "unknown command " + Quote(command);
 }
@@ -469,6 +470,47 @@ std::string ScriptRunner::DoPointer(const Words& words) {
     input.ReleaseMouse(0);
   }
   RunFrames(1);
+  return {};
+}
+
+std::string ScriptRunner::DoAds(const Words& words) {
+  // `ads UNIT fill|nofill|error`: how the simulated networks answer the next loads of UNIT (a unit
+  // id, a placement, "consent" or "all"); `ads show complete|skip|fail`: end the ad on screen.
+  if (words.size() != 3) {
+    return WrongArguments("ads UNIT fill|nofill|error  or  ads show complete|skip|fail");
+  }
+  adnet::AdNetworkSimulator* networks = adnet::AdNetworkSimulator::Instance();
+  if (networks == nullptr) {
+    return "the ad networks are not running";
+  }
+  const std::string& what = words[2].text;
+  if (words[1].text == "show" && !words[1].quoted) {
+    adnet::ShowEnd how = adnet::ShowEnd::Completed;
+    if (what == "complete") {
+      how = adnet::ShowEnd::Completed;
+    } else if (what == "skip") {
+      how = adnet::ShowEnd::Skipped;
+    } else if (what == "fail") {
+      how = adnet::ShowEnd::Failed;
+    } else {
+      return Expected("complete, skip or fail", Quote(what));
+    }
+    if (!networks->EndShowing(how)) {
+      return Expected("an ad on screen", "none");
+    }
+    return {};
+  }
+  adnet::LoadOutcome outcome = adnet::LoadOutcome::Fill;
+  if (what == "fill") {
+    outcome = adnet::LoadOutcome::Fill;
+  } else if (what == "nofill") {
+    outcome = adnet::LoadOutcome::NoFill;
+  } else if (what == "error") {
+    outcome = adnet::LoadOutcome::Error;
+  } else {
+    return Expected("fill, nofill or error", Quote(what));
+  }
+  networks->SetOutcome(words[1].text, outcome);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/Rewarded.h"
 #include "content/CarMeshes.h"
 #include "content/CarModels.h"
 #include "content/MeshBuilder.h"
@@ -163,7 +164,7 @@ void PaintButtons(World& world, GameObject* canvas) {
 
 }  // namespace
 
-void BuildCarSelectionScene(World& world) {
+void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   // The menus' music plays on through the garage and the level screen, each scene with its own player.
   world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
   GameObject* root = world.CreateObject("CarSelection");
@@ -199,7 +200,8 @@ void BuildCarSelectionScene(World& world) {
   CaptionedButton(world, "BackButton", canvas, *garage, "OnBackMenu", "BACK", kTopLeft, {16.0f, -16.0f},
                   {150.0f, 58.0f});
 
-  GameObject* coinsPlate = Plate(world, "CoinsPanel", canvas, kTopRight, {-16.0f, -16.0f}, {240.0f, 58.0f});
+  GameObject* coinsPlate = Plate(world, "CoinsPanel", canvas, kTopRight, {-16.0f, -16.0f - kTopBannerRoom},
+                                 {240.0f, 58.0f});
   Caption(world, "CoinsCaption", coinsPlate, "COINS", kLeft, {14.0f, 0.0f}, {100.0f, 58.0f}, 22,
           TextAnchor::MiddleLeft);
   const Ref<Text> coins = Caption(world, "CoinsText", coinsPlate, "", kRight, {-14.0f, 0.0f}, {130.0f, 58.0f},
@@ -247,6 +249,20 @@ void BuildCarSelectionScene(World& world) {
   }
 
   PaintButtons(world, canvas);
+
+  // The rewarded car video: each one watched to its end adds one to the counter of the car on
+  // display. Its button does nothing until the video has loaded (the component arms it).
+  Button* video = CaptionedButton(world, "_showAdButton", canvas, *garage, "BuyCarsUnlock", "WATCH A VIDEO",
+                                  kBottomLeft, {24.0f, 24.0f}, {240.0f, 72.0f}, 26);
+  video->onClick.RemoveAllListeners();
+  video->GetComponent<Image>()->color = {0.85f, 0.45f, 0.1f, 0.95f};
+  GameObject* rewardedObject = world.CreateObject("Rewarded");
+  // Its button must be set before it wakes up, which it does once its object is active.
+  rewardedObject->SetActive(false);
+  auto* rewarded = rewardedObject->AddComponent<ads::Rewarded>();
+  rewarded->_showAdButton = video;
+  rewarded->_androidAdUnitId = ads.carVideoPlacement;
+  rewardedObject->SetActive(true);
 
   // While a scene change waits, a dimmed screen that takes every press.
   GameObject* loading = Child(world, "Loading", canvas);

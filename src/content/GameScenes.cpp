@@ -52,7 +52,7 @@ std::string LoadGameContent(GameContent& content) {
     return set.error;
   }
   content.tracks = std::move(set.tracks);
-  return {};
+  return LoadAdsSettings((data.path / "ads.json").string(), content.ads);
 }
 
 void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent> content) {
@@ -76,11 +76,15 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
     } else if (scene == "loadingScene") {
       RegisterScene(scenes, scene, BuildLevelLoading);
     } else if (scene == "Loading") {
-      RegisterScene(scenes, scene, BuildLoadingScene);
+      RegisterScene(scenes, scene, [content](World& world) {
+        BuildLoadingScene(world, content != nullptr ? content->ads : AdsSettings{});
+      });
     } else if (scene == "Menu") {
       RegisterScene(scenes, scene, BuildMenuScene);
     } else if (scene == "CarSelection") {
-      RegisterScene(scenes, scene, BuildCarSelectionScene);
+      RegisterScene(scenes, scene, [content](World& world) {
+        BuildCarSelectionScene(world, content != nullptr ? content->ads : AdsSettings{});
+      });
     } else if (scene == "Level") {
       RegisterScene(scenes, scene, BuildLevelScene);
     } else if (scene == "Complete") {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/AdsSettings.h"
 #include "content/TrackLayout.h"
 #include "platform/core/SceneManager.h"
 
@@ -26,9 +27,11 @@ struct GameContent {
   /// Every race on the small test loop with the opponents parked on the grid, so that a script can
   /// move every car itself by entering triggers (`--test-track`).
   bool parkedTestTrack = false;
+  /// The ad units, placements and the simulated networks' behaviour (data/ads.json).
+  AdsSettings ads;
 };
 
-/// Reads the ten tracks from the game's data folder. Returns "" when all is well, else the first
+/// Reads the ten tracks and the ad settings from the game's data folder. Returns "" when all is well, else the first
 /// error ("FILE: FIELD: what is wrong", or where the data folder was looked for).
 std::string LoadGameContent(GameContent& content);
 

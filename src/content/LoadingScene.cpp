@@ -1,5 +1,6 @@
 #include "content/LoadingScene.h"
 
+#include "content/AdsSetup.h"
 #include "content/ScreenLayout.h"
 #include "menus/Loading.h"
 #include "menus/LoadingScript.h"
@@ -34,8 +35,9 @@ Image* FilledImage(World& world, const std::string& name, GameObject* parent, co
 
 }  // namespace
 
-void BuildLoadingScene(World& world) {
+void BuildLoadingScene(World& world, const AdsSettings& ads) {
   world.CreateObject("Loading");
+  AddAdsStartUp(world, ads);
   GameObject* canvas = world.CreateObject("LoadingCanvas");
   canvas->SetLayer(Layers::kUI);
   canvas->AddComponent<Canvas>();

@@ -274,7 +274,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // The place display, top right under the map: made first because every garage car's place
   // component writes into it.
   GameObject* placePlate =
-      Plate(world, "PositionPanel", canvas, kTopRight, {-16.0f, -288.0f}, {200.0f, 72.0f});
+      Plate(world, "PositionPanel", canvas, kTopRight, {-16.0f, -288.0f - kTopBannerRoom}, {200.0f, 72.0f});
   Caption(world, "PositionCaption", placePlate, "POS", kTopLeft, {14.0f, -8.0f}, {70.0f, 56.0f}, 22,
           TextAnchor::MiddleLeft);
   Text* positionLabel = Caption(world, "PositionIndicator", placePlate, "", kTopRight, {-14.0f, -4.0f},
@@ -352,7 +352,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
                                         {190.0f, kRow}, 22, TextAnchor::MiddleLeft);
   }
   // Top right, under the map: the lap; the place display sits under it.
-  GameObject* lapPlate = Plate(world, "LapPanel", canvas, kTopRight, {-16.0f, -232.0f}, {200.0f, 48.0f});
+  GameObject* lapPlate = Plate(world, "LapPanel", canvas, kTopRight, {-16.0f, -232.0f - kTopBannerRoom}, {200.0f, 48.0f});
   Caption(world, "LapCaption", lapPlate, "LAP", kTopLeft, {14.0f, 0.0f}, {70.0f, 48.0f}, 22,
           TextAnchor::MiddleLeft);
   standings->LapIndicator = Caption(world, "LapIndicator", lapPlate, "0/2", kTopRight, {-14.0f, 0.0f},
@@ -613,7 +613,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   const int mapLayer = Layers::NameToLayer(race::MiniMap::kLayerName);
   GameObject* frame = Child(world, "MiniMapFrame", canvas);
   frame->SetLayer(Layers::kUI);
-  Place(frame, kTopRight, {-16.0f, -16.0f}, {200.0f, 200.0f});
+  Place(frame, kTopRight, {-16.0f, -16.0f - kTopBannerRoom}, {200.0f, 200.0f});
   // A thin light edge round the map's picture, which the map camera draws under the interface.
   const std::array<std::pair<glm::vec2, glm::vec2>, 4> edges = {{{{0.0f, 1.0f}, {1.0f, 1.0f}},
                                                                  {{0.0f, 0.0f}, {1.0f, 0.0f}},

@@ -20,6 +20,10 @@ namespace rv::content {
 constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
 constexpr glm::vec2 kTop{0.5f, 1.0f};
 constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+
+/// The small banner (320 x 50) stands at the top right of every screen that asks for it; what a
+/// screen puts in that corner starts this far down, so that the banner hides none of it.
+constexpr float kTopBannerRoom = 56.0f;
 constexpr glm::vec2 kLeft{0.0f, 0.5f};
 constexpr glm::vec2 kCentre{0.5f, 0.5f};
 constexpr glm::vec2 kRight{1.0f, 0.5f};

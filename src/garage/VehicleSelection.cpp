@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ads/AdsManager.h"
+#include "ads/Rewarded.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -65,6 +66,7 @@ void VehicleSelection::DescribeOperations(Ops<VehicleSelection>& ops) {
   ops.Add("OnNextClick", &VehicleSelection::OnNextClick);
   ops.Add("OnPreviousClick", &VehicleSelection::OnPreviousClick);
   ops.Add("BuyCar", &VehicleSelection::BuyCar);
+  ops.Add("BuyCarsUnlock", &VehicleSelection::BuyCarsUnlock);
   ops.Add("WatchAdToUnlockCar", &VehicleSelection::WatchAdToUnlockCar);
   ops.Add("OnLevelClick", &VehicleSelection::OnLevelClick);
   ops.Add("OnBackMenu", &VehicleSelection::OnBackMenu);
@@ -75,6 +77,7 @@ void VehicleSelection::DescribeOperations(Ops<VehicleSelection>& ops) {
 
 void VehicleSelection::Start() {
   Instance = this;
+  ads::CarOnDisplay::garage = this;
   // A race left paused may have stopped time; the garage's waits need it running.
   Time::SetTimeScale(1.0f);
   if (CurrentCar == kFirstPosition) {
@@ -91,6 +94,9 @@ void VehicleSelection::Start() {
 void VehicleSelection::OnDestroy() {
   if (Instance == this) {
     Instance = nullptr;
+  }
+  if (ads::CarOnDisplay::garage == this) {
+    ads::CarOnDisplay::garage = nullptr;
   }
 }
 
@@ -277,6 +283,12 @@ void VehicleSelection::SubscribeToCarUnlocks(ads::AdsManager& ads) {
 void VehicleSelection::WatchAdToUnlockCar(const std::string& carId) {
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
     ads->ShowAd(ads::RewardType::UnlockCar, carId);
+  }
+}
+
+void VehicleSelection::BuyCarsUnlock() {
+  if (ads::Rewarded* rewarded = ads::Rewarded::instance) {
+    rewarded->ShowAd();
   }
 }
 

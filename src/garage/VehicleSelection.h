@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/CarOnDisplay.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Text.h"
@@ -20,7 +21,7 @@ namespace rv::garage {
 /// more is usable, and unlocking writes the car's full value (3, or 6 for the last car). Everything
 /// the screen shows follows the store every frame, so an unlock that arrives from an ad shows at once.
 /// Fields keep the order in which the garage declares them.
-class VehicleSelection : public Component {
+class VehicleSelection : public Component, public ads::CarOnDisplay {
   RV_COMPONENT(VehicleSelection)
 
  public:
@@ -65,6 +66,8 @@ class VehicleSelection : public Component {
   void BuyCar(int carIndex);
   /// Asks for a rewarded ad; the car-unlocked notification then unlocks carId.
   void WatchAdToUnlockCar(const std::string& carId);
+  /// Shows the garage's rewarded car video (Rewarded), whose completion credits the car on display.
+  void BuyCarsUnlock();
   /// Proceed: the car on display races; "Level" loads 4 seconds later.
   void OnLevelClick();
   /// Back: "Menu" loads 4 seconds later.
@@ -77,6 +80,8 @@ class VehicleSelection : public Component {
   /// Writes the full counter of carId ("car1" to "car5"), or 1 for any other id, and saves the store.
   /// Also what the ad orchestrator's car-unlocked notification runs, even after the garage has closed.
   void UnlockCar(const std::string& carId);
+
+  int GaragePositionOnDisplay() const override { return CurrentCar; }
 
  protected:
   void Start() override;

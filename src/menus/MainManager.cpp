@@ -108,7 +108,7 @@ void MainManager::Click_AddCoin(int amount) {
 void MainManager::WatchAdForCoins() {
   // The coins come through OnCoinsRewarded once the ad has paid out, never from here.
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
-    ads->ShowAd(ads::RewardType::Coins500, "");
+    ads->ShowAd(ads::RewardType::Coins500, std::nullopt);
   }
 }
 

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "ads/Rewarded.h"
+#include "ads/RunningOrchestrator.h"
+#include "platform/ads/AdNetworkSimulator.h"
 #include "garage/VehicleSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -397,6 +400,29 @@ TEST_F(VehicleSelectionTest, ANewOrchestratorGetsItsOwnSubscription) {
   EXPECT_EQ(second->OnCarUnlocked.Count(), 1u);
   second->OnCarUnlocked.Invoke("car5");
   EXPECT_EQ(progress::CarKey(5).Get(), 6);
+}
+
+TEST_F(VehicleSelectionTest, BuyCarsUnlockShowsTheCarVideoThatCreditsTheCarOnDisplay) {
+  OpenGarage();
+  Press("BuyCarsUnlock");  // no car video in this garage yet: nothing happens
+  ads::test::RunningOrchestrator(engine, [this] { Frames(1); });
+  GameObject* object = engine.world().CreateObject("Rewarded");
+  object->SetActive(false);
+  object->AddComponent<ads::Rewarded>()->_androidAdUnitId = "CarVideo_Test";
+  object->SetActive(true);
+  Frames(2 * 64);  // its first load 1.5 s after the start, and the answer
+  ArriveAt(4);
+  Frames(1);
+  EXPECT_FALSE(proceed->ActiveSelf()) << "car 4 is locked";
+  Press("BuyCarsUnlock");
+  Frames(1);
+  adnet::AdNetworkSimulator& networks = *adnet::AdNetworkSimulator::Instance();
+  ASSERT_TRUE(networks.Showing());
+  EXPECT_EQ(networks.ShowingUnit(), "CarVideo_Test");
+  ASSERT_TRUE(networks.EndShowing(adnet::ShowEnd::Completed));
+  Frames(2);
+  EXPECT_EQ(progress::CarKey(3).Get(), 1);
+  EXPECT_TRUE(proceed->ActiveSelf()) << "one video makes the car usable";
 }
 
 TEST_F(VehicleSelectionTest, WatchingAnAdWritesNothingItself) {

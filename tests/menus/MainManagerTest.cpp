@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "MainMenuFixture.h"
+#include "ads/RunningOrchestrator.h"
+#include "platform/ads/AdNetworkSimulator.h"
 #include "platform/core/Time.h"
 #include "platform/services/LinkOpener.h"
 #include "platform/services/Share.h"
@@ -111,6 +113,26 @@ TEST_F(CoinAdTest, AStartRetriedAfterAMiswiredSceneSubscribesOnce) {
   Frames(1);
   EXPECT_EQ(menu.coinText->text, "0");
   EXPECT_EQ(ads_->OnCoinsRewarded.Count(), 1u);
+}
+
+TEST_F(MenuTest, AWatchedCoinAdPaysThreeHundredExactlyOnceAfterManyMenuVisits) {
+  ads::test::RunningOrchestrator(engine, [this] { Frames(1); });
+  adnet::AdNetworkSimulator& networks = *adnet::AdNetworkSimulator::Instance();
+  for (int visit = 0; visit < 6; ++visit) {
+    OpenMenu();
+    Frames(2);
+    ASSERT_TRUE(engine.LoadSceneNow("CarSelection"));
+    Frames(2);
+  }
+  OpenMenu();
+  Frames(2);
+  menu.menu->WatchAdForCoins();
+  Frames(1);
+  ASSERT_TRUE(networks.Showing());
+  ASSERT_TRUE(networks.EndShowing(adnet::ShowEnd::Completed));
+  Frames(kPerSecond);
+  EXPECT_EQ(progress::kCoins.Get(), MainManager::kCoinAdReward);
+  EXPECT_EQ(menu.coinText->text, "300");
 }
 
 TEST_F(MenuTest, WithoutAnOrchestratorTheCoinAdDoesNothing) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "ads/RunningOrchestrator.h"
+#include "platform/ads/AdNetworkSimulator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -196,6 +198,24 @@ TEST_F(CompleteDetailTest, WithoutARaceClockTheLabelFailsLoudlyAndTheButtonsStil
   ASSERT_TRUE(home->Click());
   Frames(1);
   EXPECT_EQ(engine.scenes().GetActiveScene().name, "Menu");
+}
+
+TEST_F(CompleteDetailTest, OpeningShowsAnInterstitialAndTheLargeBannerAndBothButtonsHideTheBanner) {
+  ads::AdsManager* ads = ads::test::RunningOrchestrator(engine, [this] { Frames(1); });
+  adnet::AdNetworkSimulator& networks = *adnet::AdNetworkSimulator::Instance();
+  for (bool viaHome : {true, false}) {
+    SCOPED_TRACE(viaHome ? "home" : "next");
+    Frames(12);  // the next interstitial has loaded
+    FinishRace(2, 0);
+    Frames(1);
+    EXPECT_TRUE(networks.Showing());
+    EXPECT_TRUE(ads->largeBannerView->OnScreen());
+    ASSERT_TRUE(networks.EndShowing(adnet::ShowEnd::Completed));
+    Frames(2);
+    ASSERT_TRUE((viaHome ? home : next)->Click());
+    EXPECT_FALSE(ads->largeBannerView->Visible());
+    Frames(1);
+  }
 }
 
 TEST_F(CompleteDetailTest, ButtonsLeadHomeAndToLevelSelectionWithOrWithoutTheAdOrchestrator) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "RaceFixture.h"
+#include "ads/RunningOrchestrator.h"
 #include "menus/AudioScript.h"
+#include "platform/ads/AdNetworkSimulator.h"
 
 namespace rv::race::test {
 namespace {
@@ -53,6 +55,33 @@ TEST_F(PauseTest, PausingStopsTheBackgroundMusicAndResumingPlaysItAgain) {
   Frames(1);  // the panel, and its resume button, open on the next frame
   ASSERT_TRUE(race.resumeButton->Click());
   EXPECT_TRUE(music->BackgroundSource()->IsPlaying());
+}
+
+TEST_F(PauseTest, PausingShowsAnInterstitialAndTheLargeBannerAndEveryWayOutHidesTheBanner) {
+  ads::AdsManager* ads = ads::test::RunningOrchestrator(engine, [this] { Frames(1); });
+  adnet::AdNetworkSimulator& networks = *adnet::AdNetworkSimulator::Instance();
+  using Leave = bool (*)(RaceObjects&);
+  const std::pair<const char*, Leave> ways[] = {
+      {"resume", [](RaceObjects& r) { return r.resumeButton->Click(); }},
+      {"restart", [](RaceObjects& r) { return r.restartButton->Click(); }},
+      {"home", [](RaceObjects& r) { return r.homeButton->Click(); }},
+  };
+  for (const auto& [name, leave] : ways) {
+    SCOPED_TRACE(name);
+    LoadRace();
+    Frames(12);  // the next interstitial has loaded
+    EXPECT_TRUE(ads->smallBannerView->OnScreen()) << "the race asks for the small banner when it starts";
+    ASSERT_TRUE(race.pauseButton->Click());
+    Frames(1);
+    EXPECT_TRUE(networks.Showing()) << "the interstitial covers the pause menu";
+    EXPECT_EQ(Time::TimeScale(), 0.0f) << "the ad leaves the time scale alone";
+    EXPECT_TRUE(ads->largeBannerView->OnScreen());
+    ASSERT_TRUE(networks.EndShowing(adnet::ShowEnd::Skipped));
+    Frames(1);
+    ASSERT_TRUE(leave(race));
+    Frames(1);
+    EXPECT_FALSE(ads->largeBannerView->Visible());
+  }
 }
 
 TEST_F(PauseTest, BackKeyTogglesByWhetherThePanelIsShown) {

@@ -109,7 +109,8 @@ Picture Shot(const char* name) {
 }
 
 // The minimap's viewport, top right (pixels from the top-left corner), and the colour of its road.
-constexpr int kMapX0 = 1064, kMapY0 = 16, kMapX1 = 1264, kMapY1 = 216;
+// It stands under the small banner's room (the banner is 320 x 50 in the top right corner).
+constexpr int kMapX0 = 1064, kMapY0 = 72, kMapX1 = 1264, kMapY1 = 272;
 constexpr glm::vec3 kMapRoad{0.96f, 0.84f, 0.3f};
 
 // The count: the scene, the figure and the red lamp.
@@ -141,8 +142,10 @@ void CheckMidRace() {
             0.005f);
   // The clock, the lap and the place plates.
   EXPECT_GT(p.Share(530, 20, 750, 70, Bright), 0.03f);
-  EXPECT_GT(p.Share(1070, 236, 1260, 278, Bright), 0.03f);
-  EXPECT_GT(p.Share(1070, 292, 1260, 358, Bright), 0.03f);
+  EXPECT_GT(p.Share(1070, 292, 1260, 334, Bright), 0.03f);
+  EXPECT_GT(p.Share(1070, 348, 1260, 414, Bright), 0.03f);
+  // The small banner the race asks for, top right, above the map.
+  EXPECT_GT(p.Share(964, 4, 1276, 46, [](glm::vec3 c) { return c.b > 0.3f && c.r < 0.25f; }), 0.5f);
   // The map camera's own viewport shows the road in the map's colour.
   EXPECT_GT(p.Share(kMapX0, kMapY0, kMapX1, kMapY1, [](glm::vec3 c) { return Near(c, kMapRoad, 0.08f); }),
             0.03f);
@@ -170,6 +173,17 @@ void CheckPaused() {
   }
 }
 
+// Pausing first shows the interstitial, over the whole screen: the ad's label, and none of the menu.
+void CheckPausedAd() {
+  SCOPED_TRACE("paused, the interstitial");
+  const Picture ad = Shot("race-paused-ad.png");
+  ASSERT_FALSE(ad.rgb.empty());
+  EXPECT_GT(ad.Share(20, 20, 160, 52, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.4f; }), 0.05f)
+      << "the TEST AD label";
+  EXPECT_LT(ad.Share(490, 295, 790, 345, [](glm::vec3 c) { return c.b > 0.7f && c.r < 0.3f; }), 0.05f)
+      << "the pause menu's buttons are covered";
+}
+
 // One test, not three: the pictures come from one run of the script, and separate test processes
 // running side by side would each write over the others' pictures.
 TEST(RaceScreensTest, CountdownMidRaceAndPauseShowWhatThePlayerNeeds) {
@@ -179,6 +193,7 @@ TEST(RaceScreensTest, CountdownMidRaceAndPauseShowWhatThePlayerNeeds) {
   }
   CheckCountdown();
   CheckMidRace();
+  CheckPausedAd();
   CheckPaused();
 }
 

@@ -238,7 +238,16 @@ namespace {
 const InputState& CurrentInput() {
   static const InputState none;
   Engine* e = Engine::Current();
-  return e != nullptr ? e->input() : none;
+  if (e == nullptr) {
+    return none;
+  }
+  if (e->input().Withheld()) {
+    // Nothing pressed or touched, on a screen of the real size (layouts still read it).
+    static InputState blank;
+    blank.SetScreenSize(e->input().ScreenWidth(), e->input().ScreenHeight());
+    return blank;
+  }
+  return e->input();
 }
 
 }  // namespace

@@ -118,6 +118,11 @@ class InputState {
   void SetScreenSize(int width, int height);
   /// Everything released, no touches (a lost window focus, a scene-independent reset).
   void ReleaseAll();
+  /// While withheld, components reading through `Input` see no keys, pointer, touches, tilt or pad
+  /// (only the screen size): something drawn over the game (a full-screen ad) takes the input and
+  /// reads this state directly.
+  void SetWithheld(bool withheld) { withheld_ = withheld; }
+  bool Withheld() const { return withheld_; }
 
   // --- frame boundaries (engine) ---
   void BeginFrame();
@@ -179,9 +184,10 @@ class InputState {
   std::array<bool, static_cast<std::size_t>(GamepadButton::Count)> buttons_{};
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
+  bool withheld_ = false;
 };
 
-/// Read access for components, through the running engine.
+/// Read access for components, through the running engine (nothing while the input is withheld).
 class Input {
  public:
   static bool GetKey(Key key);
