@@ -181,9 +181,9 @@ void AdsManager::CreateLargeBannerView() {
 }
 
 void AdsManager::CreateSmallBannerView() {
-  smallBannerView =
-      CreateBannerView(std::move(smallBannerView), Unit(smallBannerId, adnet::PrimaryAdNetwork::kTestBannerUnit),
-                       adnet::AdSize::Banner(), adnet::AdPosition::TopRight);
+  smallBannerView = CreateBannerView(std::move(smallBannerView),
+                                     Unit(smallBannerId, adnet::PrimaryAdNetwork::kTestBannerUnit),
+                                     adnet::AdSize::Banner(), adnet::AdPosition::TopRight);
 }
 
 void AdsManager::ShowSmallBanner() {

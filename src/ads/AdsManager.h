@@ -97,7 +97,8 @@ class AdsManager : public Component,
 
   // The secondary network's reports: only placement-loaded and show-complete matter here.
   void OnInitializationComplete() override {}
-  void OnInitializationFailed(adnet::SecondaryInitializationError /*error*/, const std::string& /*message*/) override {}
+  void OnInitializationFailed(adnet::SecondaryInitializationError /*error*/,
+                              const std::string& /*message*/) override {}
   void OnAdLoaded(const std::string& placementId) override;
   void OnAdFailedToLoad(const std::string& /*placementId*/, adnet::SecondaryLoadError /*error*/,
                         const std::string& /*message*/) override {}

@@ -63,7 +63,8 @@ struct Reader {
   }
 
   template <class T>
-  void Number(const json& parent, const char* name, const std::string& path, T& out, double low, double high) {
+  void Number(const json& parent, const char* name, const std::string& path, T& out, double low,
+              double high) {
     auto it = parent.find(name);
     if (it == parent.end()) {
       return;
@@ -99,15 +100,15 @@ bool ParseConsentStatus(const std::string& text, adnet::ConsentStatus& out) {
 void ReadSimulation(Reader& r, const json& s, adnet::AdSimulationSettings& out) {
   r.Number(s, "loadDelaySeconds", "simulation.loadDelaySeconds", out.loadDelaySeconds, 0.0, 60.0);
   r.Number(s, "adLengthSeconds", "simulation.adLengthSeconds", out.adLengthSeconds, 0.1, 120.0);
-  r.Number(s, "closeButtonAfterSeconds", "simulation.closeButtonAfterSeconds", out.closeButtonAfterSeconds, 0.0,
-           120.0);
+  r.Number(s, "closeButtonAfterSeconds", "simulation.closeButtonAfterSeconds", out.closeButtonAfterSeconds,
+           0.0, 120.0);
   if (const json* reward = r.Section(s, "reward", "simulation.reward")) {
     r.Number(*reward, "amount", "simulation.reward.amount", out.reward.amount, 0.0, 1e9);
     r.Text(*reward, "type", "simulation.reward.type", out.reward.type, true);
   }
   if (const json* paid = r.Section(s, "paidPerImpression", "simulation.paidPerImpression")) {
-    r.Number(*paid, "valueMicros", "simulation.paidPerImpression.valueMicros", out.paidPerImpression.valueMicros,
-             0.0, 1e12);
+    r.Number(*paid, "valueMicros", "simulation.paidPerImpression.valueMicros",
+             out.paidPerImpression.valueMicros, 0.0, 1e12);
     r.Text(*paid, "currency", "simulation.paidPerImpression.currency", out.paidPerImpression.currencyCode);
   }
   r.Flag(s, "secondarySupported", "simulation.secondarySupported", out.secondarySupported);

@@ -200,8 +200,8 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   CaptionedButton(world, "BackButton", canvas, *garage, "OnBackMenu", "BACK", kTopLeft, {16.0f, -16.0f},
                   {150.0f, 58.0f});
 
-  GameObject* coinsPlate = Plate(world, "CoinsPanel", canvas, kTopRight, {-16.0f, -16.0f - kTopBannerRoom},
-                                 {240.0f, 58.0f});
+  GameObject* coinsPlate =
+      Plate(world, "CoinsPanel", canvas, kTopRight, {-16.0f, -16.0f - kTopBannerRoom}, {240.0f, 58.0f});
   Caption(world, "CoinsCaption", coinsPlate, "COINS", kLeft, {14.0f, 0.0f}, {100.0f, 58.0f}, 22,
           TextAnchor::MiddleLeft);
   const Ref<Text> coins = Caption(world, "CoinsText", coinsPlate, "", kRight, {-14.0f, 0.0f}, {130.0f, 58.0f},

@@ -5,8 +5,8 @@
 
 #include "content/CarSelectionScene.h"
 #include "content/CompleteScene.h"
-#include "content/LevelSceneLoader.h"
 #include "content/LevelScene.h"
+#include "content/LevelSceneLoader.h"
 #include "content/LoadingScene.h"
 #include "content/MenuScene.h"
 #include "content/RaceScene.h"

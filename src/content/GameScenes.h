@@ -31,8 +31,8 @@ struct GameContent {
   AdsSettings ads;
 };
 
-/// Reads the ten tracks and the ad settings from the game's data folder. Returns "" when all is well, else the first
-/// error ("FILE: FIELD: what is wrong", or where the data folder was looked for).
+/// Reads the ten tracks and the ad settings from the game's data folder. Returns "" when all is well, else
+/// the first error ("FILE: FIELD: what is wrong", or where the data folder was looked for).
 std::string LoadGameContent(GameContent& content);
 
 /// Registers every scene of the game with its builder, in build order. The race scenes are built

@@ -73,8 +73,8 @@ void BuildMenuScene(World& world) {
   Caption(world, "Subtitle", canvas, "ARCADE RACING", kTop, {0.0f, -160.0f}, {500.0f, 40.0f}, 28);
 
   // --- top right: the coin balance ---
-  GameObject* coinPlate = Plate(world, "CoinPanel", canvas, kTopRight, {-16.0f, -16.0f - kTopBannerRoom},
-                                {250.0f, 64.0f});
+  GameObject* coinPlate =
+      Plate(world, "CoinPanel", canvas, kTopRight, {-16.0f, -16.0f - kTopBannerRoom}, {250.0f, 64.0f});
   Picture(world, "CoinIcon", coinPlate, "circle", kGold, kLeft, {14.0f, 0.0f}, {40.0f, 40.0f});
   menu->CoinText = Caption(world, "CoinText", coinPlate, "0", kRight, {-16.0f, 0.0f}, {170.0f, 56.0f}, 34,
                            TextAnchor::MiddleRight);

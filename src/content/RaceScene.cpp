@@ -352,7 +352,8 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
                                         {190.0f, kRow}, 22, TextAnchor::MiddleLeft);
   }
   // Top right, under the map: the lap; the place display sits under it.
-  GameObject* lapPlate = Plate(world, "LapPanel", canvas, kTopRight, {-16.0f, -232.0f - kTopBannerRoom}, {200.0f, 48.0f});
+  GameObject* lapPlate =
+      Plate(world, "LapPanel", canvas, kTopRight, {-16.0f, -232.0f - kTopBannerRoom}, {200.0f, 48.0f});
   Caption(world, "LapCaption", lapPlate, "LAP", kTopLeft, {14.0f, 0.0f}, {70.0f, 48.0f}, 22,
           TextAnchor::MiddleLeft);
   standings->LapIndicator = Caption(world, "LapIndicator", lapPlate, "0/2", kTopRight, {-14.0f, 0.0f},

@@ -1,5 +1,3 @@
-#include "ads/Rewarded.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 
 #include "AdsFixture.h"
 #include "ads/CarOnDisplay.h"
+#include "ads/Rewarded.h"
 #include "platform/ads/SecondaryAdNetwork.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
@@ -23,7 +22,8 @@ constexpr const char* kCarVideo = "CarVideo_Test";
 
 bool HasLineStartingWith(const LogCapture& log, const std::string& prefix) {
   const auto& lines = log.Lines();
-  return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text.rfind(prefix, 0) == 0; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const LogLine& l) { return l.text.rfind(prefix, 0) == 0; });
 }
 
 // The garage as the car ad sees it.
@@ -168,7 +168,8 @@ TEST_F(RewardedTest, WithNoGarageOpenNothingIsCredited) {
   CarOnDisplay::garage = nullptr;
   WatchToTheEnd();
   EXPECT_EQ(progress::CarKey(3).Get(0), 0);
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "A rewarded car video finished with no garage open: nothing credited."));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                           "A rewarded car video finished with no garage open: nothing credited."));
 }
 
 TEST_F(RewardedTest, ACompletionReportForAnotherPlacementIsIgnored) {

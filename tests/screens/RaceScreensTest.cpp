@@ -178,7 +178,8 @@ void CheckPausedAd() {
   SCOPED_TRACE("paused, the interstitial");
   const Picture ad = Shot("race-paused-ad.png");
   ASSERT_FALSE(ad.rgb.empty());
-  EXPECT_GT(ad.Share(20, 20, 160, 52, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.4f; }), 0.05f)
+  EXPECT_GT(ad.Share(20, 20, 160, 52, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.4f; }),
+            0.05f)
       << "the TEST AD label";
   EXPECT_LT(ad.Share(490, 295, 790, 345, [](glm::vec3 c) { return c.b > 0.7f && c.r < 0.3f; }), 0.05f)
       << "the pause menu's buttons are covered";

@@ -396,10 +396,14 @@ struct AdNetworkSimulator::Screen {
     panel->AddComponent<Image>()->color = {0.12f, 0.13f, 0.17f, 1.0f};
     AddText(*MakeElement(w, *panel, "ConsentTitle", {0.5f, 1.0f}, {0.0f, -24.0f}, {660.0f, 48.0f}),
             "Your privacy", 34, Color::White(), true);
-    AddText(*MakeElement(w, *panel, "ConsentText", {0.5f, 0.5f}, {0.0f, 30.0f}, {660.0f, 120.0f}),
-            "May the ads in this game be chosen for you? They are the game's own house ads: nothing is sent "
-            "anywhere either way.",
-            22, Color{0.85f, 0.87f, 0.92f, 1.0f});
+    // Labels do not wrap, so the question is set line by line.
+    const char* lines[] = {"May the ads in this game be chosen for you?",
+                           "They are the game's own house ads:", "nothing is sent anywhere either way."};
+    for (int i = 0; i < 3; ++i) {
+      AddText(*MakeElement(w, *panel, i == 0 ? "ConsentText" : "ConsentText" + std::to_string(i),
+                           {0.5f, 0.5f}, {0.0f, 70.0f - 34.0f * static_cast<float>(i)}, {660.0f, 32.0f}),
+              lines[i], 22, Color{0.85f, 0.87f, 0.92f, 1.0f});
+    }
     Ref<AdNetworkSimulator> self(&sim);
     Button* accept = MakeButton(w, *panel, "ConsentAccept", "CONSENT", {0.5f, 0.0f}, {-170.0f, 30.0f},
                                 {300.0f, 64.0f}, Color{0.15f, 0.5f, 0.3f, 1.0f});

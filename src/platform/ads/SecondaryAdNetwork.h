@@ -7,7 +7,15 @@
 namespace rv::adnet {
 
 /// Where the secondary network's banner sits.
-enum class SecondaryBannerPosition { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
+enum class SecondaryBannerPosition {
+  TopLeft,
+  TopCenter,
+  TopRight,
+  BottomLeft,
+  BottomCenter,
+  BottomRight,
+  Center
+};
 
 /// The secondary ad network: placements (named ad slots) that are loaded, then shown once.
 /// Every report reaches its listener on the main thread, on a later frame than the request.
