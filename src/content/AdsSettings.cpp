@@ -2,12 +2,20 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace rv::content {
 
 namespace {
 
 using nlohmann::json;
+
+// 60, 0.5, 1e+09: as short as the number reads.
+std::string Plain(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
 
 // A field error names the file and the field; the first one found is reported.
 struct Reader {
@@ -75,7 +83,7 @@ struct Reader {
     }
     const double value = it->get<double>();
     if (!(value >= low && value <= high)) {
-      Fail(path, "must be from " + json(low).dump() + " to " + json(high).dump());
+      Fail(path, "must be from " + Plain(low) + " to " + Plain(high));
       return;
     }
     out = static_cast<T>(value);
