@@ -213,38 +213,28 @@ void AdsManager::HideLargeBanner() {
 // --- interstitials -------------------------------------------------------------------------------
 
 void AdsManager::LoadInterstitialAd() {
-  adnet::AdRequest request;
-  if (interstitial != nullptr) {
-    interstitial->Destroy();
-    interstitial.reset();
-  }
-  Ref<AdsManager> self(this);
-  adnet::InterstitialAd::Load(
-      Unit(interstitialId, adnet::PrimaryAdNetwork::kTestInterstitialUnit), request,
-      [self](std::shared_ptr<adnet::InterstitialAd> ad, std::optional<adnet::AdError> error) {
-        if (!self) {
-          return;
-        }
-        if (ad == nullptr || error) {
-          Log::Error("interstitial ad failed to load an ad with error : " + ErrorText(error));
-          return;
-        }
-        Log::Info("Interstitial ad loaded with response : " + ad->GetResponseInfo().ToString());
-        self->interstitial = std::move(ad);
-        adnet::SecondaryAdNetwork::Load(self->secondaryVideoPlacement, self.Get());
-      });
+  RequestInterstitial(false);
 }
 
 void AdsManager::LoadInterstitialStaticAd() {
+  RequestInterstitial(true);
+}
+
+// The normal and the static interstitial load alike; only a normal one also asks for the secondary
+// video placement.
+void AdsManager::RequestInterstitial(bool isStatic) {
   adnet::AdRequest request;
-  if (staticinterstitial != nullptr) {
-    staticinterstitial->Destroy();
-    staticinterstitial.reset();
+  std::shared_ptr<adnet::InterstitialAd>& slot = isStatic ? staticinterstitial : interstitial;
+  if (slot != nullptr) {
+    slot->Destroy();
+    slot.reset();
   }
   Ref<AdsManager> self(this);
   adnet::InterstitialAd::Load(
-      Unit(staticinterstitialId, adnet::PrimaryAdNetwork::kTestInterstitialUnit), request,
-      [self](std::shared_ptr<adnet::InterstitialAd> ad, std::optional<adnet::AdError> error) {
+      isStatic ? Unit(staticinterstitialId, adnet::PrimaryAdNetwork::kTestInterstitialUnit)
+               : Unit(interstitialId, adnet::PrimaryAdNetwork::kTestInterstitialUnit),
+      request,
+      [self, isStatic](std::shared_ptr<adnet::InterstitialAd> ad, std::optional<adnet::AdError> error) {
         if (!self) {
           return;
         }
@@ -253,28 +243,30 @@ void AdsManager::LoadInterstitialStaticAd() {
           return;
         }
         Log::Info("Interstitial ad loaded with response : " + ad->GetResponseInfo().ToString());
-        self->staticinterstitial = std::move(ad);
+        (isStatic ? self->staticinterstitial : self->interstitial) = std::move(ad);
+        if (!isStatic) {
+          adnet::SecondaryAdNetwork::Load(self->secondaryVideoPlacement, self.Get());
+        }
       });
 }
 
 void AdsManager::ShowInterstitialAd() {
-  if (interstitial == nullptr || !interstitial->CanShowAd()) {
-    Log::Error("Interstitial ad is not ready yet.");
-    return;
-  }
-  Log::Info("Showing interstitial ad.");
-  interstitial->Show();
-  LoadInterstitialAd();
+  ShowInterstitial(false);
 }
 
 void AdsManager::ShowStaticInterstitialAd() {
-  if (staticinterstitial == nullptr || !staticinterstitial->CanShowAd()) {
+  ShowInterstitial(true);
+}
+
+void AdsManager::ShowInterstitial(bool isStatic) {
+  const std::shared_ptr<adnet::InterstitialAd>& ad = isStatic ? staticinterstitial : interstitial;
+  if (ad == nullptr || !ad->CanShowAd()) {
     Log::Error("Interstitial ad is not ready yet.");
     return;
   }
   Log::Info("Showing interstitial ad.");
-  staticinterstitial->Show();
-  LoadInterstitialStaticAd();
+  ad->Show();
+  RequestInterstitial(isStatic);
 }
 
 void AdsManager::ShowInterstitialOrVideo() {

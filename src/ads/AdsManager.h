@@ -117,6 +117,8 @@ class AdsManager : public Component,
   void OnConsentInfoUpdated(const std::optional<adnet::FormError>& error);
   void OnConsentFormDismissed(const std::optional<adnet::FormError>& error);
   void LoadConsentForm();
+  void RequestInterstitial(bool isStatic);
+  void ShowInterstitial(bool isStatic);
   void OnUserEarnedReward(const adnet::Reward& reward);
   void DispatchReward();
   std::unique_ptr<adnet::BannerView> CreateBannerView(std::unique_ptr<adnet::BannerView> old,
