@@ -1,5 +1,6 @@
 #include "platform/ads/RewardedAd.h"
 
+#include <sstream>
 #include <utility>
 
 #include "platform/ads/AdNetworkSimulator.h"
@@ -19,7 +20,9 @@ void RewardedAd::Show(std::function<void(Reward)> onUserEarnedReward) {
   const Reward reward = sim != nullptr ? sim->Settings().reward : Reward{};
   // The reward is told even without a handler for it, so the log shows it was earned.
   Present([unit = Unit(), reward, onUserEarnedReward = std::move(onUserEarnedReward)] {
-    Log::Info("[ads] " + unit + ": reward earned, " + std::to_string(reward.amount) + " " + reward.type);
+    std::ostringstream amount;
+    amount << reward.amount;  // 1, 2.5: as the game prints it too
+    Log::Info("[ads] " + unit + ": reward earned, " + amount.str() + " " + reward.type);
     if (onUserEarnedReward) {
       onUserEarnedReward(reward);
     }
