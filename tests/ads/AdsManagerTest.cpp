@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AdsFixture.h"
+#include "LogSearch.h"
 #include "platform/ads/PrimaryAdNetwork.h"
 
 namespace rv::ads::test {
@@ -24,17 +25,14 @@ int LineIndex(const LogCapture& log, const std::string& text, int from = 0) {
   return -1;
 }
 
+// An error line with some text after `prefix`.
 bool HasErrorStartingWith(const LogCapture& log, const std::string& prefix) {
-  const auto& lines = log.Lines();
-  return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) {
-    return l.level == LogLevel::Error && l.text.rfind(prefix, 0) == 0 && l.text.size() > prefix.size();
-  });
-}
-
-int CountLines(const LogCapture& log, const std::string& text) {
-  const auto& lines = log.Lines();
-  return static_cast<int>(
-      std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
+  for (const std::string& line : LinesStartingWith(log, prefix, LogLevel::Error)) {
+    if (line.size() > prefix.size()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // What the subscribers of the three notifications heard.
@@ -74,10 +72,10 @@ TEST_F(AdsTest, StartRequestsEveryAdAtOnceAndKeepsTheOrchestratorAcrossLoads) {
   EXPECT_NE(ads->staticinterstitial, nullptr);
   EXPECT_NE(ads->_rewardedAd, nullptr);
   EXPECT_TRUE(ads->isSecondaryRewardedReady);
-  EXPECT_EQ(CountLines(log, "Interstitial ad loaded with response : " +
-                                ads->interstitial->GetResponseInfo().ToString()) +
-                CountLines(log, "Interstitial ad loaded with response : " +
-                                    ads->staticinterstitial->GetResponseInfo().ToString()),
+  EXPECT_EQ(CountOf(log, "Interstitial ad loaded with response : " +
+                             ads->interstitial->GetResponseInfo().ToString()) +
+                CountOf(log, "Interstitial ad loaded with response : " +
+                                 ads->staticinterstitial->GetResponseInfo().ToString()),
             2);
 
   ads->ShowSmallBanner();

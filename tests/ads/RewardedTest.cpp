@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AdsFixture.h"
+#include "LogSearch.h"
 #include "ads/CarOnDisplay.h"
 #include "ads/Rewarded.h"
 #include "platform/ads/SecondaryAdNetwork.h"
@@ -19,12 +20,6 @@ using adnet::LoadOutcome;
 using adnet::ShowEnd;
 
 constexpr const char* kCarVideo = "CarVideo_Test";
-
-bool HasLineStartingWith(const LogCapture& log, const std::string& prefix) {
-  const auto& lines = log.Lines();
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const LogLine& l) { return l.text.rfind(prefix, 0) == 0; });
-}
 
 // The garage as the car ad sees it.
 struct StandInGarage : CarOnDisplay {
@@ -143,7 +138,8 @@ TEST_F(RewardedTest, ShowingBeforeAnyLoadIsRefusedByTheNetworkAndLogged) {
   rewarded->ShowAd();
   Frames(2);
   EXPECT_FALSE(Networks().Showing());
-  EXPECT_TRUE(HasLineStartingWith(log, std::string("Error showing Ad Unit ") + kCarVideo + ": NOT_READY - "));
+  EXPECT_FALSE(
+      LinesStartingWith(log, std::string("Error showing Ad Unit ") + kCarVideo + ": NOT_READY - ").empty());
   EXPECT_FALSE(button->interactable);
 }
 
@@ -152,7 +148,8 @@ TEST_F(RewardedTest, AFailedLoadIsNotRetried) {
   OpenGarage();
   WaitForLoad();
   Seconds(3.0);
-  EXPECT_TRUE(HasLineStartingWith(log, std::string("Error loading Ad Unit ") + kCarVideo + ": NO_FILL - "));
+  EXPECT_FALSE(
+      LinesStartingWith(log, std::string("Error loading Ad Unit ") + kCarVideo + ": NO_FILL - ").empty());
   int loads = 0;
   for (const LogLine& l : log.Lines()) {
     loads += l.text == std::string("Loading Ad: ") + kCarVideo ? 1 : 0;

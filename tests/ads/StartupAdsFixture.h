@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "LogSearch.h"
 #include "platform/ads/AdNetworkSimulator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -50,21 +51,9 @@ class StartupAdsTest : public ::testing::Test {
 
   /// The captured lines (any level) that start with `prefix`.
   std::vector<std::string> LinesStartingWith(std::string_view prefix) const {
-    std::vector<std::string> found;
-    for (const LogLine& line : log.Lines()) {
-      if (line.text.starts_with(prefix)) {
-        found.push_back(line.text);
-      }
-    }
-    return found;
+    return test::LinesStartingWith(log, prefix);
   }
-  int CountOf(std::string_view text) const {
-    int n = 0;
-    for (const LogLine& line : log.Lines()) {
-      n += line.text == text ? 1 : 0;
-    }
-    return n;
-  }
+  int CountOf(std::string_view text) const { return test::CountOf(log, text); }
 
   LogCapture log;
   Engine engine;
