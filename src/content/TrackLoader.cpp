@@ -35,9 +35,14 @@ constexpr double kRoadClearance = 4.0;
 // Stretches closer than this many road widths along the line are neighbours, not a crossing.
 constexpr double kNeighbourWidths = 3.0;
 constexpr std::size_t kMinCheckpoints = 8;
-constexpr std::size_t kMaxCheckpoints = 20;
+constexpr std::size_t kMaxCheckpoints = 32;
 // Checkpoint triggers closer than this could be entered together.
 constexpr double kCheckpointSpacing = 10.0;
+// The race says "wrong way" once the player's car points more than 90 degrees away from the last
+// numbered checkpoint it passed, and keeps comparing with that one until the next. Holding the road
+// within this of each checkpoint's direction all the way to the next leaves a car that follows the
+// road, even one sliding wide or turned across it in a bend, well clear of that.
+constexpr double kMaxCheckpointTurnDegrees = 60.0;
 constexpr double kResetRoom = 2.0;
 constexpr std::size_t kMaxMarkers = 64;
 constexpr std::size_t kGridSlots = 6;
@@ -339,6 +344,62 @@ double ReadGrid(const json& root, TrackLayout& t) {
   return t.lapLength + along.back();
 }
 
+struct Turn {
+  double degrees = 0.0;
+  // Where the road points furthest away, metres along the lap (not wrapped).
+  double distance = 0.0;
+};
+
+// How far the direction of travel strays from `forward` anywhere from `from` to `to` (to >= from;
+// either may lie outside the lap). The greatest angle, not the net one: an S-bend that swings away
+// and back nets nothing but points the car far off on the way.
+Turn LargestTurn(const TrackLayout& t, const glm::vec3& forward, double from, double to) {
+  Turn most{0.0, from};
+  auto look = [&](double d) {
+    const double degrees =
+        std::acos(std::clamp<double>(glm::dot(t.TangentAt(static_cast<float>(d)), forward), -1.0, 1.0)) *
+        180.0 / kPi;
+    if (degrees > most.degrees) {
+      most = {degrees, d};
+    }
+  };
+  // Between samples the direction is interpolated, so the samples and the ends hold the extremes.
+  const double step = t.lapLength / static_cast<double>(t.centreLine.size());
+  for (double d = from; d < to; d += step) {
+    look(d);
+  }
+  look(to);
+  return most;
+}
+
+void CheckCheckpointTurns(const TrackLayout& t, double gridBack) {
+  const std::size_t n = t.checkpoints.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TrackLayout::Checkpoint& c = t.checkpoints[i];
+    const bool last = i + 1 == n;
+    // The last checkpoint stays the one compared with round through the finish line and over the
+    // grid, until checkpoint 1 of the next lap.
+    const double to = last ? t.lapLength + t.checkpoints.front().distance : t.checkpoints[i + 1].distance;
+    const Turn turn = LargestTurn(t, c.forward, c.distance, to);
+    if (turn.degrees > kMaxCheckpointTurnDegrees) {
+      Fail(Item("checkpoints", i), "the road turns " + Tenth(turn.degrees) + " degrees before " +
+                                       Item("checkpoints", last ? 0 : i + 1) +
+                                       (last ? " round through the finish line" : "") + " (at " +
+                                       Tenth(t.WrapDistance(static_cast<float>(turn.distance))) +
+                                       " m); at most " + Num(kMaxCheckpointTurnDegrees));
+    }
+  }
+  // Before any checkpoint is passed the race compares with the first, from the grid on.
+  const TrackLayout::Checkpoint& first = t.checkpoints.front();
+  const Turn start = LargestTurn(t, first.forward, gridBack - t.lapLength, first.distance);
+  if (start.degrees > kMaxCheckpointTurnDegrees) {
+    Fail(Item("checkpoints", 0), "the road turns " + Tenth(start.degrees) +
+                                     " degrees from its direction between the back of the grid and it (at " +
+                                     Tenth(start.distance) + " m); at most " +
+                                     Num(kMaxCheckpointTurnDegrees));
+  }
+}
+
 // Returns where the marker reset stands.
 double ReadResets(const json& root, TrackLayout& t, double gridBack) {
   const double last = t.checkpoints.back().distance;
@@ -485,6 +546,7 @@ TrackLayout Build(const json& root) {
   CheckRoadShape(t);
   ReadCheckpoints(root, t);
   const double gridBack = ReadGrid(root, t);
+  CheckCheckpointTurns(t, gridBack);
   const double markerReset = ReadResets(root, t, gridBack);
   ReadMarkers(root, t, markerReset);
   ReadCameraPoints(root, t);

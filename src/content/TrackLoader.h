@@ -25,8 +25,10 @@ struct TrackLoadResult {
 ///   "name": text, "difficulty": 1..10, "width": metres (8..30), "barriers": true|false (default true)
 ///   "centreLine": [{"x", "z", optional "y", optional "width"}, ...]  4..400 points of a closed loop,
 ///       the first at the finish line, the last joining the first by itself (do not repeat it)
-///   "checkpoints": [{"distance" or "fraction", optional "crossed": true}, ...]  8..20, in driving order;
-///       "crossed" arms the finish line
+///   "checkpoints": [{"distance" or "fraction", optional "crossed": true}, ...]  8..32, in driving order,
+///       10 m apart or more; "crossed" arms the finish line. From each checkpoint to the next (the last
+///       to the first round through the finish line, and from the back of the grid to the first) the
+///       road never points more than 60 degrees away from the checkpoint's direction
 ///   "markers": [distance, ...]  chime gates, before the marker reset
 ///   "markerReset", "checkpointReset": distance, between the last checkpoint and the back of the grid
 ///   "grid": [{"distance" (< 0), "lateral"}, ...]  six slots, pole first, on the straight behind the line
@@ -36,7 +38,8 @@ struct TrackLoadResult {
 ///
 /// Reads one track file and checks everything a race relies on: types, ranges and counts, a closed
 /// loop whose road never runs into itself or bends tighter than its width allows, checkpoints in
-/// driving order with one past half the lap arming the finish line, resets between the last
+/// driving order, close enough together that a car following the road is never taken for one going
+/// the wrong way, with one past half the lap arming the finish line, resets between the last
 /// checkpoint and the grid, a grid of six behind the finish line. Every position comes from the
 /// centre line, so whatever passes stands on (or, for scenery, beside) the road.
 TrackLoadResult LoadTrack(const std::filesystem::path& file);

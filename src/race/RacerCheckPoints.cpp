@@ -1,11 +1,14 @@
 #include "race/RacerCheckPoints.h"
 
+#include <cmath>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/core/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "race/DecimalName.h"
 #include "race/FinishLiner.h"
 #include "race/RaceManger.h"
@@ -13,6 +16,14 @@
 #include "race/StatisticsTest.h"
 
 namespace rv::race {
+
+namespace {
+
+// Below this along the gate's way the car is standing (a scripted entry) or brushing the gate
+// sideways, and which way it goes through cannot be told from its motion.
+constexpr float kSpeedToTellDirection = 1.0f;
+
+}  // namespace
 
 void RacerCheckPoints::Start() {
   count = 0;
@@ -39,7 +50,12 @@ void RacerCheckPoints::OnTriggerEnter(Collider& other) {
     if (stats == nullptr) {
       throw std::runtime_error("player car '" + car.Name() + "' has no StatisticsTest");
     }
-    stats->PlayerOnWrongWay = previous % 2 != 0;
+    // Every other entry of the same gate is a pass back through it, as long as the car never comes
+    // back in on the side it entered. Pushed back out of the gate in a pile-up, or backing out and
+    // driving through again, it does, so a moving car is judged by the way it goes through instead.
+    const Rigidbody* body = car.GetComponentInParent<Rigidbody>();
+    const float along = body != nullptr ? glm::dot(body->Velocity(), transform().Forward()) : 0.0f;
+    stats->PlayerOnWrongWay = std::abs(along) > kSpeedToTellDirection ? along < 0.0f : previous % 2 != 0;
     RaceManger::CheckpointPlayer = Number();
     if (Crossed) {
       FinishLiner::RaceNow = true;

@@ -2,6 +2,7 @@
 // possible, since a loader bug would otherwise pass its own data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -60,7 +61,7 @@ TEST_F(TrackDataTest, EveryTrackLoadsWhole) {
     EXPECT_FALSE(t.name.empty());
     EXPECT_EQ(t.difficulty, level);
     EXPECT_GE(t.checkpoints.size(), 8u);
-    EXPECT_LE(t.checkpoints.size(), 20u);
+    EXPECT_LE(t.checkpoints.size(), 32u);
     EXPECT_EQ(t.grid.size(), 6u);
     EXPECT_GE(t.markers.size(), 1u);
     EXPECT_GE(t.cameraPoints.size(), 2u);
@@ -144,6 +145,38 @@ TEST_F(TrackDataTest, CheckpointsStandOnTheRoadFacingTheWayOfTravel) {
       const glm::vec3 next = i + 1 < t.checkpoints.size() ? t.checkpoints[i + 1].position : t.finishLine;
       EXPECT_GT(glm::dot(glm::normalize(next - c.position), c.forward), 0.5f);
     }
+  }
+}
+
+TEST_F(TrackDataTest, NoCarFollowingTheRoadIsToldItDrivesTheWrongWay) {
+  // The race compares the car's heading with the last numbered checkpoint passed (checkpoint 1 on
+  // the grid, before any) and says "wrong way" past 90 degrees. The loader refuses more than 60
+  // between one checkpoint and the next; the shipped tracks keep 10 under that, so a small change
+  // to a bend does not tip one over. Measured here by the line's own positions, a metre apart.
+  constexpr float kMostDegrees = 50.0f;
+  auto travel = [](const TrackLayout& t, float d) {
+    return glm::normalize(t.PointAt(d + 0.5f) - t.PointAt(d - 0.5f));
+  };
+  auto worstFrom = [&](const TrackLayout& t, const glm::vec3& forward, float from, float to) {
+    float worst = 0.0f;
+    for (float d = from; d <= to; d += 1.0f) {
+      worst =
+          std::max(worst, glm::degrees(std::acos(std::clamp(glm::dot(travel(t, d), forward), -1.0f, 1.0f))));
+    }
+    return worst;
+  };
+  for (int level = 1; level <= kTrackCount; ++level) {
+    const TrackLayout& t = Level(level);
+    const std::size_t n = t.checkpoints.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " from checkpoint " << i + 1);
+      const TrackLayout::Checkpoint& c = t.checkpoints[i];
+      const float to = i + 1 < n ? t.checkpoints[i + 1].distance : t.lapLength + t.checkpoints[0].distance;
+      EXPECT_LE(worstFrom(t, c.forward, c.distance, to), kMostDegrees);
+    }
+    SCOPED_TRACE(testing::Message() << "level " << level << " from the grid");
+    const float gridBack = t.NearestDistance(t.grid.back()) - t.lapLength;
+    EXPECT_LE(worstFrom(t, t.checkpoints[0].forward, gridBack, t.checkpoints[0].distance), kMostDegrees);
   }
 }
 

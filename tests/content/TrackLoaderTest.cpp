@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 
 #include "content/TrackLoader.h"
@@ -42,8 +45,10 @@ json SoundTrack() {
     add(-64 + 64 * std::cos(r), -100 + 64 * std::sin(r));
   }
   add(0, -50);
+  // Three round each half circle: the road never points more than about 50 degrees away from the
+  // last checkpoint passed.
   json checkpoints = json::array();
-  for (double d : {60.0, 160.0, 260.0, 360.0, 460.0, 560.0, 660.0, 740.0}) {
+  for (double d : {60.0, 150.0, 200.0, 250.0, 420.0, 550.0, 600.0, 650.0, 740.0}) {
     checkpoints.push_back({{"distance", d}});
   }
   checkpoints[4]["crossed"] = true;
@@ -65,6 +70,23 @@ json SoundTrack() {
            {{{"distance", 30}, {"lateral", 20}, {"height", 6}},
             {{"distance", 400}, {"lateral", -20}, {"height", 8}}}},
           {"scenery", {{{"kind", "tree"}, {"distance", 50}, {"lateral", 20}, {"every", 20}, {"to", 90}}}}};
+}
+
+// Whether `text` reads as `pattern` with each '#' in it standing for a number as the loader writes
+// one ("74", "-38.0").
+bool ReadsAs(const std::string& text, const std::string& pattern) {
+  std::string expression;
+  for (char c : pattern) {
+    if (c == '#') {
+      expression += "-?[0-9]+(\\.[0-9])?";
+    } else {
+      if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) {
+        expression += '\\';
+      }
+      expression += c;
+    }
+  }
+  return std::regex_match(text, std::regex(expression));
 }
 
 class TrackLoaderTest : public ::testing::Test {
@@ -96,7 +118,7 @@ TEST_F(TrackLoaderTest, ASoundFileGivesItsLayout) {
   EXPECT_EQ(t.difficulty, 1);
   EXPECT_EQ(t.roadWidth, 16.0f);
   EXPECT_NEAR(t.lapLength, 400.0 + 2 * 3.14159265 * 64.0, 2.0);
-  ASSERT_EQ(t.checkpoints.size(), 8u);
+  ASSERT_EQ(t.checkpoints.size(), 9u);
   EXPECT_TRUE(t.checkpoints[4].armsFinish);
   EXPECT_FALSE(t.checkpoints[3].armsFinish);
   // Positions come from distances along the smoothed line, which keeps close to the authored shape:
@@ -124,7 +146,7 @@ TEST_F(TrackLoaderTest, ASoundFileGivesItsLayout) {
   EXPECT_EQ(t.scenery[0].scale, 1.0f);
   // A fraction places a checkpoint as its distance would.
   json byFraction = SoundTrack();
-  byFraction["checkpoints"][2] = {{"fraction", 260.0 / t.lapLength}};
+  byFraction["checkpoints"][2] = {{"fraction", 200.0 / t.lapLength}};
   const TrackLoadResult f = ParseTrack(byFraction.dump(), "fraction");
   ASSERT_TRUE(f.ok()) << f.error;
   EXPECT_LT(glm::length(f.track.checkpoints[2].position - t.checkpoints[2].position), 0.01f);
@@ -139,8 +161,24 @@ TEST_F(TrackLoaderTest, EachMalformedFileNamesItsFieldAndFault) {
   struct Case {
     const char* label;
     std::function<void(json&)> change;
-    std::string error;  // after "FILE: "
+    std::string error;  // after "FILE: "; a '#' stands for any number
     bool prefixOnly = false;
+  };
+  // The oval's back straight with a jog inwards and out again, about 70 degrees each way.
+  const json jog = {{{"x", -128}, {"z", 65}},
+                    {{"x", -98}, {"z", 45}},
+                    {{"x", -98}, {"z", 5}},
+                    {{"x", -128}, {"z", -15}},
+                    {{"x", -128}, {"z", -60}}};
+  auto laidAt = [](std::initializer_list<double> distances, double crossed) {
+    json list = json::array();
+    for (double d : distances) {
+      list.push_back({{"distance", d}});
+      if (d == crossed) {
+        list.back()["crossed"] = true;
+      }
+    }
+    return list;
   };
   const Case cases[] = {
       {"unknown field", [](json& j) { j["colour"] = "red"; }, "colour: unknown field"},
@@ -194,8 +232,12 @@ TEST_F(TrackLoaderTest, EachMalformedFileNamesItsFieldAndFault) {
          }
        },
        "centreLine: the road runs into itself near distances ", true},
-      {"seven checkpoints", [](json& j) { j["checkpoints"].erase(7); },
-       "checkpoints: must have between 8 and 20 entries (has 7)"},
+      {"seven checkpoints",
+       [](json& j) {
+         j["checkpoints"].erase(8);
+         j["checkpoints"].erase(7);
+       },
+       "checkpoints: must have between 8 and 32 entries (has 7)"},
       {"checkpoint off the lap", [&](json& j) { j["checkpoints"][4]["distance"] = lap + 5; },
        "checkpoints[4].distance: must be between 0 and the lap length " + lapText},
       {"checkpoint at the finish line", [](json& j) { j["checkpoints"][0]["distance"] = 0; },
@@ -207,10 +249,10 @@ TEST_F(TrackLoaderTest, EachMalformedFileNamesItsFieldAndFault) {
          j["checkpoints"][4] = {{"fraction", 1.0}};
        },
        "checkpoints[4].fraction: must be between 0 and 1"},
-      {"checkpoints out of order", [](json& j) { j["checkpoints"][4]["distance"] = 300; },
-       "checkpoints[4].distance: must be at least 10 m past checkpoints[3] at 360.0"},
-      {"checkpoints on top of each other", [](json& j) { j["checkpoints"][4]["distance"] = 365; },
-       "checkpoints[4].distance: must be at least 10 m past checkpoints[3] at 360.0"},
+      {"checkpoints out of order", [](json& j) { j["checkpoints"][4]["distance"] = 200; },
+       "checkpoints[4].distance: must be at least 10 m past checkpoints[3] at 250.0"},
+      {"checkpoints on top of each other", [](json& j) { j["checkpoints"][4]["distance"] = 255; },
+       "checkpoints[4].distance: must be at least 10 m past checkpoints[3] at 250.0"},
       {"crossed not a flag", [](json& j) { j["checkpoints"][5]["crossed"] = "yes"; },
        "checkpoints[5].crossed: must be true or false"},
       {"arming only early",
@@ -220,6 +262,43 @@ TEST_F(TrackLoaderTest, EachMalformedFileNamesItsFieldAndFault) {
        },
        "checkpoints: no checkpoint past half the lap (" + Tenth(lap * 0.5) +
            " m) arms the finish line; set \"crossed\" on one"},
+      // The race compares the car's heading with the last checkpoint passed until the next one.
+      {"two checkpoints half a bend apart", [](json& j) { j["checkpoints"].erase(2); },
+       "checkpoints[1]: the road turns # degrees before checkpoints[2] (at 250.0 m); at most 60"},
+      {"an S-bend that ends the way it began",
+       [&](json& j) {
+         json line = json::array();
+         for (std::size_t i = 0; i < j["centreLine"].size(); ++i) {
+           if (i == 9) {
+             line.insert(line.end(), jog.begin(), jog.end());
+           } else if (i < 9 || i > 11) {
+             line.push_back(j["centreLine"][i]);
+           }
+         }
+         j["centreLine"] = line;
+         // One checkpoint half way along the jog and the next on the straight after it: both face
+         // the same way, but in between the road swings out the other way.
+         j["checkpoints"] = laidAt({60, 150, 200, 250, 320, 338, 392, 494, 585, 635, 685, 775}, 494);
+       },
+       "checkpoints[6]: the road turns # degrees before checkpoints[7] (at # m); at most 60"},
+      {"last checkpoint early in the final bend",
+       [](json& j) {
+         j["checkpoints"][7]["distance"] = 615;
+         j["checkpoints"][8]["distance"] = 625;
+       },
+       "checkpoints[8]: the road turns # degrees before checkpoints[0] round through the finish line (at # "
+       "m); at most 60"},
+      {"grid pointing well away from the first checkpoint",
+       [&](json& j) {
+         // The road swings left, then right onto the grid; checkpoint 1 stands well into the first
+         // bend. Every checkpoint keeps to the next, but on the grid the race compares with
+         // checkpoint 1.
+         j["centreLine"][18] = {{"x", -16}, {"z", -75}};
+         j["centreLine"].push_back({{"x", 0}, {"z", -45}});
+         j["checkpoints"] = laidAt({170, 200, 250, 300, 420, 550, 600, 650, 675, 699}, 420);
+       },
+       "checkpoints[0]: the road turns # degrees from its direction between the back of the grid and it (at "
+       "-38.0 m); at most 60"},
       {"five grid slots", [](json& j) { j["grid"].erase(5); }, "grid: must have 6 entries (has 5)"},
       {"grid ahead of the line", [](json& j) { j["grid"][2]["distance"] = 5; },
        "grid[2].distance: must be behind the finish line: between -" + Tenth(lap * 0.5) + " and 0"},
@@ -278,6 +357,8 @@ TEST_F(TrackLoaderTest, EachMalformedFileNamesItsFieldAndFault) {
     const std::string want = file.string() + ": " + c.error;
     if (c.prefixOnly) {
       EXPECT_EQ(r.error.substr(0, want.size()), want) << r.error;
+    } else if (want.find('#') != std::string::npos) {
+      EXPECT_TRUE(ReadsAs(r.error, want)) << r.error << "\n  does not read as\n" << want;
     } else {
       EXPECT_EQ(r.error, want);
     }

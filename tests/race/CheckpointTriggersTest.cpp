@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RaceFixture.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace rv::race::test {
 namespace {
@@ -41,6 +42,53 @@ TEST_F(CheckpointTest, EveryEntryOfThePlayerFlipsTheWrongWayFlagAndTheImageFollo
     EXPECT_EQ(PlayerStats()->PlayerOnWrongWay, step.wrongWay) << "count " << step.count;
     EXPECT_EQ(race.wrongWayImage->ActiveSelf(), step.wrongWay);
     EXPECT_EQ(RaceManger::CheckpointPlayer, 4);
+  }
+}
+
+TEST_F(CheckpointTest, AMovingPlayerIsJudgedByTheWayItGoesThroughTheGate) {
+  // The gate faces +X, away from the world's forward, so only its own forward tells the ways apart.
+  GameObject* gate = Checkpoint("4");
+  gate->transform().LookAt(gate->transform().Position() + glm::vec3(1.0f, 0.0f, 0.0f));
+  auto* body = Player()->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  // A collider on a part of the car: the body is found on its parent.
+  GameObject* part = engine.world().CreateObject("Bumper", &Player()->transform());
+  part->SetTag("PlayerCar");
+  part->AddComponent<Collider>();
+  Frames(1);
+  const glm::vec3 through{1.0f, 0.0f, 0.0f};
+  struct Step {
+    const char* what;
+    GameObject* collider;
+    glm::vec3 velocity;
+    int count;
+    bool wrongWay;
+  };
+  const Step steps[] = {
+      {"forward", Player(), through * 15.0f, 1, false},
+      // Between these it left the gate backwards, out of the side it came in by: no entry.
+      {"forward again", Player(), through * 8.0f, 2, false},
+      {"forward again, slowly", Player(), through * 1.5f, 3, false},
+      {"backwards through", Player(), through * -4.0f, 4, true},
+      {"backwards again", Player(), through * -2.0f, 5, true},
+      {"forward after turning round", Player(), through * 20.0f, 6, false},
+      {"backwards, by a part of the car", part, through * -6.0f + glm::vec3(0.0f, 0.0f, 3.0f), 7, true},
+      {"forward, by a part of the car", part, through * 6.0f, 8, false},
+      // Too slow along the gate to tell: an odd number of entries before this one means a pass back.
+      {"creeping backwards after eight entries", Player(), through * -0.5f, 9, false},
+      {"sliding across the gate after nine", Player(), glm::vec3(0.0f, 0.0f, 12.0f) + through * 0.5f, 10,
+       true},
+      {"standing after ten", Player(), glm::vec3(0.0f), 11, false},
+      {"standing after eleven", Player(), glm::vec3(0.0f), 12, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    body->SetVelocity(step.velocity);
+    Enter(gate, step.collider);
+    EXPECT_EQ(Numbered("4")->count, step.count);
+    EXPECT_EQ(PlayerStats()->PlayerOnWrongWay, step.wrongWay);
+    Frames(1);
+    EXPECT_EQ(race.wrongWayImage->ActiveSelf(), step.wrongWay);
   }
 }
 
