@@ -152,9 +152,14 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   prefs set KEY int|float|string VALUE | prefs delete KEY
   expect scene NAME | expect active NAME true|false | expect text NAME "TEXT"
   expect prefs KEY VALUE|absent | expect timescale VALUE | expect log [log|warning|error] "TEXT"
+  expect car near NAME METRES | expect car facing NAME DEGREES | expect car behind NAME
+                                 where the racing player car stands against object NAME (a
+                                 checkpoint "1", "FinishLiner"): its distance, how far its heading
+                                 is off NAME's forward, or on the near side of NAME
   tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
-  print prefs|scene|log|clock|race    one JSON object a line on standard output (race: each
-                                 racer slot's counted laps and last numbered checkpoint)
+  print prefs|scene|log|clock|race|car    one JSON object a line on standard output (race: each
+                                 racer slot's counted laps and last numbered checkpoint; car: the
+                                 racing player car's position, heading, speed, tilt and rescues)
   autopilot on|off               the racing player car drives itself, or is the player's again
   tap X Y | mouse click X Y      a finger or the mouse pressed and let go at X, Y (pixels from the
                                  bottom-left corner of the screen) over the next two frames

@@ -8,6 +8,7 @@
 #include "app/GameView.h"
 #include "content/RaceScene.h"
 #include "platform/core/Engine.h"
+#include "platform/racing/CarRescue.h"
 #include "platform/racing/RaceTracker.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
@@ -49,6 +50,18 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
         RaceTracker::Progress p = tracker->ProgressOf(car);
         r.checkpointsPassed = p.checkpointsPassed;
         r.checkpointsOutOfOrder = p.outOfOrder;
+      }
+      if (auto* rescue = car->GetComponent<CarRescue>()) {
+        r.rescues = rescue->Rescues();
+        r.rightings = rescue->Rightings();
+        r.rolledSeconds = rescue->RolledSeconds();
+        r.courseMetres = rescue->CourseMetres();
+        if (slot == 0 && rescue->line != nullptr) {
+          // From the grid, behind the line, to the line, then the laps after the first crossing.
+          const float length = rescue->line->Length();
+          const float toLine = length - rescue->line->NearestDistance(rescue->GridPosition());
+          result.courseLength = toLine + length * static_cast<float>(content::kCountedCrossingsToFinish - 1);
+        }
       }
     }
     r.laps = race::RaceManger::LapOf(slot);
@@ -104,6 +117,12 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
       ReadRacers(engine, result);
     }
   });
+  Ref<GameObject> wrongWay;
+  Ref<GameObject> wrongWayImage;
+  if (auto* standings = engine.world().FindObjectOfType<race::RaceManger>()) {
+    wrongWay = standings->WrongwayIndicator;
+    wrongWayImage = standings->WrongWayImage;
+  }
   std::vector<double> frameMs;
   std::vector<double> gameMs;
   std::vector<double> drawMs;
@@ -116,6 +135,12 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     const auto frameStart = Clock::now();
     engine.Frame(frame);
     result.simulatedSeconds += frame;
+    if (wrongWay && wrongWay->ActiveInHierarchy()) {
+      ++result.wrongWayFrames;
+    }
+    if (wrongWayImage && wrongWayImage->ActiveInHierarchy()) {
+      ++result.wrongWayImageFrames;
+    }
     if (view != nullptr) {
       const auto drawStart = Clock::now();
       view->Draw();
@@ -201,9 +226,16 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
                       {"estimated", x.estimated},
                       {"laps", x.laps},
                       {"checkpointsPassed", x.checkpointsPassed},
-                      {"checkpointsOutOfOrder", x.checkpointsOutOfOrder}});
+                      {"checkpointsOutOfOrder", x.checkpointsOutOfOrder},
+                      {"rescues", x.rescues},
+                      {"rightings", x.rightings},
+                      {"rolledSeconds", x.rolledSeconds},
+                      {"courseMetres", x.courseMetres}});
   }
   j["racers"] = std::move(racers);
+  j["courseLength"] = r.courseLength;
+  j["wrongWayFrames"] = r.wrongWayFrames;
+  j["wrongWayImageFrames"] = r.wrongWayImageFrames;
   j["simulatedSeconds"] = r.simulatedSeconds;
   j["wallSeconds"] = r.wallSeconds;
   if (r.drawing) {

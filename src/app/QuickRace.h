@@ -22,6 +22,10 @@ struct QuickRaceResult {
     int laps = 0;             ///< counted crossings of the finish line
     int checkpointsPassed = 0;
     int checkpointsOutOfOrder = 0;
+    int rescues = 0;             ///< times put back on the road
+    int rightings = 0;           ///< times set back on its wheels where it lay
+    float rolledSeconds = 0.0f;  ///< time spent tipped past 60 degrees
+    float courseMetres = 0.0f;   ///< ground gained along the course since the start
   };
 
   bool finished = false;  ///< the completion screen opened before the time limit
@@ -31,6 +35,11 @@ struct QuickRaceResult {
   int place = 0;  ///< 1-based finishing place of the player; 0 when the race did not finish
   float raceTime = 0.0f;
   std::vector<Racer> racers;  ///< slot order, the player first
+  /// Metres from the player's grid place to the finish of the race, along the course.
+  float courseLength = 0.0f;
+  /// Frames on which the player was shown the wrong-way text, and the wrong-way image.
+  long wrongWayFrames = 0;
+  long wrongWayImageFrames = 0;
   double simulatedSeconds = 0.0;
   double wallSeconds = 0.0;
 

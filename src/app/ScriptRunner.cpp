@@ -16,6 +16,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/LocalClock.h"
+#include "platform/physics/CarController.h"
+#include "platform/racing/CarRescue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "race/RaceManger.h"
@@ -631,9 +633,86 @@ std::string ScriptRunner::DoExpect(const Words& words) {
   if (what == "log") {
     return ExpectLog(words);
   }
+  if (what == "car") {
+    return ExpectCar(words);
+  }
   return WrongArguments(
       "expect scene NAME`, `expect active NAME true|false`, `expect text NAME \"TEXT\"`, `expect prefs KEY "
-      "VALUE|absent`, `expect timescale VALUE` or `expect log [log|warning|error] \"TEXT\"");
+      "VALUE|absent`, `expect timescale VALUE`, `expect log [log|warning|error] \"TEXT\"` or `expect car "
+      "near|facing|behind NAME ...");
+}
+
+GameObject* ScriptRunner::RacingCar() {
+  for (GameObject* candidate : game_.engine().world().FindAllByTag(race::RacerSlots::kPlayerTag)) {
+    if (candidate->ActiveInHierarchy() && candidate->GetComponent<CarController>() != nullptr) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+std::string ScriptRunner::ExpectCar(const Words& words) {
+  const std::string usage =
+      "expect car near NAME METRES`, `expect car facing NAME DEGREES` or `expect car behind NAME";
+  if (words.size() < 4) {
+    return WrongArguments(usage);
+  }
+  const std::string& how = words[2].text;
+  const std::string& name = words[3].text;
+  double limit = 0.0;
+  if ((how == "near" || how == "facing") &&
+      (words.size() != 5 || !ParseNumber(words[4].text, limit) || limit < 0.0)) {
+    return WrongArguments(usage);
+  }
+  if (how == "behind" && words.size() != 4) {
+    return WrongArguments(usage);
+  }
+  if (how != "near" && how != "facing" && how != "behind") {
+    return WrongArguments(usage);
+  }
+  Engine& engine = game_.engine();
+  GameObject* car = RacingCar();
+  if (car == nullptr) {
+    return Expected("a player's car racing", "none");
+  }
+  GameObject* object = engine.world().FindByNameIncludingInactive(name);
+  if (object == nullptr) {
+    return ObjectMissing(name);
+  }
+  // Measured level: the track is flat and a car's height on its springs says nothing here.
+  auto level = [](glm::vec3 v) {
+    v.y = 0.0f;
+    return v;
+  };
+  const glm::vec3 gap = level(car->transform().Position() - object->transform().Position());
+  const glm::vec3 along = level(object->transform().Forward());
+  if (how == "near") {
+    const float metres = glm::length(gap);
+    if (metres > limit) {
+      return Expected("the car within " + FormatNumber(limit) + " m of " + Quote(name),
+                      FormatNumber(std::round(static_cast<double>(metres) * 10.0) / 10.0) + " m");
+    }
+    return {};
+  }
+  if (how == "behind") {
+    const float ahead = glm::dot(gap, glm::length(along) > 0.0f ? glm::normalize(along) : along);
+    if (ahead >= 0.0f) {
+      return Expected("the car behind " + Quote(name),
+                      FormatNumber(std::round(static_cast<double>(ahead) * 10.0) / 10.0) + " m past it");
+    }
+    return {};
+  }
+  const glm::vec3 heading = level(car->transform().Forward());
+  float degrees = 180.0f;
+  if (glm::length(heading) > 1e-4f && glm::length(along) > 1e-4f) {
+    degrees = glm::degrees(
+        std::acos(std::clamp(glm::dot(glm::normalize(heading), glm::normalize(along)), -1.0f, 1.0f)));
+  }
+  if (degrees > limit) {
+    return Expected("the car facing within " + FormatNumber(limit) + " degrees of " + Quote(name),
+                    FormatNumber(std::round(static_cast<double>(degrees))) + " degrees off");
+  }
+  return {};
 }
 
 std::string ScriptRunner::ExpectPrefs(const Words& words) {
@@ -717,7 +796,7 @@ std::string ScriptRunner::ExpectLog(const Words& words) {
 
 std::string ScriptRunner::DoPrint(const Words& words) {
   if (words.size() != 2) {
-    return WrongArguments("print prefs|scene|log|clock|race");
+    return WrongArguments("print prefs|scene|log|clock|race|car");
   }
   using nlohmann::ordered_json;
   Engine& engine = game_.engine();
@@ -782,6 +861,24 @@ std::string ScriptRunner::DoPrint(const Words& words) {
                         {"checkpoint", race::RaceManger::CheckpointOf(slot)}});
     }
     j["race"] = std::move(racers);
+  } else if (what == "car") {
+    GameObject* car = RacingCar();
+    if (car == nullptr) {
+      return Expected("a player's car racing", "none");
+    }
+    const glm::vec3 p = car->transform().Position();
+    const glm::vec3 f = car->transform().Forward();
+    auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+    j["car"] = car->Name();
+    j["position"] = {tenth(p.x), tenth(p.y), tenth(p.z)};
+    j["heading"] = tenth(glm::degrees(std::atan2(f.x, f.z)));
+    j["speed"] = tenth(car->GetComponent<CarController>()->Speed());
+    j["tilt"] = static_cast<int>(
+        std::lround(glm::degrees(std::acos(std::clamp(car->transform().Up().y, -1.0f, 1.0f)))));
+    if (auto* rescue = car->GetComponent<CarRescue>()) {
+      j["rescues"] = rescue->Rescues();
+      j["rightings"] = rescue->Rightings();
+    }
   } else if (what == "clock") {
     const TimeState& t = engine.time();
     j["clock"] = engine.clock().Now().ToIso();
@@ -790,7 +887,7 @@ std::string ScriptRunner::DoPrint(const Words& words) {
     j["realtime"] = t.unscaledTime;
     j["frame"] = t.frameCount;
   } else {
-    return Expected("prefs, scene, log, clock or race", Quote(what));
+    return Expected("prefs, scene, log, clock, race or car", Quote(what));
   }
   // Invalid UTF-8 in a name or a log line must not end the run; it is replaced in the output.
   out_ << j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n' << std::flush;

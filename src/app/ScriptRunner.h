@@ -57,6 +57,9 @@ class ScriptRunner {
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);
   std::string DoPrint(const std::vector<ScriptToken>& words);
+  std::string ExpectCar(const std::vector<ScriptToken>& words);
+  /// The player's car that is racing now (active, with a car controller), or nullptr.
+  GameObject* RacingCar();
 
   std::string ExpectPrefs(const std::vector<ScriptToken>& words);
   std::string ExpectLog(const std::vector<ScriptToken>& words);

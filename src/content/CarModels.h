@@ -14,12 +14,16 @@ struct CarModel {
   CarHandling handling;
 };
 
-/// The six garage cars in garage order (position 1 first): each trades top speed, pull and grip
-/// differently, so the choice matters on every kind of track.
+/// The six garage cars in garage order (position 1 first): each is quicker round a lap than the one
+/// before, with more top speed, pull and grip.
 const std::array<CarModel, 6>& GarageCars();
-/// The five opponents in slot order.
-const std::array<CarModel, 5>& OpponentCars();
-/// How well opponent slot 1 to 5 drives: spread so that races are close rather than processions.
+/// Where the strongest opponent of a track of that difficulty (1 to 10) stands among the garage cars:
+/// 1.0 drives as the first garage car does, 6.0 as the last.
+float OpponentRung(int difficulty);
+/// Opponent slot 1 to 5 on a track of that difficulty: slot 1 the strongest, each after it a little
+/// slower, so that races are close rather than processions.
+CarModel OpponentCar(int slot, int difficulty);
+/// How opponent slot 1 to 5 drives.
 AiDriver::Skill OpponentSkill(int slot);
 /// How the autopilot drives the player's car: as well as a good opponent.
 AiDriver::Skill AutopilotSkill();

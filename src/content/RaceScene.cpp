@@ -28,6 +28,7 @@
 #include "platform/physics/StartHold.h"
 #include "platform/physics/TouchControls.h"
 #include "platform/racing/AiDriver.h"
+#include "platform/racing/CarRescue.h"
 #include "platform/racing/MapMarker.h"
 #include "platform/racing/RaceGate.h"
 #include "platform/racing/RaceLap.h"
@@ -158,10 +159,13 @@ Button* HeldControl(World& world, const std::string& name, GameObject* parent, T
   return b;
 }
 
+// The car weight that the handling aids' default forces are made for.
+constexpr float kAidReferenceMass = 1200.0f;
+
 // Every car, the player's six and the five opponents, carries the same racing parts on its root.
 GameObject* Car(World& world, const std::string& name, const char* tag, const std::string& racerName,
                 const CarModel& model, const glm::vec3& position, const glm::vec3& forward,
-                RaceTracker& tracker) {
+                RaceTracker& tracker, const std::shared_ptr<const RacingLine>& line) {
   GameObject* car = world.CreateObject(name);
   car->SetTag(tag);
   // Dropped a hand's breadth onto its springs rather than started inside the road.
@@ -169,10 +173,14 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   car->transform().LookAt(car->transform().Position() + forward);
   CarController* controller = AddCar(*car, model.handling);
   car->AddComponent<race::SpeedBasedSteering>()->carController = controller;
-  car->AddComponent<race::DownForce>();
+  // The aids push in newtons: scaled by the weight, a light car is pressed down no harder for its
+  // size than a heavy one, so that weight tells only how a car takes a knock.
+  const float weight = model.handling.mass / kAidReferenceMass;
+  car->AddComponent<race::DownForce>()->downforce *= weight;
   const std::string vehicleName(model.name);
   car->AddComponent<RacePosition>();
   car->AddComponent<RaceLap>()->lastLap = kCountedCrossingsToFinish;
+  car->AddComponent<CarRescue>()->line = line;
   auto* stats = car->AddComponent<race::StatisticsTest>();
   stats->racerName = racerName;
   stats->vehicleName = vehicleName;
@@ -305,8 +313,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car = Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName),
-                          GarageCars()[k], gridAt(0), TravelAt(track, gridAt(0)), *tracker);
+                          GarageCars()[k], gridAt(0), TravelAt(track, gridAt(0)), *tracker, line);
     car->AddComponent<CarInput>();
+    // A player who waits on the grid after the start stays there: the cars behind go round.
+    car->GetComponent<CarController>()->holdUntilDriven = true;
     auto* place = car->AddComponent<race::PositionScreenUI>();
     place->index = race::type::Text;
     place->textUI = positionLabel;
@@ -318,12 +328,14 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     car->SetActive(false);
     players.emplace_back(car);
   }
-  for (std::size_t n = 0; n < OpponentCars().size(); ++n) {
+  for (std::size_t n = 0; n + 1 < RacerSlots::kCount; ++n) {
     std::string tag(RacerSlots::kTags[n + 1]);
-    const CarModel& model = OpponentCars()[n];
+    const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty);
     GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, gridAt(n + 1),
-                          TravelAt(track, gridAt(n + 1)), *tracker);
-    car->AddComponent<race::HighSpeedForces>();
+                          TravelAt(track, gridAt(n + 1)), *tracker, line);
+    auto* aero = car->AddComponent<race::HighSpeedForces>();
+    aero->downforceMultiplier *= model.handling.mass / kAidReferenceMass;
+    aero->dragCoefficient *= model.handling.mass / kAidReferenceMass;
     auto* driver = car->AddComponent<AiDriver>();
     driver->line = line;
     driver->skill = OpponentSkill(static_cast<int>(n + 1));
@@ -410,6 +422,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
               0.0f, {0.55f, 1.0f, 0.6f, 0.6f}, kBottomRight, {-28.0f, 28.0f}, {140.0f, 170.0f});
   HeldControl(world, "BrakeButton", controls, *touch, "PressBrake", "ReleaseBrake", "chevron", 180.0f,
               {1.0f, 0.55f, 0.5f, 0.6f}, kBottomRight, {-186.0f, 28.0f}, {130.0f, 130.0f});
+  // Over the pedals: puts a car that is stuck or lost back on the road (R and the gamepad's Back do
+  // the same).
+  CaptionedButton(world, "PressRescue", controls, *touch, "PressRescue", "RESCUE", kBottomRight,
+                  {-28.0f, 214.0f}, {140.0f, 46.0f}, 22);
   auto* view = controls->AddComponent<DrivingControlsView>();
   view->touchControls = touch;
   view->steerButtons = steerButtons;
@@ -435,7 +451,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
            ->gameObject();
   controls->SetActive(false);
 
-  // --- the track: numbered checkpoints facing the next one, chime gates, resets, finish line ---
+  // --- the track: numbered checkpoints facing along the road, chime gates, resets, finish line ---
   for (std::size_t i = 0; i < track.checkpoints.size(); ++i) {
     const TrackLayout::Checkpoint& cp = track.checkpoints[i];
     GameObject* o =

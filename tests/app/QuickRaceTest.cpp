@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
 #include <set>
 #include <string>
 
 #include "app/Game.h"
 #include "app/QuickRace.h"
+#include "content/RaceScene.h"
 #include "content/TrackLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "race/RaceManger.h"
 
 namespace rv::app {
 namespace {
@@ -45,8 +51,12 @@ TEST(QuickRaceTest, EveryLevelIsDrivenToTheFinishByEveryCarInOrder) {
     // The third counted crossing, after two whole laps of numbered checkpoints.
     EXPECT_EQ(r.racers[0].laps, 3);
     EXPECT_EQ(r.racers[0].checkpointsPassed, 2 * checkpoints);
+    // Driven the right way round, the player is never told otherwise.
+    EXPECT_EQ(r.wrongWayFrames, 0);
+    EXPECT_EQ(r.wrongWayImageFrames, 0);
     for (const QuickRaceResult::Racer& racer : r.racers) {
       EXPECT_EQ(racer.checkpointsOutOfOrder, 0) << racer.tag;
+      EXPECT_LE(racer.rolledSeconds, 2.0f) << racer.tag;
       if (racer.slot > 0) {
         // Round the whole lap at least once after leaving the grid: nobody is left behind.
         EXPECT_GE(racer.laps, 2) << racer.tag;
@@ -59,6 +69,46 @@ TEST(QuickRaceTest, EveryLevelIsDrivenToTheFinishByEveryCarInOrder) {
   EXPECT_GT(places.size(), 1u) << "the same place on every level: the races are processions";
   EXPECT_TRUE(places.count(1) == 1) << "the autopilot never wins";
   EXPECT_FALSE(places.size() == 1 && places.count(1) == 1) << "the autopilot always wins";
+}
+
+TEST(QuickRaceTest, ACarTurnedRoundMidLapIsToldItDrivesTheWrongWayWithinASecond) {
+  for (int level = 1; level <= content::kTrackCount; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Log::SetStderr(false);
+    Game::Config config;
+    Game game(config);
+    ASSERT_TRUE(PrepareQuickRace(game, level, kCar, /*autopilot=*/true));
+    Engine& engine = game.engine();
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        engine.Frame(1.0 / 60.0);
+      }
+    };
+    // Well into the first lap, with the countdown long over.
+    frames(60 * 25);
+    auto* standings = engine.world().FindObjectOfType<race::RaceManger>();
+    ASSERT_NE(standings, nullptr);
+    GameObject* warning = standings->WrongwayIndicator.Get();
+    ASSERT_NE(warning, nullptr);
+    ASSERT_FALSE(warning->ActiveInHierarchy());
+    ASSERT_TRUE(content::SetAutopilot(engine.world(), false));
+    GameObject* car = standings->VehiclePlayers[kCar - 1].Get();
+    auto* body = car->GetComponent<Rigidbody>();
+    const glm::quat turned =
+        glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)) * car->transform().Rotation();
+    body->PlaceAtRest(car->transform().Position(), turned);
+    engine.input().PressKey(Key::Up);
+    int shownAfter = -1;
+    for (int frame = 1; frame <= 60 && shownAfter < 0; ++frame) {
+      frames(1);
+      if (warning->ActiveInHierarchy()) {
+        shownAfter = frame;
+      }
+    }
+    engine.input().ReleaseKey(Key::Up);
+    EXPECT_GT(shownAfter, 0) << "no warning a second after turning round";
+    Log::SetStderr(true);
+  }
 }
 
 TEST(QuickRaceTest, TheSameSeedGivesTheSameRace) {

@@ -46,6 +46,7 @@ CarController::CarController(const CarController& other) = default;
 CarController::~CarController() = default;
 
 void CarController::OnEnable() {
+  driven_ = false;
   physics_.value = PhysicsWorld::For(*this);
   if (physics_.value) {
     physics_.value->AddCar(*this);
@@ -89,8 +90,12 @@ float CarController::ForwardSpeed() const {
   return glm::dot(rb->Velocity(), rb->Rotation() * glm::vec3(0, 0, 1));
 }
 
+bool CarController::StartHoldActive() {
+  return StartHold::Holding();
+}
+
 bool CarController::IsHeld() const {
-  return held || StartHold::Holding();
+  return held || StartHold::Holding() || (holdUntilDriven && !driven_);
 }
 
 float CarController::WheelSteerAngle(int wheel) const {
@@ -141,6 +146,7 @@ void CarController::BuildVehicle(Rigidbody& body) {
   tuning.m_frictionSlip = h.grip;
   tuning.m_maxSuspensionForce = std::max(h.mass, 1.0f) * kGravity * 3.0f;
   state->vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, state->raycaster.get());
+  chassis->setFriction(std::clamp(h.bodyFriction, 0.0f, 1.0f));
   btRaycastVehicle& vehicle = *state->vehicle;
   vehicle.setCoordinateSystem(0, 1, 2);
 
@@ -159,6 +165,33 @@ void CarController::BuildVehicle(Rigidbody& body) {
     wheel.m_rollInfluence = h.rollInfluence;
   }
   vehicle_.value = std::move(state);
+}
+
+void CarController::KeepUpright(btRigidBody& chassis, float dt) const {
+  const CarHandling& h = handling_;
+  const btVector3 worldUp(0, 1, 0);
+  const btVector3 spin = chassis.getAngularVelocity();
+  float yawRate = spin.dot(worldUp);
+  // Only roll and pitch are undone here; the yaw below is only trimmed to what the wheels ask for.
+  btVector3 tip = spin - worldUp * yawRate;
+  tip *= std::max(0.0f, 1.0f - std::max(h.uprightDamping, 0.0f) * dt);
+  const btMatrix3x3& basis = chassis.getWorldTransform().getBasis();
+  const btVector3 up = basis.getColumn(1);
+  tip += up.cross(worldUp) * (std::max(h.uprightStiffness, 0.0f) * dt);
+
+  if (h.yawStability > 0.0f && up.dot(worldUp) > 0.5f) {
+    // Turning right is a positive rate about +Y (+Z swings towards +X). The front wheels' angle asks
+    // for v tan(a) / wheelbase;
+    // a little more is the car's own, beyond that it is a slide.
+    const btVector3 forward = basis.getColumn(2);
+    const float forwardSpeed = chassis.getLinearVelocity().dot(forward);
+    const float asked = forwardSpeed * std::tan(glm::radians(steerNow_ * Sane(steerAngle, 0.0f, kMaxLock))) /
+                        std::max(h.wheelBase, 0.5f);
+    const float slack = 0.25f + 0.25f * std::fabs(asked);
+    const float allowed = std::clamp(yawRate, asked - slack, asked + slack);
+    yawRate += (allowed - yawRate) * std::min(1.0f, h.yawStability * dt);
+  }
+  chassis.setAngularVelocity(worldUp * yawRate + tip);
 }
 
 float CarController::DriveForce(float forwardSpeed, float throttleIn) const {
@@ -192,6 +225,10 @@ void CarController::PreStep(float dt) {
 
   // Drivers may write anything; what reaches Bullet is always a number in range.
   const float throttleIn = Sane(throttle, -1.0f, 1.0f);
+  // Only once the start has let go: pedals pressed during the countdown do not count.
+  if (!driven_ && !StartHold::Holding() && std::fabs(throttleIn) > 0.05f) {
+    driven_ = true;
+  }
   float brakeIn = Sane(brake, 0.0f, 1.0f);
   const float steerIn = Sane(steer, -1.0f, 1.0f);
   const float lock = Sane(steerAngle, 0.0f, kMaxLock);
@@ -247,6 +284,7 @@ void CarController::PreStep(float dt) {
 
 void CarController::Drive(float dt) {
   if (physics::VehicleState* v = vehicle_.value.get()) {
+    KeepUpright(*v->chassis, dt);
     // Run by the world before Bullet steps rather than as one of its actions after: the suspension's
     // push then meets this step's gravity, and a car at rest reads a velocity of 0, not g * dt upward.
     v->vehicle->updateVehicle(dt);

@@ -42,6 +42,9 @@ class CarController : public Component {
   float steer = 0.0f;
   /// Steering lock at the wheels in degrees (0 to 89), rewritten every frame by SpeedBasedSteering.
   float steerAngle = 35.0f;
+  /// The driver asks to be put back on the road (a rescue key): set by the player's input, taken by
+  /// the race's rescue on the same car, which clears it.
+  bool rescueRequested = false;
   /// Holds the car where it stands (a moving car stops dead): no engine, brakes on, no sliding or
   /// turning on the ground; it still settles on its springs.
   bool held = false;
@@ -58,7 +61,15 @@ class CarController : public Component {
   float Speed() const;
   /// Velocity along the car's forward axis, m/s: negative when rolling backward.
   float ForwardSpeed() const;
-  /// Held by `held` or by an active StartHold.
+  /// Stands still until its driver first asks for throttle: a player who waits on the grid is not
+  /// shoved over the line by the cars behind. Set on the player's cars.
+  bool holdUntilDriven = false;
+  /// Whether the driver has asked for throttle since the car was enabled.
+  bool Driven() const { return driven_; }
+  /// Held only because its driver has not driven yet: the driver's throttle is what frees it.
+  bool WaitsForDriver() const { return holdUntilDriven && !driven_ && !held && !StartHoldActive(); }
+
+  /// Held by `held`, by an active StartHold, or waiting to be driven (`holdUntilDriven`).
   bool IsHeld() const;
 
   static constexpr int kWheels = 4;
@@ -92,12 +103,15 @@ class CarController : public Component {
  private:
   void BuildVehicle(Rigidbody& body);
   float DriveForce(float forwardSpeed, float throttleIn) const;
+  void KeepUpright(btRigidBody& chassis, float dt) const;
+  static bool StartHoldActive();
 
   CarHandling handling_;
   float steerNow_ = 0.0f;  // smoothed steering, -1 to 1
   float appliedEngineForce_ = 0.0f;
   float appliedBrake_ = 0.0f;
   bool rebuild_ = false;
+  bool driven_ = false;
   NotCopied<std::shared_ptr<PhysicsWorld>> physics_;
   NotCopied<std::unique_ptr<physics::VehicleState>> vehicle_;
 };

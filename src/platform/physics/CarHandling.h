@@ -39,6 +39,19 @@ struct CarHandling {
   /// Share of the cornering force that rolls the body (0 = none, 1 = all); low values keep it upright.
   float rollInfluence = 0.08f;
 
+  // --- staying on its wheels (an arcade car's aid: a real one would roll in a hard side impact) ---
+  /// How hard the body is turned back upright when tilted, 1/s^2 (0 = never): the share of the tilt
+  /// undone per second squared. 20 to 40 keep a car on its wheels against barriers and other cars.
+  float uprightStiffness = 30.0f;
+  /// How fast roll and pitch spin dies away, 1/s (0 = not at all); yaw is left alone.
+  float uprightDamping = 10.0f;
+  /// Stability control, 1/s (0 = none): a car turning faster than its front wheels ask for (a slide,
+  /// or a knock from another car) has the extra yaw taken out at this rate, so it does not spin.
+  float yawStability = 6.0f;
+  /// Friction of the body against walls and other cars (0 to 1; the tyres have their own grip).
+  /// Low, so that a car scraping a barrier slides along it instead of being levered over.
+  float bodyFriction = 0.1f;
+
   // --- body and wheels (metres, in the car's axes: +X right, +Y up, +Z forward) ---
   /// The body collider's edge lengths and centre.
   glm::vec3 bodySize{1.8f, 0.7f, 4.2f};

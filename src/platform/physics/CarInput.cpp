@@ -103,11 +103,20 @@ void CarInput::Update() {
   target->throttle = throttle_;
   target->brake = brake_;
   target->steer = steer_;
+
+  // Asked once per press: a held button must not put the car back again and again.
+  const bool padRescue = Input::GetGamepadButton(GamepadButton::Back);
+  if (Input::GetKeyDown(Key::R) || (padRescue && !rescueButtonWasDown_) || rescuePressed) {
+    target->rescueRequested = true;
+  }
+  rescueButtonWasDown_ = padRescue;
+  rescuePressed = false;
 }
 
 void CarInput::OnDisable() {
   // Let go of everything, so that a car whose controls are switched off does not drive on by itself.
   throttle_ = brake_ = steer_ = 0.0f;
+  rescuePressed = false;
   if (CarController* target = car.Get()) {
     target->throttle = 0.0f;
     target->brake = 0.0f;

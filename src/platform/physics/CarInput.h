@@ -21,7 +21,9 @@ class CarController;
 ///   SteeringWheel  the on-screen wheel (`wheelAngle`, set by dragging it)
 ///   Joystick       an on-screen stick (`joystick`: x steers, y drives)
 /// In every mode the on-screen accelerate and brake pedals (`accelerateHeld`, `brakeHeld`) work, so
-/// the car can always be stopped. Disabling this component lets go of everything.
+/// the car can always be stopped. R, the gamepad's Back button and the on-screen rescue button
+/// (`rescuePressed`) ask for the car to be put back on the road (CarController::rescueRequested).
+/// Disabling this component lets go of everything.
 class CarInput : public Component {
   RV_COMPONENT(CarInput)
 
@@ -35,6 +37,8 @@ class CarInput : public Component {
   bool accelerateHeld = false;
   /// Brakes, then reverses once the car has stopped.
   bool brakeHeld = false;
+  /// The on-screen rescue button was pressed; taken (and cleared) at the next frame.
+  bool rescuePressed = false;
   /// -1 (full left) to 1 (full right).
   float wheelAngle = 0.0f;
   glm::vec2 joystick{0.0f};
@@ -65,6 +69,7 @@ class CarInput : public Component {
   float steer_ = 0.0f;
   glm::vec2 mouseAtStart_{0.0f};
   bool mouseMoved_ = false;
+  bool rescueButtonWasDown_ = false;
 };
 
 }  // namespace rv

@@ -307,6 +307,10 @@ void PhysicsWorld::AddCar(CarController& car) {
   }
 }
 
+const std::vector<CarController*>& PhysicsWorld::Cars() const {
+  return impl_->cars;
+}
+
 void PhysicsWorld::RemoveCar(CarController& car) {
   car.ReleaseVehicle();
   std::erase(impl_->cars, &car);
@@ -707,6 +711,7 @@ void PhysicsWorld::Step(float dt) {
       moved = false;
     }
     b.sweepStart = body.getWorldTransform();
+    b.placedThisStep = b.rigidbody->TakePlacement();
     if (moved) {
       btTransform pose(ToBt(q), ToBt(p));
       if (!b.rigidbody->isKinematic || !b.posed) {
@@ -817,7 +822,7 @@ void PhysicsWorld::Step(float dt) {
         } else if (!nowInside && wasInside) {
           t->inside.erase(it);
         }
-        if ((nowInside || passed) && !wasInside) {
+        if ((nowInside || passed) && !wasInside && !b.placedThisStep) {
           entries.emplace_back(t->collider, c->collider);
         }
       }

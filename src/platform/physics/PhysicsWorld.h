@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Event.h"
 
@@ -81,6 +82,8 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   void RemoveCollider(PhysicsCollider& collider);
   void AddCar(CarController& car);
   void RemoveCar(CarController& car);
+  /// The cars taking part now (enabled CarControllers on active objects), in the order they joined.
+  const std::vector<CarController*>& Cars() const;
   /// Colliders or bodies changed which collider belongs to which body: re-resolve before the next
   /// step (or query).
   void MarkDirty() { dirty_ = true; }

@@ -91,6 +91,8 @@ struct BodyRecord {
   glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
   btTransform sweepStart = btTransform::getIdentity();
   bool warnedBadPose = false;
+  // Put in place this step by PlaceAtRest: whatever triggers it stands in now it is not entering.
+  bool placedThisStep = false;
 
   // Settings as last handed to Bullet.
   float appliedMass = -1.0f;

@@ -60,6 +60,23 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
   }
 }
 
+void Rigidbody::PlaceAtRest(const glm::vec3& position, const glm::quat& rotation) {
+  transform().SetPosition(position);
+  transform().SetRotation(glm::normalize(rotation));
+  SetVelocity(glm::vec3(0.0f));
+  SetAngularVelocity(glm::vec3(0.0f));
+  if (btRigidBody* body = BulletBody()) {
+    body->clearForces();
+  }
+  placed_ = true;
+}
+
+bool Rigidbody::TakePlacement() {
+  const bool placed = placed_;
+  placed_ = false;
+  return placed;
+}
+
 glm::vec3 Rigidbody::AngularVelocity() const {
   btRigidBody* body = BulletBody();
   return body != nullptr ? ToGlm(body->getAngularVelocity()) : pendingAngularVelocity_;

@@ -99,6 +99,13 @@ class Rigidbody : public Component {
   glm::vec3 Position() const;
   glm::quat Rotation() const;
 
+  /// Puts the body at `position` and `rotation`, at rest. Unlike moving its transform, the move is
+  /// not an arrival: triggers it stands in after the next step are taken as already entered, so a car
+  /// put back on the road is never told it passed a gate it was placed in.
+  void PlaceAtRest(const glm::vec3& position, const glm::quat& rotation);
+  /// Whether a PlaceAtRest waits for the next step; the physics world takes it then.
+  bool TakePlacement();
+
   /// Extra frozen axes that a car's start hold adds on top of `constraints`.
   void SetHoldConstraints(RigidbodyConstraints hold) { hold_ = hold; }
   RigidbodyConstraints EffectiveConstraints() const { return constraints | hold_; }
@@ -118,6 +125,7 @@ class Rigidbody : public Component {
   glm::vec3 pendingVelocity_{0.0f};
   glm::vec3 pendingAngularVelocity_{0.0f};
   RigidbodyConstraints hold_ = RigidbodyConstraints::None;
+  bool placed_ = false;
   NotCopied<std::shared_ptr<PhysicsWorld>> physics_;
   NotCopied<physics::BodyRecord*> record_;
 };

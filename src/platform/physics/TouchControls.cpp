@@ -17,6 +17,7 @@ void TouchControls::DescribeOperations(Ops<TouchControls>& ops) {
   ops.Add("ReleaseLeft", &TouchControls::ReleaseLeft);
   ops.Add("PressRight", &TouchControls::PressRight);
   ops.Add("ReleaseRight", &TouchControls::ReleaseRight);
+  ops.Add("PressRescue", &TouchControls::PressRescue);
   ops.Add("SetWheel", &TouchControls::SetWheel);
   ops.Add("ReleaseAll", &TouchControls::ReleaseAll);
 }
@@ -33,6 +34,11 @@ void TouchControls::PressAccelerate() {
 void TouchControls::ReleaseAccelerate() {
   if (CarInput* in = Racing()) {
     in->accelerateHeld = false;
+  }
+}
+void TouchControls::PressRescue() {
+  if (CarInput* in = Racing()) {
+    in->rescuePressed = true;
   }
 }
 void TouchControls::PressBrake() {

@@ -25,6 +25,8 @@ class TouchControls : public Component {
   void ReleaseLeft();
   void PressRight();
   void ReleaseRight();
+  /// The rescue button: the racing car asks to be put back on the road.
+  void PressRescue();
   /// The on-screen wheel's angle, -1 (full left) to 1 (full right).
   void SetWheel(float angle);
   /// Lets go of everything (the controls were hidden while a finger was still down).

@@ -7,7 +7,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/CarController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/racing/CarRescue.h"
 
 namespace rv {
 
@@ -18,9 +20,15 @@ constexpr float kGravity = 9.81f;
 constexpr float kStuckSpeed = 1.0f;
 constexpr float kStuckSeconds = 1.2f;
 constexpr float kReverseSeconds = 1.4f;
-// Stuck or off the line this long in spite of reversing: the car is put back on the line.
-constexpr float kGiveUpSeconds = 7.0f;
+// Stuck or off the line this long in spite of reversing: the car is put back on the road.
+constexpr float kGiveUpSeconds = 4.0f;
 constexpr float kOffLineMetres = 25.0f;
+// Cars this far ahead or nearer are in the way when they are slower; the lane a car needs is about
+// its width and a half.
+constexpr float kLookForCarsMetres = 30.0f;
+constexpr float kLane = 3.2f;
+// How fast the driver moves across to pass, and back: metres per second.
+constexpr float kSidestepRate = 2.5f;
 
 }  // namespace
 
@@ -53,7 +61,50 @@ float AiDriver::TargetSpeed(float speed, float gripAccel, float brakeAccel) cons
   return target;
 }
 
+float AiDriver::WayPast(float speed) const {
+  const PhysicsWorld* physics = PhysicsWorld::Existing();
+  if (physics == nullptr || skill.overtakeRoom <= 0.0f) {
+    return 0.0f;
+  }
+  const Transform& me = transform();
+  const glm::vec3 forward = me.Forward();
+  float wanted = 0.0f;
+  float nearest = kLookForCarsMetres;
+  for (const CarController* other : physics->Cars()) {
+    if (&other->gameObject() == &gameObject()) {
+      continue;
+    }
+    const glm::vec3 local = me.InverseTransformDirection(other->transform().Position() - me.Position());
+    if (local.z < 1.0f || local.z > nearest || std::fabs(local.x) > kLane) {
+      continue;
+    }
+    // Only a car it is catching is in the way; one pulling away or alongside at the same speed is not.
+    const float closing =
+        speed - glm::dot(other->Body() != nullptr ? other->Body()->Velocity() : glm::vec3(0.0f), forward);
+    if (closing < 0.5f && local.z > 6.0f) {
+      continue;
+    }
+    nearest = local.z;
+    // Pass on the side where the other car leaves more room; a car dead ahead is passed on the side
+    // the driver already leans to.
+    const float side = local.x > 0.2f ? -1.0f : local.x < -0.2f ? 1.0f : (sidestep_ >= 0.0f ? 1.0f : -1.0f);
+    wanted =
+        std::clamp(sidestep_ + side * (kLane - std::fabs(local.x)), -skill.overtakeRoom, skill.overtakeRoom);
+  }
+  return wanted;
+}
+
 void AiDriver::PutBackOnLine() {
+  ++resets_;
+  mode_ = Mode::Drive;
+  stuckTime_ = 0.0f;
+  troubleTime_ = 0.0f;
+  if (auto* rescue = GetComponent<CarRescue>()) {
+    rescue->Rescue();
+    rescuesSeen_ = rescue->Rescues();
+    progress_ = rescue->LineDistance();
+    return;
+  }
   CarController* car = car_.Get();
   const glm::vec3 at = line->PointAt(progress_) + glm::vec3(0.0f, 0.5f, 0.0f);
   const glm::vec3 along = line->TangentAt(progress_);
@@ -63,10 +114,6 @@ void AiDriver::PutBackOnLine() {
     body->SetVelocity(glm::vec3(0.0f));
     body->SetAngularVelocity(glm::vec3(0.0f));
   }
-  ++resets_;
-  mode_ = Mode::Drive;
-  stuckTime_ = 0.0f;
-  troubleTime_ = 0.0f;
 }
 
 void AiDriver::FixedUpdate() {
@@ -76,9 +123,18 @@ void AiDriver::FixedUpdate() {
   }
   const float dt = Time::DeltaTime();
   const glm::vec3 position = transform().Position();
+  if (auto* rescue = GetComponent<CarRescue>(); rescue != nullptr && rescue->Rescues() != rescuesSeen_) {
+    // Put back on the road since the last step (the player's key, or a rescue of its own accord):
+    // the car is far from where the search along the line would look.
+    rescuesSeen_ = rescue->Rescues();
+    progress_ = rescue->LineDistance();
+    mode_ = Mode::Drive;
+    stuckTime_ = 0.0f;
+    troubleTime_ = 0.0f;
+  }
   progress_ = placed_ ? line->NearestDistance(position, progress_) : line->NearestDistance(position);
   placed_ = true;
-  if (car->IsHeld()) {
+  if (car->IsHeld() && !car->WaitsForDriver()) {
     car->throttle = 0.0f;
     car->brake = 0.0f;
     car->steer = 0.0f;
@@ -110,13 +166,16 @@ void AiDriver::FixedUpdate() {
     modeTime_ = 0.0f;
   }
 
-  // Aim at a point ahead on the line, shifted sideways by a slow wander.
+  // Aim at a point ahead on the line, shifted sideways by a slow wander and, when a slower car is in
+  // the way, far enough to get past it.
   wanderPhase_ += wanderRate_ * dt * 6.2831853f;
+  const float wayPast = WayPast(speed);
+  sidestep_ += std::clamp(wayPast - sidestep_, -kSidestepRate * dt, kSidestepRate * dt);
   const float lookAhead = 6.0f + speed * skill.lookAheadSeconds;
   glm::vec3 target = line->PointAt(progress_ + lookAhead);
   const glm::vec3 targetAlong = line->TangentAt(progress_ + lookAhead);
   const glm::vec3 side(targetAlong.z, 0.0f, -targetAlong.x);
-  target += side * (skill.lineWander * std::sin(wanderPhase_));
+  target += side * (skill.lineWander * std::sin(wanderPhase_) + sidestep_);
   const glm::vec3 local = transform().InverseTransformDirection(target - position);
   const float angle = std::atan2(local.x, local.z);  // positive: the target is to the right
   const float lock = std::max(1.0f, car->steerAngle) * 0.017453293f;

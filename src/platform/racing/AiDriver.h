@@ -29,6 +29,8 @@ class AiDriver : public Component {
     float lineWander = 1.5f;
     /// How late it brakes: share of the car's brakes it counts on (1 = on the limit).
     float brakeShare = 0.8f;
+    /// Metres it moves off the line at most to get round a slower car ahead (0 = never).
+    float overtakeRoom = 2.5f;
   };
 
   std::shared_ptr<const RacingLine> line;
@@ -36,7 +38,7 @@ class AiDriver : public Component {
 
   /// Distance along the line where the car is now.
   float Progress() const { return progress_; }
-  /// Times the car was put back on the line because nothing else freed it.
+  /// Times this driver had the car put back on the road because nothing else freed it.
   int Resets() const { return resets_; }
 
  protected:
@@ -47,6 +49,8 @@ class AiDriver : public Component {
  private:
   enum class Mode { Drive, Reverse };
   float TargetSpeed(float speed, float gripAccel, float brakeAccel) const;
+  /// Metres to the right of the line (negative: left) that take the car past the cars in its way.
+  float WayPast(float speed) const;
   void PutBackOnLine();
 
   Ref<CarController> car_;
@@ -59,7 +63,9 @@ class AiDriver : public Component {
   float lastWanted_ = 0.0f;  // m/s asked for at the last step
   float wanderPhase_ = 0.0f;
   float wanderRate_ = 0.0f;
+  float sidestep_ = 0.0f;  // metres off the line to pass a car, eased in and out
   int resets_ = 0;
+  int rescuesSeen_ = 0;
 };
 
 }  // namespace rv

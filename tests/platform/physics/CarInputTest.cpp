@@ -143,6 +143,31 @@ TEST_F(CarInputTest, TiltOnADesktopComesFromTheMouseOnceItHasMoved) {
   EXPECT_NEAR(Read().z, 1.0f, 1e-4f);
 }
 
+TEST_F(CarInputTest, EveryRescueControlAsksOncePerPress) {
+  struct Row {
+    const char* name;
+    std::function<void(CarInputTest&, bool)> press;
+  };
+  const Row rows[] = {
+      {"R", [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::R) : t.in().ReleaseKey(Key::R); }},
+      {"gamepad Back", [](CarInputTest& t, bool on) { t.in().SetGamepadButton(GamepadButton::Back, on); }},
+      {"on-screen button", [](CarInputTest& t, bool on) { t.input->rescuePressed = on; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.press(*this, true);
+    Steps(1);
+    EXPECT_TRUE(car->rescueRequested);
+    // Taken by the rescue; still held down, the control does not ask again.
+    car->rescueRequested = false;
+    Steps(3);
+    EXPECT_FALSE(car->rescueRequested);
+    row.press(*this, false);
+    Steps(1);
+    EXPECT_FALSE(car->rescueRequested);
+  }
+}
+
 TEST_F(CarInputTest, SwitchingTheInputOffLetsGoOfTheCar) {
   input->accelerateHeld = true;
   input->rightHeld = true;

@@ -199,6 +199,88 @@ TEST_F(CarTest, AStartHoldKeepsEveryCarAtTheLineUntilItIsSwitchedOff) {
   EXPECT_GT(a->Speed(), 10.0f);
 }
 
+TEST_F(CarTest, ACarWaitingForItsDriverStaysPutWhenRammedAndGoesOnceDriven) {
+  Ground();
+  CarController* waiting = Car("PlayerCar", CarHandling::Defaults(), {0, 0.8f, 0});
+  waiting->holdUntilDriven = true;
+  CarController* rammer = Car("enemyCar1", CarHandling::Defaults(), {0.5f, 0.8f, -30.0f});
+  rammer->GetComponent<Rigidbody>()->mass = 1800.0f;
+  Seconds(0.5f);
+  rammer->GetComponent<Rigidbody>()->SetVelocity({0.0f, 0.0f, 15.0f});
+  Seconds(4.0f);
+  EXPECT_TRUE(Near(waiting->transform().Position() * glm::vec3(1, 0, 1), {0, 0, 0}, 0.05f));
+  EXPECT_FALSE(waiting->Driven());
+  waiting->throttle = 1.0f;
+  Seconds(2.0f);
+  EXPECT_TRUE(waiting->Driven());
+  EXPECT_GT(waiting->Speed(), 5.0f);
+}
+
+TEST_F(CarTest, KnocksThatWouldRollACarLeaveItOnItsWheels) {
+  struct Knock {
+    const char* name;
+    glm::vec3 spin;      // rad/s given to the car at once
+    float sideRamSpeed;  // m/s of a heavy car driven into its flank (0: none)
+  };
+  const Knock knocks[] = {{"a roll spin", {0, 0, 7}, 0.0f},
+                          {"a pitch spin", {6, 0, 0}, 0.0f},
+                          {"a heavy car into its side", {0, 0, 0}, 22.0f}};
+  for (const Knock& k : knocks) {
+    SCOPED_TRACE(k.name);
+    Engine local;
+    World& w = local.world();
+    w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+    GameObject* o = w.CreateObject("Car");
+    o->transform().SetPosition({0, 0.6f, 0});
+    CarController* car = AddCar(*o, CarHandling::Defaults());
+    Rigidbody* rammer = nullptr;
+    if (k.sideRamSpeed > 0.0f) {
+      GameObject* r = w.CreateObject("Rammer");
+      r->transform().SetPosition({-20.0f, 0.6f, 0.0f});
+      r->transform().LookAt({0.0f, 0.6f, 0.0f});
+      AddCar(*r, CarHandling::Defaults());
+      rammer = r->GetComponent<Rigidbody>();
+      rammer->mass = 2000.0f;
+    }
+    for (int i = 0; i < 60; ++i) {
+      local.Frame(1.0 / 60.0);
+    }
+    car->GetComponent<Rigidbody>()->SetAngularVelocity(k.spin);
+    if (rammer != nullptr) {
+      rammer->SetVelocity({k.sideRamSpeed, 0.0f, 0.0f});
+    }
+    float worst = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+      local.Frame(1.0 / 60.0);
+      worst = std::max(worst, glm::degrees(std::acos(std::clamp(o->transform().Up().y, -1.0f, 1.0f))));
+    }
+    EXPECT_LT(worst, 60.0f);
+    EXPECT_GT(o->transform().Up().y, 0.98f) << "back on its wheels";
+  }
+}
+
+TEST_F(CarTest, StabilityControlStopsASpinButLetsTheWheelsTurnTheCar) {
+  Ground();
+  CarController* spun = Car("Spun", CarHandling::Defaults(), {0, 0.6f, 0});
+  CarController* turning = Car("Turning", CarHandling::Defaults(), {40, 0.6f, 0});
+  Seconds(0.5f);
+  for (CarController* car : {spun, turning}) {
+    car->GetComponent<Rigidbody>()->SetVelocity({0.0f, 0.0f, 20.0f});
+  }
+  turning->steer = 1.0f;
+  turning->steerAngle = 10.0f;
+  // A knock from behind at the corner: the car would pirouette.
+  spun->GetComponent<Rigidbody>()->SetAngularVelocity({0.0f, 4.0f, 0.0f});
+  Seconds(0.75f);
+  const glm::vec3 heading = spun->transform().Forward();
+  EXPECT_LT(std::fabs(spun->GetComponent<Rigidbody>()->AngularVelocity().y), 0.6f);
+  EXPECT_GT(heading.z, 0.0f) << "it never turned more than a quarter round";
+  // Full lock of 10 degrees at about 20 m/s asks for about 1.3 rad/s: the aid leaves it be.
+  const float asked =
+      turning->ForwardSpeed() * std::tan(glm::radians(10.0f)) / CarHandling::Defaults().wheelBase;
+  EXPECT_GT(turning->GetComponent<Rigidbody>()->AngularVelocity().y, 0.6f * asked);
+}
+
 TEST_F(CarTest, InputsThatAreNotNumbersNeverReachTheSimulation) {
   Ground();
   CarController* car = Car("PlayerCar", CarHandling::Defaults());

@@ -33,6 +33,24 @@ TEST_F(TriggerTest, TheFastestCarAtTopSpeedEntersEveryThinGateOnce) {
   EXPECT_EQ(journal.front(), "Gate0 <- PlayerCar");
 }
 
+TEST_F(TriggerTest, ABodyPlacedAtRestInAGateHasNotEnteredItButOneMovedThereHas) {
+  Ground();
+  GameObject* gate = Gate("Gate", 30.0f, 2.0f);
+  Rigidbody* placed = Ball("Placed", {0.0f, 0.5f, 0.0f});
+  Rigidbody* moved = Ball("Moved", {5.0f, 0.5f, 0.0f});
+  Steps(2);
+  placed->PlaceAtRest({0.0f, 0.5f, 30.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  moved->transform().SetPosition({5.0f, 0.5f, 30.0f});
+  Steps(3);
+  EXPECT_EQ(journal, std::vector<std::string>{"Gate <- Moved"});
+  // Once it has left, coming back in is an entry like any other.
+  placed->transform().SetPosition({0.0f, 0.5f, 10.0f});
+  Steps(2);
+  placed->SetVelocity({0.0f, 0.0f, 20.0f});
+  Steps(90);
+  EXPECT_EQ(GateEntries(gate), 2);
+}
+
 TEST_F(TriggerTest, ABodyFarSmallerThanOneStepsTravelIsSeenInEveryGate) {
   // 2 cm gates and a 10 cm ball: at these speeds the ball is never inside a gate at the end of a step.
   for (float speed : {30.0f, 90.0f, 240.0f}) {

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "Stadium.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
@@ -15,27 +16,6 @@
 
 namespace rv::test {
 namespace {
-
-constexpr float kPi = 3.14159265f;
-
-// A stadium: two 150 m straights joined by half circles of 40 m, driven anticlockwise seen from above.
-std::shared_ptr<const RacingLine> Stadium() {
-  std::vector<glm::vec3> points;
-  const float r = 40.0f;
-  for (float z = 0.0f; z < 150.0f; z += 3.0f) {
-    points.push_back({0.0f, 0.0f, z});
-  }
-  for (float a = 0.0f; a < kPi; a += 0.05f) {
-    points.push_back({-r + r * std::cos(a), 0.0f, 150.0f + r * std::sin(a)});
-  }
-  for (float z = 150.0f; z > 0.0f; z -= 3.0f) {
-    points.push_back({-2.0f * r, 0.0f, z});
-  }
-  for (float a = kPi; a < 2.0f * kPi; a += 0.05f) {
-    points.push_back({-r + r * std::cos(a), 0.0f, r * std::sin(a)});
-  }
-  return std::make_shared<const RacingLine>(points);
-}
 
 class AiDriverTest : public ::testing::Test {
  protected:
@@ -110,6 +90,25 @@ TEST_F(AiDriverTest, ACarFacingTheWrongWayTurnsRoundAndDrivesOn) {
   const glm::vec3 forward = car_->transform().Forward();
   const glm::vec3 along = line_->TangentAt(driver->Progress());
   EXPECT_GT(glm::dot(forward, along), 0.5f);
+}
+
+TEST_F(AiDriverTest, GoesRoundASlowerCarInItsWayInsteadOfIntoIt) {
+  // A car stopped on the line, held where it stands: driving into it would stop the driver dead.
+  GameObject* parked = engine_.world().CreateObject("Parked");
+  parked->transform().SetPosition({0.0f, 0.3f, 90.0f});
+  AddCar(*parked, CarHandling::Defaults())->held = true;
+  car_ = Car({0, 0, 10}, {0, 0, 1});
+  auto* driver = car_->GetComponent<AiDriver>();
+  float slowest = 1e9f;
+  for (int i = 0; i < 60 * 8; ++i) {
+    engine_.Frame(1.0 / 60.0);
+    if (car_->transform().Position().z > 60.0f && car_->transform().Position().z < 95.0f) {
+      slowest = std::min(slowest, car_->GetComponent<CarController>()->Speed());
+    }
+  }
+  EXPECT_GT(driver->Progress(), 130.0f) << "past the parked car by now";
+  EXPECT_GT(slowest, 15.0f) << "it kept its speed going by";
+  EXPECT_EQ(driver->Resets(), 0);
 }
 
 TEST_F(AiDriverTest, ACarThatCannotGetFreeIsPutBackOnTheLine) {
