@@ -35,6 +35,7 @@ GuiManager& FinishLiner::Clock() {
 
 void FinishLiner::Start() {
   RaceNow = true;
+  OpponentArmed.fill(true);
 }
 
 void FinishLiner::OnTriggerEnter(Collider& other) {
@@ -58,6 +59,13 @@ void FinishLiner::OnTriggerEnter(Collider& other) {
     }
     return;
   }
+  // Like the player's, an opponent's lap counts once it has been round: a car pushed back out over
+  // the line, or one that backs out and drives over it again, must not gain a lap.
+  bool& armed = OpponentArmed[static_cast<std::size_t>(slot)];
+  if (!armed) {
+    return;
+  }
+  armed = false;
   int& laps = RaceManger::LapOf(slot);
   laps += 1;
   if (laps == kFinishingLap) {

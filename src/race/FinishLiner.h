@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "race/RacerSlots.h"
 
 namespace rv::race {
 
@@ -25,6 +28,9 @@ class FinishLiner : public Component {
   /// Armed: the player's next entry counts a lap. Set at start-up and by the numbered checkpoints
   /// with `Crossed`; cleared when a lap is counted.
   inline static bool RaceNow = false;
+  /// The same for each opponent slot (entry 0, the player's, is unused): set at start-up and when the
+  /// opponent passes a numbered checkpoint with `Crossed`, cleared when its lap is counted.
+  inline static std::array<bool, RacerSlots::kCount> OpponentArmed{};
 
   /// Completes the results on the race clock, opens "Complete" and stops game time.
   void LevelComplete();

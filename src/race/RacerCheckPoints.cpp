@@ -63,6 +63,9 @@ void RacerCheckPoints::OnTriggerEnter(Collider& other) {
     return;
   }
   RaceManger::CheckpointOf(slot) = Number();
+  if (Crossed) {
+    FinishLiner::OpponentArmed[static_cast<std::size_t>(slot)] = true;
+  }
 }
 
 }  // namespace rv::race

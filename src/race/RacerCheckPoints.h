@@ -6,7 +6,8 @@ namespace rv::race {
 
 /// A numbered checkpoint: its object's name is its number, 1 to N in driving order. It records the
 /// last checkpoint each racer passed, sets the player car's wrong-way flag on every entry and, with
-/// `Crossed`, arms the finish line for the player's next lap.
+/// `Crossed`, arms the finish line for the next lap of the car that passed it (the player's or an
+/// opponent's).
 ///
 /// A car moving through the gate (faster than 1 m/s along the gate's forward, read from the
 /// Rigidbody on the car's object or a parent) is flagged when it goes against the gate's forward and
@@ -17,7 +18,7 @@ class RacerCheckPoints : public Component {
   RV_COMPONENT(RacerCheckPoints)
 
  public:
-  /// Passing this checkpoint arms the finish line for the player's next lap count.
+  /// Passing this checkpoint arms the finish line for that car's next lap count.
   bool Crossed = false;
   /// Entries of the player's car since the last zeroing (start-up or a ResetChecks).
   int count = 0;

@@ -39,18 +39,30 @@ TEST_F(FinishTest, ThePlayersLapCountsOnlyWhileArmed) {
   EXPECT_FALSE(race.finishLiner->Laps3);
 }
 
-TEST_F(FinishTest, OpponentsCountEveryEntryAndGetTheirTimeOnTheThird) {
+TEST_F(FinishTest, OpponentsCountAnArmedEntryAndGetTheirTimeOnTheThird) {
   StartRace();
   race.clock->RemainingTime = 40.0f;
-  for (int i = 0; i < 2; ++i) {
-    Enter(race.finish, race.opponents[1]);
-  }
+  Enter(race.finish, race.opponents[1]);  // from the grid: armed at the start
+  // Pushed back out over the line and in again: no lap for that.
+  Enter(race.finish, race.opponents[1]);
+  EXPECT_EQ(RaceManger::Lap_Enemy2, 1);
+  Enter(Checkpoint("2"), race.opponents[1]);  // a checkpoint without Crossed does not arm
+  Enter(race.finish, race.opponents[1]);
+  EXPECT_EQ(RaceManger::Lap_Enemy2, 1);
+  Enter(race.finish, race.opponents[0]);
+  Enter(Checkpoint("4"), race.opponents[1]);
+  Enter(race.finish, race.opponents[0]);
+  EXPECT_EQ(RaceManger::Lap_Enemy1, 1) << "each car is armed by its own pass";
+  Enter(race.finish, race.opponents[1]);
+  EXPECT_EQ(RaceManger::Lap_Enemy2, 2);
   EXPECT_EQ(race.clock->enemy2_Timer, 0.0f);
   race.clock->RemainingTime = 61.25f;
+  Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[1]);
   EXPECT_EQ(RaceManger::Lap_Enemy2, 3);
   EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
   race.clock->RemainingTime = 90.0f;
+  Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[1]);
   EXPECT_EQ(RaceManger::Lap_Enemy2, 4);
   EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
@@ -66,6 +78,7 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   PlayerLap();
   RaceManger::CheckpointEnemy1 = 3;
   for (int i = 0; i < 3; ++i) {
+    Enter(Checkpoint("4"), race.opponents[2]);
     Enter(race.finish, race.opponents[2]);
   }
   const float enemy3Time = race.clock->enemy3_Timer;
@@ -194,9 +207,10 @@ TEST_F(FinishTest, WithoutARaceClockTheTimeWriteFailsAndTheSceneStays) {
   options.withClock = false;
   StartRace();  // the race before left its clock's times behind, but that is no clock of this race
   LogCapture log;
-  Enter(race.finish, race.opponents[0]);
-  Enter(race.finish, race.opponents[0]);
-  Enter(race.finish, race.opponents[0]);
+  for (int i = 0; i < 3; ++i) {
+    Enter(Checkpoint("4"), race.opponents[0]);
+    Enter(race.finish, race.opponents[0]);
+  }
   EXPECT_EQ(RaceManger::Lap_Enemy1, 3) << "counted before the time write fails";
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "OnTriggerEnter of FinishLiner on 'FinishLiner' failed: FinishLiner: no "
