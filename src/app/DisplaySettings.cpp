@@ -1,11 +1,10 @@
 #include "app/DisplaySettings.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/core/DataFile.h"
 
 namespace rv::app {
 
@@ -76,23 +75,7 @@ std::string DisplaySettings::Save(const std::string& dir) const {
   j["height"] = height;
   j["vsync"] = vsync;
   j["showFps"] = showFps;
-  const std::string path = PathIn(dir);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << j.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return "cannot write " + temporary;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return "cannot replace " + path + ": " + why;
-  }
-  return {};
+  return DataFile::Replace(PathIn(dir), j.dump(2) + "\n");
 }
 
 }  // namespace rv::app

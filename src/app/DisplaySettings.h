@@ -26,8 +26,9 @@ struct DisplaySettings {
   /// (in `warning`, empty when all was well), never a failure: settings must not keep the game from
   /// starting.
   static DisplaySettings Load(const std::string& dir, std::string* warning);
-  /// Writes `dir`/settings.json whole (through a temporary file, so a crash mid-write leaves the old
-  /// one); returns why it could not, or "".
+  /// Writes `dir`/settings.json whole (through a temporary file made afresh, so a crash mid-write
+  /// leaves the old one and a link planted at the temporary's name is refused); returns why it could
+  /// not, or "".
   std::string Save(const std::string& dir) const;
 
   bool operator==(const DisplaySettings&) const = default;

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -19,7 +21,9 @@
 #include "platform/physics/CarController.h"
 #include "platform/racing/CarRescue.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 #include "race/RaceManger.h"
 #include "race/RacerSlots.h"
 
@@ -86,13 +90,22 @@ ScriptRunner::ScriptRunner(Game& game, const LogCapture& log, std::ostream& out,
 }
 
 int ScriptRunner::RunFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error_ = path + ": cannot read the script";
-    return 1;
+  // A directory opens as a stream that reads nothing, which would pass as an empty script.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error_ = path + ": cannot read the script: " +
+             (std::filesystem::is_directory(path, ec) ? "it is a directory" : "it is not a readable file");
+    return kUnreadableScript;
   }
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
-  text << in.rdbuf();
+  if (in) {
+    text << in.rdbuf();
+  }
+  if (!in || in.bad()) {
+    error_ = path + ": cannot read the script";
+    return kUnreadableScript;
+  }
   return RunText(text.str(), path);
 }
 
@@ -531,6 +544,15 @@ std::string ScriptRunner::DoClock(const Words& words) {
     if (!ParseNumber(words[2].text, seconds)) {
       return Expected("a number of seconds", Quote(words[2].text));
     }
+    // The calendar's dates have four-digit years; beyond them its arithmetic is meaningless.
+    static const double kEarliest = static_cast<double>(LocalDateTime{0, 1, 1, 0, 0, 0}.SecondsSinceEpoch());
+    static const double kLatest =
+        static_cast<double>(LocalDateTime{9999, 12, 31, 23, 59, 59}.SecondsSinceEpoch());
+    const double target = static_cast<double>(clock.Now().SecondsSinceEpoch()) + seconds;
+    if (target < kEarliest || target > kLatest) {
+      return Expected("a number of seconds that keeps the clock within the years 0000 to 9999",
+                      Quote(words[2].text));
+    }
     clock.Advance(seconds);
     return {};
   }
@@ -559,6 +581,9 @@ std::string ScriptRunner::DoPrefs(const Words& words) {
     double f = 0.0;
     if (!ParseNumber(value, f)) {
       return Expected("a number", Quote(value));
+    }
+    if (std::fabs(f) > static_cast<double>(std::numeric_limits<float>::max())) {
+      return Expected("a number within the float range (up to about 3.4e38)", Quote(value));
     }
     store.SetFloat(key, static_cast<float>(f));
   } else if (type == "string") {
@@ -745,7 +770,9 @@ std::string ScriptRunner::ExpectPrefs(const Words& words) {
     case PreferenceStore::Entry::Type::Float:
       found = FormatNumber(entry->f) + " (float)";
       // A float key compares as the float the game would have written for that number.
-      held = !wantAbsent && ParseNumber(want.text, number) && static_cast<float>(number) == entry->f;
+      held = !wantAbsent && ParseNumber(want.text, number) &&
+             std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+             static_cast<float>(number) == entry->f;
       break;
     case PreferenceStore::Entry::Type::String:
       found = "\"" + entry->s + "\" (string)";
@@ -796,7 +823,7 @@ std::string ScriptRunner::ExpectLog(const Words& words) {
 
 std::string ScriptRunner::DoPrint(const Words& words) {
   if (words.size() != 2) {
-    return WrongArguments("print prefs|scene|log|clock|race|car");
+    return WrongArguments("print prefs|scene|log|clock|race|car|ui");
   }
   using nlohmann::ordered_json;
   Engine& engine = game_.engine();
@@ -886,11 +913,45 @@ std::string ScriptRunner::DoPrint(const Words& words) {
     j["time"] = t.time;
     j["realtime"] = t.unscaledTime;
     j["frame"] = t.frameCount;
+  } else if (what == "ui") {
+    return PrintUi();
   } else {
-    return Expected("prefs, scene, log, clock, race or car", Quote(what));
+    return Expected("prefs, scene, log, clock, race, car or ui", Quote(what));
   }
   // Invalid UTF-8 in a name or a log line must not end the run; it is replaced in the output.
   out_ << j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n' << std::flush;
+  return {};
+}
+
+std::string ScriptRunner::PrintUi() {
+  // One line an element, in drawing order, laid out exactly as the renderer lays it out.
+  using nlohmann::ordered_json;
+  const InputState& input = game_.engine().input();
+  auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+  UiLayout::Visit(game_.engine().world(), input.ScreenWidth(), input.ScreenHeight(),
+                  [&](const UiLayout::Element& e) {
+                    const Image* image = e.object->GetComponent<Image>();
+                    const Text* text = e.object->GetComponent<Text>();
+                    const bool drawsImage = image != nullptr && image->Enabled();
+                    const bool drawsText = text != nullptr && text->Enabled() && !text->text.empty();
+                    if (!drawsImage && !drawsText) {
+                      return;
+                    }
+                    const RectTransform::Rect r = e.Bounds();
+                    const Button* button = e.object->GetComponent<Button>();
+                    ordered_json j;
+                    j["name"] = e.object->Name();
+                    j["x"] = tenth(r.x);
+                    j["y"] = tenth(r.y);
+                    j["width"] = tenth(r.width);
+                    j["height"] = tenth(r.height);
+                    j["presses"] = button != nullptr && button->IsClickable();
+                    if (drawsText) {
+                      j["text"] = text->text;
+                    }
+                    out_ << j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+                  });
+  out_ << std::flush;
   return {};
 }
 

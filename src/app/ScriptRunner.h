@@ -27,7 +27,11 @@ class ScriptRunner {
   ScriptRunner(const ScriptRunner&) = delete;
   ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-  /// Runs every line of the file. Returns 0 when every line held, else 1 (the reason is in Error()).
+  /// What RunFile returns for a path that is not a readable file (a directory, a missing file).
+  static constexpr int kUnreadableScript = 2;
+
+  /// Runs every line of the file. Returns 0 when every line held, 1 when one did not, and
+  /// kUnreadableScript when the file cannot be read (the reason is in Error()).
   int RunFile(const std::string& path);
   /// Runs script text; `fileName` is what failure messages name.
   int RunText(std::string_view text, const std::string& fileName);
@@ -57,6 +61,8 @@ class ScriptRunner {
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);
   std::string DoPrint(const std::vector<ScriptToken>& words);
+  /// `print ui`: every interface element drawn this frame.
+  std::string PrintUi();
   std::string ExpectCar(const std::vector<ScriptToken>& words);
   /// The player's car that is racing now (active, with a car controller), or nullptr.
   GameObject* RacingCar();

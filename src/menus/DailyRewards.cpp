@@ -13,6 +13,7 @@ namespace rv::menus {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
+static_assert(DailyRewards::kDays == progress::kLastBonusDay + 1);
 
 LocalDateTime Now() {
   Engine* engine = Engine::Current();
@@ -170,7 +171,7 @@ Routine DailyRewards::DayCheck() {
       button.SetActive(false);
     }
   }
-  const int day = progress::kBonusDay.Get();
+  const int day = progress::BonusDayOfCycle();
   if (day >= 0 && day < kDays) {
     RequireAll(glow, "glow");
     for (std::size_t i = 0; i < kDays; ++i) {
@@ -218,22 +219,23 @@ void DailyRewards::ClaimButton() {
   for (std::size_t i = 0; i < kDays; ++i) {
     if (Entry(glow, i, "glow").ActiveInHierarchy()) {
       const int amount = kCoinsPerDay * static_cast<int>(i + 1);
-      progress::kCoins.Set(progress::kCoins.Get() + amount);
+      progress::AddCoins(amount);
       image.sprite = goldimg;
       amountText.text = std::to_string(amount) + " COINS";
       title.text = kEarnedTitle;
     }
   }
-  menu->CoinText->text = std::to_string(progress::kCoins.Get());
+  menu->CoinText->text = std::to_string(progress::CoinBalance());
   earned.Show();
   button.SetActive(false);
   StartRoutine("DayCheck");
-  if (progress::kBonusDay.Get() == kDays - 1) {
+  const int day = progress::BonusDayOfCycle();
+  if (day == kDays - 1) {
     progress::kBonusDay.Set(0);
     progress::kBonusTaken.Set(0);
   } else {
-    progress::kBonusDay.Set(progress::kBonusDay.Get() + 1);
-    progress::kBonusTaken.Set(progress::kBonusTaken.Get() + 1);
+    progress::kBonusDay.Set(day + 1);
+    progress::kBonusTaken.Set(progress::SaturatingAdd(progress::kBonusTaken.Get(), 1));
   }
 }
 

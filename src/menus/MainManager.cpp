@@ -54,7 +54,7 @@ void MainManager::Start() {
   Time::SetTimeScale(1.0f);
   SetMusicState(progress::kSoundOff.Get() == 1);
   if (Text* label = CoinText.Get()) {
-    label->text = std::to_string(progress::kCoins.Get());
+    label->text = std::to_string(progress::CoinBalance());
   } else {
     throw std::runtime_error("MainManager has no CoinText");
   }
@@ -94,11 +94,11 @@ void MainManager::OnMusicOn() {
 }
 
 void MainManager::Click_AddCoin(int amount) {
-  const int balance = progress::kCoins.Get() + amount;
-  progress::kCoins.Set(balance);
+  // Held to 0 ... INT_MAX: a balance near the top stays there instead of wrapping negative.
+  const int balance = progress::AddCoins(amount);
   Log::Info("Coins: " + std::to_string(balance));
   if (Text* label = CoinText.Get()) {
-    label->text = std::to_string(progress::kCoins.Get());
+    label->text = std::to_string(progress::CoinBalance());
   } else {
     // The coins are saved already; only the label is missing.
     Log::Error("MainManager has no CoinText");
@@ -107,8 +107,11 @@ void MainManager::Click_AddCoin(int amount) {
 
 void MainManager::WatchAdForCoins() {
   // The coins come through OnCoinsRewarded once the ad has paid out, never from here.
-  if (ads::AdsManager* ads = ads::AdsManager::instance) {
-    ads->ShowAd(ads::RewardType::Coins500, std::nullopt);
+  ads::AdsManager* ads = ads::AdsManager::instance;
+  if (ads == nullptr || !ads->ShowAd(ads::RewardType::Coins500, std::nullopt)) {
+    if (NoticeLine* line = notice.Get()) {
+      line->Show(ads::AdsManager::kNoVideoNotice);
+    }
   }
 }
 
@@ -126,7 +129,12 @@ Routine MainManager::HideLoadingAfterDelay(std::function<void()> callback) {
 }
 
 void MainManager::OnSettingsCall() {
-  BehindOverlay([this] { Required(SettingPanel, "SettingPanel").SetActive(true); });
+  BehindOverlay([this] {
+    Required(SettingPanel, "SettingPanel").SetActive(true);
+    if (SettingsPanelanim* swing = panelAnimation.Get()) {
+      swing->OpenSettingsPanel();
+    }
+  });
 }
 
 void MainManager::OnSettingBack() {
@@ -134,7 +142,12 @@ void MainManager::OnSettingBack() {
 }
 
 void MainManager::OnQuitCall() {
-  BehindOverlay([this] { Required(ExitPanel, "ExitPanel").SetActive(true); });
+  BehindOverlay([this] {
+    Required(ExitPanel, "ExitPanel").SetActive(true);
+    if (SettingsPanelanim* swing = panelAnimation.Get()) {
+      swing->OpenExitPanel();
+    }
+  });
 }
 
 void MainManager::OnExitNo() {

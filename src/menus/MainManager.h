@@ -4,9 +4,11 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "menus/SettingsPanelanim.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/NoticeLine.h"
 #include "platform/ui/Text.h"
 
 namespace rv::menus {
@@ -35,6 +37,10 @@ class MainManager : public Component {
   Ref<GameObject> MusicOff;
   /// The coin balance as a plain number; the daily rewards write it too.
   Ref<Text> CoinText;
+  /// Optional: swings the settings and exit panels open as they show.
+  Ref<SettingsPanelanim> panelAnimation;
+  /// Optional: the screen's notice line, which says when no video can be shown.
+  Ref<NoticeLine> notice;
   /// The game's page on the store, shared with the message.
   std::string storeLink = "https://rushvale.example/store";
   /// The maker's page on the store, opened by MoreGames.

@@ -1,7 +1,12 @@
 #include "progress/ProgressKeys.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <type_traits>
 
+#include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace rv::progress {
@@ -68,6 +73,48 @@ FloatKey ColorKey(std::string_view carId, ColorChannel channel) {
 std::array<FloatKey, 3> ColorKeys(std::string_view carId) {
   return {ColorKey(carId, ColorChannel::R), ColorKey(carId, ColorChannel::G),
           ColorKey(carId, ColorChannel::B)};
+}
+
+namespace {
+
+// A stored value the reader cannot use is told once, not on every read; once the key holds a usable
+// value again, a later bad one is told again. Main thread only, as every reader of the store.
+int ReadWithin(const IntKey& key, int low, int high, int readAs) {
+  static std::map<std::string, int, std::less<>> warned;
+  const int stored = key.Get();
+  if (stored >= low && stored <= high) {
+    warned.erase(key.Name());
+    return stored;
+  }
+  auto [it, fresh] = warned.try_emplace(key.Name(), stored);
+  if (fresh || it->second != stored) {
+    it->second = stored;
+    Log::Warning("\"" + key.Name() + "\" holds " + std::to_string(stored) + ", outside " +
+                 std::to_string(low) + " to " + std::to_string(high) + "; read as " + std::to_string(readAs));
+  }
+  return readAs;
+}
+
+}  // namespace
+
+int SaturatingAdd(int a, int b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int CoinBalance() {
+  return ReadWithin(kCoins, 0, std::numeric_limits<int>::max(), 0);
+}
+
+int AddCoins(int amount) {
+  const int balance = std::max(0, SaturatingAdd(CoinBalance(), amount));
+  kCoins.Set(balance);
+  return balance;
+}
+
+int BonusDayOfCycle() {
+  return ReadWithin(kBonusDay, 0, kLastBonusDay, 0);
 }
 
 const std::vector<KeyInfo>& Catalogue() {

@@ -54,6 +54,9 @@ inline const IntKey kBonusSeeded{"firstbonus"};
 inline const IntKey kBonusDay{"BonusDay"};
 inline const IntKey kBonusTaken{"bonustaken"};
 inline const IntKey kPolicyAccepted{"policy"};
+/// 1 once the ad consent dialog has been answered, kept across launches so that it is not asked
+/// again; absent until then, and again after the consent service is reset.
+inline const IntKey kAdConsent{"adConsent"};
 inline const IntKey kWatched{"watched"};
 /// Only ever deleted (by the colour reset).
 inline const FloatKey kCarColorR{"CarColor_R"};
@@ -93,6 +96,22 @@ FloatKey PlayerTimerTrackKey(int n);
 FloatKey ColorKey(std::string_view carId, ColorChannel channel);
 /// The red, green and blue keys of one car, in that order.
 std::array<FloatKey, 3> ColorKeys(std::string_view carId);
+
+/// a + b held to the int range: a counter stops at the top (or bottom) instead of wrapping round.
+int SaturatingAdd(int a, int b);
+
+/// The highest "BonusDay": the cycle's seventh day.
+inline constexpr int kLastBonusDay = 6;
+
+/// "Coins" as a balance. A value below 0 (a damaged store; the game never writes one) reads as 0, with
+/// one warning while it stays.
+int CoinBalance();
+/// Adds `amount` (a reward; a negative one takes coins away) to the balance, held to 0 ... INT_MAX,
+/// writes it to "Coins" and returns it.
+int AddCoins(int amount);
+/// "BonusDay" as a day of the cycle. A value outside 0 to kLastBonusDay (a damaged store) reads as 0,
+/// with one warning while it stays, so the cycle starts over instead of paying nothing for ever.
+int BonusDayOfCycle();
 
 struct KeyInfo {
   /// The key text; a family shows its variable part as {n} or {carId}.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/DisplaySettings.h"
@@ -20,9 +21,7 @@ class DisplaySettingsTest : public ::testing::Test {
   }
   ~DisplaySettingsTest() override { std::filesystem::remove_all(dir); }
 
-  void Write(const std::string& text) const {
-    std::ofstream(dir + "/settings.json") << text;
-  }
+  void Write(const std::string& text) const { std::ofstream(dir + "/settings.json") << text; }
 
   std::string dir;
 };
@@ -83,6 +82,27 @@ TEST_F(DisplaySettingsTest, SavingWhereItCannotWriteSaysSoAndKeepsTheOldFile) {
   std::filesystem::create_directory(dir + "/settings.json.tmp");  // the temporary cannot be made
   EXPECT_NE(s.Save(dir), "");
   EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "the old settings are still there";
+}
+
+TEST_F(DisplaySettingsTest, LinkAtTheTemporaryNameIsRefusedAndItsTargetUntouched) {
+  const std::string target = dir + "/elsewhere.txt";
+  std::ofstream(target) << "someone else's file";
+  std::filesystem::create_symlink(target, dir + "/settings.json.tmp");
+  Write(R"({"showFps": true})");
+  DisplaySettings s;
+  const std::string error = s.Save(dir);
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's file");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/settings.json.tmp"));
+  EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "the old settings are still there";
+
+  // A temporary a crash left behind is replaced, and the save goes through.
+  std::filesystem::remove(dir + "/settings.json.tmp");
+  std::ofstream(dir + "/settings.json.tmp") << "half a file";
+  EXPECT_EQ(s.Save(dir), "");
+  EXPECT_FALSE(DisplaySettings::Load(dir, nullptr).showFps);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/settings.json.tmp"));
 }
 
 }  // namespace

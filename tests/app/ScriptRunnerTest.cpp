@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "app/Game.h"
@@ -168,11 +170,48 @@ TEST_F(ScriptRunnerTest, AFailingLineStopsTheRunWithWhereWhatAndWhy) {
       {"screenshot", "t.rvs:1: screenshot: expected `screenshot FILE`"},
       {"tap 10", "t.rvs:1: tap 10: expected `tap X Y`"},
       {"mouse 10 10", "t.rvs:1: mouse 10 10: expected `mouse click X Y`"},
+      {"clock advance 1e300",
+       "t.rvs:1: clock advance 1e300: expected a number of seconds that keeps the clock within the years "
+       "0000 to 9999, found '1e300'"},
+      {"clock advance -1e12",
+       "t.rvs:1: clock advance -1e12: expected a number of seconds that keeps the clock within the years "
+       "0000 to 9999, found '-1e12'"},
+      {"prefs set K float 1e39",
+       "t.rvs:1: prefs set K float 1e39: expected a number within the float range (up to about 3.4e38), "
+       "found '1e39'"},
+      {"prefs set K float -1e39",
+       "t.rvs:1: prefs set K float -1e39: expected a number within the float range (up to about 3.4e38), "
+       "found '-1e39'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.script), 1) << c.script;
     EXPECT_EQ(runner_->Error(), c.error);
   }
+}
+
+TEST_F(ScriptRunnerTest, AScriptPathThatIsNotAReadableFileIsRefused) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rv-script-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir.string(), dir.string() + ": cannot read the script: it is a directory"},
+      {(dir / "missing.rvs").string(),
+       (dir / "missing.rvs").string() + ": cannot read the script: it is not a readable file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runner_->RunFile(c.path), ScriptRunner::kUnreadableScript) << c.path;
+    EXPECT_EQ(runner_->Error(), c.error);
+  }
+  // The limits themselves still pass.
+  EXPECT_EQ(Run("clock set 9999-12-31T23:59:00\nclock advance 59\nexpect prefs K absent\n"
+                "prefs set K float 3.4e38\nexpect prefs K 3.4e38"),
+            0)
+      << runner_->Error();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ScriptRunnerTest, ExpectLogLooksOnlyAtLinesSinceThePreviousOne) {

@@ -1,6 +1,8 @@
 // Daily rewards: seeding, the day check, the seven-day cycle, claims and the earned panel.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MainMenuFixture.h"
 
 namespace rv::menus::test {
@@ -213,21 +215,62 @@ TEST_F(DailyTest, AClaimWithNoGlowShownPaysNothingButStillAdvances) {
   EXPECT_EQ(progress::kBonusTaken.Get(), 1);
 }
 
-TEST_F(DailyTest, OutOfRangeCountersLeaveGlowsAndTicksAsTheSceneSetThem) {
+TEST_F(DailyTest, ADayOutsideTheCycleReadsAsDayOneAndATickCountOutsideItLeavesTheTicks) {
   progress::kBonusDay.Set(9);
   progress::kBonusTaken.Set(-2);
   LastClaimed(3600);
+  LogCapture log;
   OpenMenu();
   for (GameObject* tick : menu.checkmarks) {
     tick->SetActive(true);
   }
   Frames(2);
-  EXPECT_EQ(LitGlows(), 0b1111111);
+  EXPECT_EQ(LitGlows(), 0b1);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   EXPECT_EQ(ShownTicks(), 0b1111111);
   progress::kBonusTaken.Set(3);
   menu.checkmarks[5]->SetActive(false);
   Frames(1);
   EXPECT_EQ(ShownTicks(), 0b1011111) << "entries past the count are left as they are";
+}
+
+// Values near the ends of the int range, as a damaged or edited store may hold them: every addition
+// stops at the range instead of wrapping (the sanitizer build reports any signed overflow).
+TEST_F(DailyTest, ClaimsOnCountersAtTheEndsOfTheIntRangeStopThere) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    int coins, day, taken;
+    int paid;  // the amount shown
+    int coinsAfter, dayAfter, takenAfter;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"coins INT_MAX - 50 plus 100", kMax - 50, 0, 0, 100, kMax, 1, 1, 0},
+      {"coins 2147483600 plus day 7", 2147483600, 6, 6, 700, kMax, 0, 0, 0},
+      {"coins INT_MAX", kMax, 3, 3, 400, kMax, 4, 4, 0},
+      {"coins below 0 read as 0", -500, 0, 0, 100, 100, 1, 1, 1},
+      {"BonusDay 7 is day 1", 20, 7, 7, 100, 120, 1, 8, 1},
+      {"BonusDay INT_MAX is day 1", 20, kMax, 0, 100, 120, 1, 1, 1},
+      {"BonusDay below 0 is day 1", 20, -3, 0, 100, 120, 1, 1, 1},
+      {"bonustaken INT_MAX", 20, 2, kMax, 300, 320, 3, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress::kCoins.Set(c.coins);
+    progress::kBonusDay.Set(c.day);
+    progress::kBonusTaken.Set(c.taken);
+    LastClaimed(2 * kDay);
+    LogCapture log;
+    Visit();
+    ASSERT_TRUE(menu.claim->Click());
+    EXPECT_EQ(menu.rewardText->text, std::to_string(c.paid) + " COINS");
+    EXPECT_EQ(progress::kCoins.Get(), c.coinsAfter);
+    EXPECT_EQ(menu.coinText->text, std::to_string(c.coinsAfter));
+    EXPECT_EQ(progress::kBonusDay.Get(), c.dayAfter);
+    EXPECT_EQ(progress::kBonusTaken.Get(), c.takenAfter);
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings) << "one warning for each value that cannot be used";
+  }
 }
 
 TEST_F(DailyTest, WithoutAClaimTimeTheStatusIsLeftButTheGlowFollowsTheDay) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "MainMenuFixture.h"
@@ -81,6 +82,25 @@ TEST_F(CoinAdTest, ACompletedCoinAdPaysThreeHundredAndShowsItAtOnce) {
   EXPECT_EQ(progress::kCoins.Get(), 750);
   EXPECT_EQ(menu.coinText->text, "750");
   EXPECT_TRUE(log.Contains(LogLevel::Log, "Coins: 750"));
+}
+
+TEST_F(CoinAdTest, TheCoinAdOnABalanceAtTheTopOfTheIntRangeStopsThere) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int coins;
+    int after;
+  };
+  // The sanitizer build reports a signed overflow should the addition wrap.
+  for (const Case& c : {Case{kMax - 50, kMax}, Case{kMax, kMax}, Case{kMax - 300, kMax}, Case{-1000, 300}}) {
+    SCOPED_TRACE(c.coins);
+    progress::kCoins.Set(c.coins);
+    OpenMenu();
+    LogCapture log;
+    ads_->OnCoinsRewarded.Invoke();
+    EXPECT_EQ(progress::kCoins.Get(), c.after);
+    EXPECT_EQ(menu.coinText->text, std::to_string(c.after));
+    EXPECT_TRUE(log.Contains(LogLevel::Log, "Coins: " + std::to_string(c.after)));
+  }
 }
 
 TEST_F(CoinAdTest, EveryVisitHoldsExactlyOneHandlerAndLeavingWithdrawsIt) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
 
@@ -187,6 +189,43 @@ TEST(ProgressCatalogueTest, EveryConstantAndBuilderHasItsEntryOfTheSameType) {
   }
   // And nothing is catalogued that no constant or builder produces.
   EXPECT_EQ(matched.size(), Catalogue().size());
+}
+
+TEST(SaturatingAddTest, StopsAtTheEndsOfTheIntRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int a, b, sum;
+  };
+  const Case cases[] = {
+      {2, 3, 5},          {kMax - 50, 100, kMax}, {kMax, 1, kMax}, {kMax, kMax, kMax},      {kMin, -1, kMin},
+      {kMin, kMin, kMin}, {kMax, kMin, -1},       {-5, 3, -2},     {2147483600, 100, kMax},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+  }
+}
+
+TEST_F(ProgressKeysTest, CountersOutsideTheirRangeReadAsTheNearestUsableValueWithOneWarning) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  LogCapture log;
+  kCoins.Set(-20);
+  EXPECT_EQ(CoinBalance(), 0);
+  EXPECT_EQ(CoinBalance(), 0);
+  EXPECT_EQ(AddCoins(-10), 0) << "a balance never goes below 0";
+  EXPECT_EQ(kCoins.Get(), 0);
+  EXPECT_EQ(AddCoins(kMax), kMax);
+  EXPECT_EQ(AddCoins(1), kMax);
+  EXPECT_EQ(AddCoins(-kMax), 0);
+  kBonusDay.Set(7);
+  EXPECT_EQ(BonusDayOfCycle(), 0);
+  EXPECT_EQ(BonusDayOfCycle(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2) << "one for the coins, one for the day";
+  kBonusDay.Set(6);
+  EXPECT_EQ(BonusDayOfCycle(), 6);
+  kBonusDay.Set(7);
+  EXPECT_EQ(BonusDayOfCycle(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3) << "a bad value after a good one is told again";
 }
 
 }  // namespace

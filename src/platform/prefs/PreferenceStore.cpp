@@ -1,15 +1,20 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 
+#include "platform/core/DataFile.h"
 #include "platform/core/Log.h"
 
 namespace rv {
@@ -20,9 +25,15 @@ constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
     " type TEXT NOT NULL CHECK(type IN ('int','float','string')), value) WITHOUT ROWID";
 
-// Another process holding the file (a second copy of the game) may make the open wait this long; after
-// that, writes never wait, because a write that waits is a dropped frame.
-constexpr int kOpenBusyTimeoutMs = 500;
+// Another process holding the file (a second copy of the game, a backup tool) may make each attempt at
+// start-up wait this long, and the attempts are this many pauses apart: under a second in all, so the
+// game still starts when the file stays held, and works in memory until it can be opened. Later
+// attempts and writes never wait, because a write that waits is a dropped frame.
+constexpr int kOpenBusyTimeoutMs = 100;
+constexpr int kOpenRetryPausesMs[] = {50, 100, 200};
+// Closing with changes the file never got waits longer (about 2.5 s at most): nothing is drawn any
+// more, and what is not written now is lost.
+constexpr int kCloseRetryPausesMs[] = {50, 100, 200, 400, 800, 1000};
 
 // Reported once per store, like the failure kinds SQLite names.
 constexpr int kMemoryOnlyFailure = -1;
@@ -39,7 +50,8 @@ const char* TypeName(size_t variantIndex) {
 }
 
 // Failures that say nothing about the file's contents: the file may be perfectly good, so it must not
-// be moved aside for them.
+// be moved aside for them. Refusals to open (no permission, a read-only directory, a "-wal" that is a
+// link) belong here too: the file is fine, what stands around it is not.
 bool FileAtFault(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
@@ -47,10 +59,21 @@ bool FileAtFault(int rc) {
     case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_NOLFS:
+    case SQLITE_PROTOCOL:
       return false;
     default:
       return true;
   }
+}
+
+bool Busy(int rc) {
+  return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 std::string Describe(sqlite3* db, int rc) {
@@ -84,15 +107,6 @@ int QueryFirst(sqlite3* db, const char* sql, std::string* first) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-  return buffer;
-}
-
 bool SameValue(const std::variant<int, float, std::string>& a,
                const std::variant<int, float, std::string>& b) {
   if (a.index() != b.index()) {
@@ -108,75 +122,159 @@ bool SameValue(const std::variant<int, float, std::string>& a,
 }  // namespace
 
 PreferenceStore::PreferenceStore(const std::string& path) : path_(path), wantsFile_(!path.empty()) {
-  if (!wantsFile_) {
-    return;
+  if (wantsFile_) {
+    Open(true);
   }
-  auto open = [this](bool& fileAtFault) {
-    // Everything up to Configure() only reads, so a file that turns out not to be ours is moved aside
-    // exactly as it was found.
-    bool blank = false;
-    std::string problem = OpenDatabase(fileAtFault);
-    if (problem.empty()) {
-      problem = CheckLayout(fileAtFault, blank);
-    }
-    if (problem.empty()) {
-      problem = Configure(fileAtFault, blank);
-    }
-    if (problem.empty()) {
-      problem = LoadRows(fileAtFault);
-    }
-    if (problem.empty()) {
-      problem = Prepare();
-      fileAtFault = false;
-    }
-    if (!problem.empty()) {
-      CloseDatabase();
-      values_.clear();
-    }
-    return problem;
-  };
+}
 
+std::string PreferenceStore::OpenOnce(bool& fileAtFault, int busyTimeoutMs) {
+  // Everything up to Configure() only reads, so a file that turns out not to be ours is moved aside
+  // exactly as it was found.
+  bool blank = false;
+  openRc_ = SQLITE_OK;
+  std::string problem = OpenDatabase(fileAtFault, busyTimeoutMs);
+  if (problem.empty()) {
+    problem = CheckLayout(fileAtFault, blank);
+  }
+  if (problem.empty()) {
+    problem = Configure(fileAtFault, blank);
+  }
+  if (problem.empty()) {
+    problem = LoadRows(fileAtFault);
+  }
+  if (problem.empty()) {
+    problem = Prepare();
+    fileAtFault = false;
+  }
+  if (!problem.empty()) {
+    CloseDatabase();
+    values_.clear();
+  }
+  return problem;
+}
+
+std::string PreferenceStore::RefusalBeforeOpening() const {
+  // SQLite will not open a database whose log or shared-memory file is a link (it would write through
+  // it), and says no more than "unable to open database file".
+  for (const char* suffix : {"-wal", "-shm"}) {
+    struct stat info {};
+    if (lstat((path_ + suffix).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      return "its " + std::string(suffix) + " " + path_ + suffix +
+             " is a symbolic link, which SQLite will not open through; remove the link";
+    }
+  }
+  return "";
+}
+
+void PreferenceStore::Open(bool startUp) {
   bool fileAtFault = false;
-  std::string problem = open(fileAtFault);
+  std::string problem = RefusalBeforeOpening();
+  if (problem.empty()) {
+    problem = OpenOnce(fileAtFault, startUp ? kOpenBusyTimeoutMs : 0);
+    for (int pause : kOpenRetryPausesMs) {
+      if (!startUp || problem.empty() || fileAtFault || !Busy(openRc_)) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      problem = OpenOnce(fileAtFault, kOpenBusyTimeoutMs);
+    }
+  }
   if (problem.empty()) {
     return;
   }
   std::error_code ec;
   if (!fileAtFault || !std::filesystem::is_regular_file(path_, ec)) {
-    Log::Error("PreferenceStore: cannot use " + path_ + " (" + problem +
-               "); saved progress is kept in memory only for this run");
+    if (startUp) {
+      const std::string dir = std::filesystem::path(path_).parent_path().string();
+      if (!dir.empty() && std::filesystem::is_directory(dir, ec) && access(dir.c_str(), W_OK) != 0) {
+        problem += "; the directory " + dir + " is not writable";
+      } else if (Busy(openRc_)) {
+        problem += "; another process holds it";
+      }
+      Log::Error("PreferenceStore: cannot use " + path_ + " (" + problem +
+                 "); saved progress is kept in memory and written to it once it can be opened");
+    }
     return;
   }
   std::string movedTo = MoveAside();
   if (movedTo.empty()) {
-    Log::Error("PreferenceStore: " + path_ + " is not a readable preference database (" + problem +
-               ") and could not be moved aside; saved progress is kept in memory only for this run");
+    if (startUp) {
+      Log::Error("PreferenceStore: " + path_ + " is not a readable preference database (" + problem +
+                 ") and could not be moved aside; saved progress is kept in memory");
+    }
     return;
   }
   Log::Error("PreferenceStore: " + path_ + " is not a readable preference database (" + problem +
              "); moved it to " + movedTo + " and starting with an empty store");
-  problem = open(fileAtFault);
-  if (!problem.empty()) {
+  problem = OpenOnce(fileAtFault, startUp ? kOpenBusyTimeoutMs : 0);
+  if (!problem.empty() && startUp) {
     Log::Error("PreferenceStore: cannot create a new " + path_ + " (" + problem +
-               "); saved progress is kept in memory only for this run");
+               "); saved progress is kept in memory and written to it once it can be opened");
   }
 }
 
+bool PreferenceStore::Reopen() {
+  Map mine = std::move(values_);
+  values_.clear();
+  Open(false);
+  if (db_ == nullptr) {
+    values_ = std::move(mine);
+    return false;
+  }
+  // The file's rows, with what this run changed while it could not reach them on top. Keys this run
+  // never touched keep the file's values: memory never had them.
+  if (clearPending_) {
+    values_.clear();
+  }
+  for (const std::string& key : dirty_) {
+    auto it = mine.find(key);
+    if (it != mine.end()) {
+      values_.insert_or_assign(key, std::move(it->second));
+    } else if (auto held = values_.find(key); held != values_.end()) {
+      values_.erase(held);
+    }
+  }
+  Log::Info("PreferenceStore: opened " + path_ + " at last; the " + std::to_string(dirty_.size()) +
+            " key(s) changed meanwhile go into it");
+  return true;
+}
+
+bool PreferenceStore::Blame(int rc) {
+  openRc_ = rc;
+  return FileAtFault(rc);
+}
+
 PreferenceStore::~PreferenceStore() {
+  if (wantsFile_ && HasUnwrittenChanges()) {
+    // The last chance for changes that never reached the file.
+    for (int pause : kCloseRetryPausesMs) {
+      if (db_ != nullptr || Reopen()) {
+        sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+        if (!HasUnwrittenChanges() || WriteBack()) {
+          break;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+    if (HasUnwrittenChanges()) {
+      Log::Error("PreferenceStore: " + std::to_string(dirty_.size()) + " changed key(s) never reached " +
+                 path_ + " before it closed");
+    }
+  }
   CloseDatabase();
 }
 
-std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
+std::string PreferenceStore::OpenDatabase(bool& fileAtFault, int busyTimeoutMs) {
   fileAtFault = false;
   int rc = sqlite3_open_v2(path_.c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    fileAtFault = FileAtFault(rc);
+    fileAtFault = Blame(rc);
     return "open failed: " + Describe(db_, rc);
   }
   rc = sqlite3_extended_result_codes(db_, 1);
   if (rc == SQLITE_OK) {
-    rc = sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+    rc = sqlite3_busy_timeout(db_, busyTimeoutMs);
   }
   if (rc == SQLITE_OK) {
     // Closing the last connection would fold the write-ahead log into the file and delete it. Until the
@@ -192,7 +290,7 @@ std::string PreferenceStore::OpenDatabase(bool& fileAtFault) {
   std::string verdict;
   rc = QueryFirst(db_, "PRAGMA integrity_check", &verdict);
   if (rc != SQLITE_OK) {
-    fileAtFault = FileAtFault(rc);
+    fileAtFault = Blame(rc);
     return "integrity check failed: " + Describe(db_, rc);
   }
   if (verdict != "ok") {
@@ -215,7 +313,7 @@ std::string PreferenceStore::Configure(bool& fileAtFault, bool blank) {
     rc = QueryFirst(db_, "PRAGMA journal_mode=WAL", &mode);
   }
   if (rc != SQLITE_OK) {
-    fileAtFault = FileAtFault(rc);
+    fileAtFault = Blame(rc);
     return "cannot switch to WAL: " + Describe(db_, rc);
   }
   if (mode != "wal") {
@@ -227,13 +325,13 @@ std::string PreferenceStore::Configure(bool& fileAtFault, bool blank) {
     rc = QueryFirst(db_, "PRAGMA wal_autocheckpoint=0", nullptr);
   }
   if (rc != SQLITE_OK) {
-    fileAtFault = FileAtFault(rc);
+    fileAtFault = Blame(rc);
     return "cannot configure: " + Describe(db_, rc);
   }
   if (blank) {
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      fileAtFault = FileAtFault(rc);
+      fileAtFault = Blame(rc);
       return "cannot create the table: " + Describe(db_, rc);
     }
   }
@@ -257,7 +355,7 @@ std::string PreferenceStore::CheckLayout(bool& fileAtFault, bool& blank) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
-    fileAtFault = FileAtFault(rc);
+    fileAtFault = Blame(rc);
     return "cannot read the table layout: " + Describe(db_, rc);
   }
 
@@ -266,7 +364,7 @@ std::string PreferenceStore::CheckLayout(bool& fileAtFault, bool& blank) {
     std::string objects;
     rc = QueryFirst(db_, "SELECT count(*) FROM sqlite_schema", &objects);
     if (rc != SQLITE_OK) {
-      fileAtFault = FileAtFault(rc);
+      fileAtFault = Blame(rc);
       return "cannot read the schema: " + Describe(db_, rc);
     }
     if (objects != "0") {
@@ -289,6 +387,7 @@ std::string PreferenceStore::LoadRows(bool& fileAtFault) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
   int skipped = 0;
+  int clamped = 0;
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     rc = SQLITE_OK;
     const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -298,13 +397,24 @@ std::string PreferenceStore::LoadRows(bool& fileAtFault) {
     int storage = sqlite3_column_type(stmt, 2);
 
     if (type == "int" && storage == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-        values_.insert_or_assign(std::move(key), static_cast<int>(v));
-        continue;
+      // Another writer may have stored a number beyond 32 bits: the nearest int it can be.
+      const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+      const sqlite3_int64 held =
+          std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+      if (held != v) {
+        ++clamped;
       }
+      values_.insert_or_assign(std::move(key), static_cast<int>(held));
+      continue;
     } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-      values_.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(stmt, 2)));
+      // A double beyond the float range has no float to convert to; an infinity does.
+      constexpr double kFloatMax = std::numeric_limits<float>::max();
+      const double v = sqlite3_column_double(stmt, 2);
+      const double held = std::isfinite(v) ? std::clamp(v, -kFloatMax, kFloatMax) : v;
+      if (held != v) {
+        ++clamped;
+      }
+      values_.insert_or_assign(std::move(key), static_cast<float>(held));
       continue;
     } else if (type == "float" && storage == SQLITE_NULL) {
       // SQLite stores a NaN as NULL.
@@ -321,8 +431,12 @@ std::string PreferenceStore::LoadRows(bool& fileAtFault) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
-    fileAtFault = FileAtFault(rc);
+    fileAtFault = Blame(rc);
     return "cannot read the rows: " + Describe(db_, rc);
+  }
+  if (clamped > 0) {
+    Log::Warning("PreferenceStore: read " + std::to_string(clamped) +
+                 " value(s) beyond the int or float range in " + path_ + " as the nearest one in range");
   }
   if (skipped > 0) {
     Log::Warning("PreferenceStore: ignored " + std::to_string(skipped) + " unreadable row(s) in " + path_);
@@ -375,12 +489,9 @@ void PreferenceStore::CloseDatabase() {
 std::string PreferenceStore::MoveAside() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::string target = path_ + ".corrupt-" + Timestamp();
-  for (int n = 2; fs::exists(target, ec) || ec; ++n) {
-    if (ec || n > 100) {
-      return "";
-    }
-    target = path_ + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+  const std::string target = DataFile::UnusedAsideName(path_, "corrupt");
+  if (target.empty()) {
+    return "";
   }
   fs::rename(path_, target, ec);
   if (ec) {
@@ -451,24 +562,7 @@ void PreferenceStore::Set(std::string_view key, Value value) {
   } else {
     it->second = std::move(value);
   }
-  if (!wantsFile_) {
-    return;
-  }
-  if (db_ == nullptr) {
-    RecordWrite(false);
-    ReportFailure(kMemoryOnlyFailure, "writing \"" + it->first + "\"");
-    return;
-  }
-  // Some components write the same value every frame; the row already holds it.
-  if (!changed && !unwritten_) {
-    lastWriteFailed_ = false;
-    return;
-  }
-  if (unwritten_) {
-    RecordWrite(RewriteAll());
-  } else {
-    RecordWrite(WriteRow(it->first, &it->second));
-  }
+  Store(key, changed);
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
@@ -477,19 +571,41 @@ void PreferenceStore::DeleteKey(std::string_view key) {
   if (existed) {
     values_.erase(it);
   }
+  // While the file is out of reach memory does not know every key it holds, so the delete must go to
+  // the file whether memory had the key or not.
+  Store(key, existed || db_ == nullptr);
+}
+
+void PreferenceStore::Store(std::string_view key, bool changed) {
   if (!wantsFile_) {
     return;
   }
-  if (db_ == nullptr) {
-    RecordWrite(false);
-    ReportFailure(kMemoryOnlyFailure, "deleting \"" + std::string(key) + "\"");
-    return;
-  }
-  if (!existed && !unwritten_) {
+  // Some components write the same value every frame; the row already holds it.
+  if (!changed && db_ != nullptr && !HasUnwrittenChanges()) {
     lastWriteFailed_ = false;
     return;
   }
-  RecordWrite(unwritten_ ? RewriteAll() : WriteRow(key, nullptr));
+  if (changed && dirty_.find(key) == dirty_.end()) {
+    dirty_.emplace(key);
+  }
+  const bool deleting = values_.find(key) == values_.end();
+  const std::string what = (deleting ? "deleting \"" : "writing \"") + std::string(key) + "\"";
+  if (db_ == nullptr && !Reopen()) {
+    lastWriteFailed_ = true;
+    ReportFailure(kMemoryOnlyFailure, what);
+    return;
+  }
+  if (dirty_.size() == 1 && !clearPending_) {
+    // The usual case: this key alone, in a transaction of its own.
+    const std::string& only = *dirty_.begin();
+    auto value = values_.find(only);
+    lastWriteFailed_ = !WriteRow(only, value != values_.end() ? &value->second : nullptr);
+    if (!lastWriteFailed_) {
+      dirty_.clear();
+    }
+    return;
+  }
+  lastWriteFailed_ = !WriteBack();
 }
 
 void PreferenceStore::DeleteAll() {
@@ -497,12 +613,14 @@ void PreferenceStore::DeleteAll() {
   if (!wantsFile_) {
     return;
   }
-  if (db_ == nullptr) {
-    RecordWrite(false);
+  dirty_.clear();
+  clearPending_ = true;
+  if (db_ == nullptr && !Reopen()) {
+    lastWriteFailed_ = true;
     ReportFailure(kMemoryOnlyFailure, "deleting all keys");
     return;
   }
-  RecordWrite(RewriteAll());
+  lastWriteFailed_ = !WriteBack();
 }
 
 bool PreferenceStore::WriteRow(std::string_view key, const Value* value) {
@@ -533,25 +651,32 @@ bool PreferenceStore::WriteRow(std::string_view key, const Value* value) {
     rc = cleared;
   }
   if (rc != SQLITE_OK) {
-    // Outside RewriteAll the statement was its own transaction, which SQLite has rolled back already.
+    // Outside WriteBack the statement was its own transaction, which SQLite has rolled back already.
     ReportFailure(rc, (value != nullptr ? "writing \"" : "deleting \"") + std::string(key) + "\"");
     return false;
   }
   return true;
 }
 
-bool PreferenceStore::RewriteAll() {
+bool PreferenceStore::WriteBack() {
+  const bool recovering = lastWriteFailed_;
   if (!Exec("BEGIN IMMEDIATE")) {
     return false;
   }
-  int rc = sqlite3_step(deleteAll_);
-  sqlite3_reset(deleteAll_);
-  bool ok = rc == SQLITE_DONE;
-  if (!ok) {
-    ReportFailure(rc, "rewriting all keys");
+  bool ok = true;
+  if (clearPending_) {
+    int rc = sqlite3_step(deleteAll_);
+    sqlite3_reset(deleteAll_);
+    ok = rc == SQLITE_DONE;
+    if (!ok) {
+      ReportFailure(rc, "deleting all keys");
+    }
   }
-  for (auto it = values_.begin(); ok && it != values_.end(); ++it) {
-    ok = WriteRow(it->first, &it->second);
+  // Only what this process changed: an upsert or delete per key, never the table rewritten from
+  // memory, which would erase what another writer put there meanwhile.
+  for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
+    auto value = values_.find(*it);
+    ok = WriteRow(*it, value != values_.end() ? &value->second : nullptr);
   }
   if (ok) {
     ok = Exec("COMMIT");
@@ -559,8 +684,12 @@ bool PreferenceStore::RewriteAll() {
   if (!ok && sqlite3_get_autocommit(db_) == 0) {
     Exec("ROLLBACK");
   }
-  if (ok && unwritten_) {
-    Log::Info("PreferenceStore: " + path_ + " holds every value again");
+  if (ok) {
+    dirty_.clear();
+    clearPending_ = false;
+    if (recovering) {
+      Log::Info("PreferenceStore: " + path_ + " holds every value again");
+    }
   }
   return ok;
 }
@@ -572,11 +701,6 @@ bool PreferenceStore::Exec(const char* sql) {
     return false;
   }
   return true;
-}
-
-void PreferenceStore::RecordWrite(bool ok) {
-  lastWriteFailed_ = !ok;
-  unwritten_ = !ok;
 }
 
 void PreferenceStore::ReportFailure(int rc, std::string_view what) {
@@ -594,16 +718,14 @@ void PreferenceStore::Save() {
   if (!wantsFile_) {
     return;
   }
-  if (db_ == nullptr) {
-    RecordWrite(false);
+  if (db_ == nullptr && !Reopen()) {
+    lastWriteFailed_ = true;
     ReportFailure(kMemoryOnlyFailure, "saving");
     return;
   }
-  if (unwritten_) {
-    RecordWrite(RewriteAll());
-    if (unwritten_) {
-      return;
-    }
+  if (HasUnwrittenChanges() && !WriteBack()) {
+    lastWriteFailed_ = true;
+    return;
   }
   int logFrames = 0;
   int folded = 0;
@@ -617,11 +739,11 @@ void PreferenceStore::Save() {
 }
 
 void PreferenceStore::Checkpoint() {
-  if (db_ == nullptr) {
+  if (!wantsFile_ || (db_ == nullptr && !Reopen())) {
     return;
   }
-  if (unwritten_) {
-    RecordWrite(RewriteAll());
+  if (HasUnwrittenChanges()) {
+    lastWriteFailed_ = !WriteBack();
   }
   int logFrames = 0;
   int folded = 0;

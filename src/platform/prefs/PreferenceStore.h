@@ -24,11 +24,17 @@ namespace rv {
 ///
 /// Nothing here throws. A file that is not a readable preference database (garbage, truncated, someone
 /// else's database) is moved aside untouched, with its write-ahead log, to "<path>.corrupt-<local time>"
-/// in the same directory, and the store starts empty in a new file. A path that cannot hold a file at
-/// all (a directory, a missing directory) leaves a store that works in memory only. A zero-length file
-/// is an empty store: it is what a crash right after creating the file leaves.
+/// in the same directory, and the store starts empty in a new file. A refusal that is not the file's
+/// own fault (another process holding it locked, no permission, a read-only directory, a "-wal" or
+/// "-shm" that is a symbolic link, a path that cannot hold a file) never moves it aside: a busy file is
+/// tried again for a bounded time, and then the store works in memory and tries to open the file again
+/// at every write, Save() and Checkpoint(), and for a few seconds more when it is closed with changes
+/// the file never got; once it opens, its rows are read and what this process changed meanwhile is
+/// written over them. A zero-length file is an empty store: it is what a crash
+/// right after creating the file leaves.
 /// A write that cannot reach the database is logged, kept in memory, reported by LastWriteFailed() and
-/// written again at the next write, Save() or Checkpoint().
+/// written again at the next write, Save() or Checkpoint(): only the keys this process changed since
+/// its last good write, so rows another process wrote meanwhile survive.
 ///
 /// Main thread only.
 class PreferenceStore {
@@ -74,7 +80,7 @@ class PreferenceStore {
 
   /// The path given at construction.
   const std::string& Path() const { return path_; }
-  /// False for a memory-only store, whether asked for ("") or fallen back to after the file failed.
+  /// False for a memory-only store, whether asked for ("") or while the file cannot be opened.
   bool IsPersistent() const { return db_ != nullptr; }
 
   /// True when the latest Set/Delete/DeleteAll/Save did not reach the database although a database was
@@ -82,7 +88,7 @@ class PreferenceStore {
   bool LastWriteFailed() const { return lastWriteFailed_; }
   /// True while memory holds changes the database has not got (they are written again at the next
   /// write, Save() or Checkpoint()).
-  bool HasUnwrittenChanges() const { return unwritten_; }
+  bool HasUnwrittenChanges() const { return !dirty_.empty() || clearPending_; }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -93,9 +99,19 @@ class PreferenceStore {
   };
   using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-  // Opening, in the order the constructor runs it. Each returns an empty string on success, else what
-  // went wrong; `fileAtFault` tells whether the file itself is to blame (then it is moved aside).
-  std::string OpenDatabase(bool& fileAtFault);
+  // Opens the file, moving it aside when it is not a readable store; `startUp` retries a busy file with
+  // a back-off and logs every failure, later attempts never wait and stay quiet until one succeeds.
+  void Open(bool startUp);
+  // One attempt at the whole opening sequence; "" on success (values_ then holds the file's rows).
+  std::string OpenOnce(bool& fileAtFault, int busyTimeoutMs);
+  // Another attempt for a store that works in memory; merges what changed meanwhile over the file's
+  // rows and writes it back. False while the file still cannot be opened.
+  bool Reopen();
+  // Why the file cannot be used when that is plainly not its contents' fault, or "".
+  std::string RefusalBeforeOpening() const;
+  // Opening, in the order OpenOnce runs it. Each returns an empty string on success, else what went
+  // wrong; `fileAtFault` tells whether the file itself is to blame (then it is moved aside).
+  std::string OpenDatabase(bool& fileAtFault, int busyTimeoutMs);
   // `blank` is set for a database with nothing in it yet, which Configure() gives our table.
   std::string CheckLayout(bool& fileAtFault, bool& blank);
   std::string Configure(bool& fileAtFault, bool blank);
@@ -107,11 +123,15 @@ class PreferenceStore {
   void Set(std::string_view key, Value value);
   // Writes `key` (upsert or delete) in its own transaction; false when it did not reach the database.
   bool WriteRow(std::string_view key, const Value* value);
-  // Rewrites the whole table from memory in one transaction, after earlier writes failed.
-  bool RewriteAll();
+  // Writes every key changed since the last good write (and a DeleteAll that did not reach the
+  // database) in one transaction, after earlier writes failed.
+  bool WriteBack();
+  // Records `key` as changed and gets it to the database: alone, or with what earlier writes left.
+  void Store(std::string_view key, bool changed);
+  // rc of the failure behind the latest opening problem, and whether the file is to blame for it.
+  bool Blame(int rc);
   // After a checkpoint that folded `folded` of the log's `logFrames` frames into the database.
   void RestartLog(int logFrames, int folded);
-  void RecordWrite(bool ok);
   void ReportFailure(int rc, std::string_view what);
   bool Exec(const char* sql);
 
@@ -123,7 +143,12 @@ class PreferenceStore {
   sqlite3_stmt* deleteAll_ = nullptr;
   bool wantsFile_ = false;
   bool lastWriteFailed_ = false;
-  bool unwritten_ = false;
+  // Keys changed since the last write that reached the database: present in values_ = upsert, absent
+  // = delete. Never the whole table, so another writer's rows are left alone.
+  std::set<std::string, std::less<>> dirty_;
+  // A DeleteAll that has not reached the database yet.
+  bool clearPending_ = false;
+  int openRc_ = 0;
   std::set<int> reportedFailures_;
 };
 

@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/DataFile.h"
 #include "platform/core/Log.h"
 
 namespace rv {
@@ -47,6 +51,39 @@ NotificationImportance ImportanceFromName(const std::string& name) {
     }
   }
   throw std::runtime_error("unknown importance \"" + name + "\"");
+}
+
+int SaturatingIncrement(int id) {
+  return id < std::numeric_limits<int>::max() ? id + 1 : id;
+}
+
+/// An id as saved: a whole number, held to the int range (a damaged or edited file cannot make the
+/// counter wrap); anything else makes the file unreadable.
+int ReadId(const json& value, const char* field) {
+  if (!value.is_number_integer()) {
+    throw std::runtime_error(std::string("\"") + field + "\" is not a whole number");
+  }
+  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<int>::min();
+  if (value.is_number_unsigned()) {
+    const std::uint64_t u = value.get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(kMax)) {
+      return static_cast<int>(u);
+    }
+  } else {
+    const std::int64_t i = value.get<std::int64_t>();
+    if (i >= kMin && i <= kMax) {
+      return static_cast<int>(i);
+    }
+    if (i < kMin) {
+      Log::Warning(std::string("LocalNotifications: \"") + field + "\" " + std::to_string(i) +
+                   " is below the int range; read as " + std::to_string(kMin));
+      return static_cast<int>(kMin);
+    }
+  }
+  Log::Warning(std::string("LocalNotifications: \"") + field + "\" " + value.dump() +
+               " is beyond the int range; read as " + std::to_string(kMax));
+  return static_cast<int>(kMax);
 }
 
 /// The first executable `notify-send` on PATH, or "" when the machine has none.
@@ -91,8 +128,12 @@ bool LocalNotifications::Open(const std::string& path) {
     pending_.clear();
     nextId_ = 1;
     Log::Warning("LocalNotifications: " + path_ + " cannot be read (" + e.what() + "); starting empty");
-    // Set aside rather than overwritten by the next save, so what it held can still be looked at.
-    std::filesystem::rename(path_, path_ + ".corrupt", ec);
+    // Set aside rather than overwritten by the next save, so what it held can still be looked at; a
+    // name of its own each time, so a later bad file never replaces an earlier one.
+    const std::string aside = DataFile::UnusedAsideName(path_, "corrupt");
+    if (aside.empty() || std::rename(path_.c_str(), aside.c_str()) != 0) {
+      Log::Warning("LocalNotifications: cannot set " + path_ + " aside; the next save replaces it");
+    }
     return false;
   }
 }
@@ -127,7 +168,7 @@ void LocalNotifications::Load() {
   int maxId = 0;
   for (const json& n : doc.at("pending")) {
     ScheduledNotification notification;
-    notification.id = n.at("id").get<int>();
+    notification.id = ReadId(n.at("id"), "id");
     notification.channelId = n.at("channel").get<std::string>();
     notification.title = n.at("title").get<std::string>();
     notification.text = n.at("text").get<std::string>();
@@ -143,7 +184,8 @@ void LocalNotifications::Load() {
   channels_ = std::move(channels);
   pending_ = std::move(pending);
   // Ids are never reused, even if the saved counter was lost or edited.
-  nextId_ = std::max(doc.value("nextId", 1), maxId + 1);
+  const int savedNext = doc.contains("nextId") ? ReadId(doc["nextId"], "nextId") : 1;
+  nextId_ = std::max(savedNext, SaturatingIncrement(maxId));
 }
 
 void LocalNotifications::Save() const {
@@ -168,27 +210,33 @@ void LocalNotifications::Save() const {
                               {"text", n.text},
                               {"fireTime", n.fireTime.ToIso()}});
   }
-  // Written beside the file and renamed over it, so a crash mid-write never leaves half a file.
   std::error_code ec;
   std::filesystem::path target(path_);
   if (target.has_parent_path()) {
     std::filesystem::create_directories(target.parent_path(), ec);
   }
-  std::string temp = path_ + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    // Bytes that are not UTF-8 (a caller's text) are replaced rather than allowed to throw.
-    out << doc.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-    if (!out.flush()) {
-      Log::Warning("LocalNotifications: cannot write " + temp + "; notifications are kept for this run only");
-      return;
+  // Bytes that are not UTF-8 (a caller's text) are replaced rather than allowed to throw.
+  std::string problem =
+      DataFile::Replace(path_, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  if (!problem.empty()) {
+    Log::Warning("LocalNotifications: " + problem + "; notifications are kept for this run only");
+  }
+}
+
+int LocalNotifications::TakeId() {
+  // Once the counter stands at the top of the int range it stays there; an id still pending is then
+  // not handed out again, the smallest free one is.
+  int id = nextId_;
+  auto pending = [this](int candidate) {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [candidate](const ScheduledNotification& n) { return n.id == candidate; });
+  };
+  if (pending(id)) {
+    for (id = 1; pending(id); ++id) {
     }
   }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    Log::Warning("LocalNotifications: cannot replace " + path_ + " (" + ec.message() +
-                 "); notifications are kept for this run only");
-  }
+  nextId_ = SaturatingIncrement(nextId_);
+  return id;
 }
 
 void LocalNotifications::RegisterChannel(const NotificationChannel& channel) {
@@ -219,7 +267,7 @@ int LocalNotifications::Schedule(const std::string& channelId, const std::string
                  "\" is dropped");
     return 0;
   }
-  ScheduledNotification notification{nextId_++, channelId, title, text, fireTime};
+  ScheduledNotification notification{TakeId(), channelId, title, text, fireTime};
   pending_.push_back(notification);
   Save();
   Log::Info("LocalNotifications: \"" + title + "\" scheduled for " + fireTime.ToIso());

@@ -47,7 +47,9 @@ class LocalNotifications {
 
   /// Keeps its state in `path` from now on, replacing what it held with what the file holds. A file
   /// that does not exist yet starts empty; one that cannot be read as ours is logged (warning), set
-  /// aside as `path`.corrupt, and the service starts empty. Returns false only in that last case.
+  /// aside as `path`.corrupt-<local time> (a new name each time), and the service starts empty.
+  /// Returns false only in that last case. Saves go through a temporary made afresh beside the file,
+  /// so a link planted at its name is refused (logged) and nothing is written through it.
   bool Open(const std::string& path);
   /// Forgets the file and everything held (channels, pending notifications).
   void Close();
@@ -82,6 +84,8 @@ class LocalNotifications {
  private:
   void Load();
   void Save() const;
+  /// The id for a new notification: never one still pending, never past the int range.
+  int TakeId();
   void ShowOnDesktop(const ScheduledNotification& notification) const;
 
   std::string path_;

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -524,6 +527,331 @@ TEST_F(PreferenceStoreFileTest, FileThatCannotBeCreatedLeavesAWorkingMemoryStore
     }
     if (fs::exists(blocker)) {
       EXPECT_EQ(ReadFile(blocker), "not a directory");
+    }
+  }
+}
+
+// Another process holding the store: a child with its own SQLite connection that takes an exclusive
+// lock (locking_mode EXCLUSIVE keeps even readers out of a WAL database, as a backup tool or a second
+// copy of the game in that mode would) and keeps it until it is told to let go, but never for less
+// than `minimum`.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, std::chrono::milliseconds minimum) {
+    int locked[2];
+    int release[2];
+    if (pipe(locked) != 0 || pipe(release) != 0) {
+      return;
+    }
+    child_ = fork();
+    if (child_ == 0) {
+      close(locked[0]);
+      close(release[1]);
+      const auto start = std::chrono::steady_clock::now();
+      sqlite3* db = nullptr;
+      char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                                     nullptr) == SQLITE_OK
+                    ? 'y'
+                    : 'n';
+      if (write(locked[1], &ok, 1) != 1) {
+        _exit(1);
+      }
+      char byte = 0;
+      ssize_t got = read(release[0], &byte, 1);
+      std::this_thread::sleep_until(start + minimum);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      _exit(got == 1 ? 0 : 1);
+    }
+    close(locked[1]);
+    close(release[0]);
+    releaseFd_ = release[1];
+    char ok = 0;
+    locked_ = read(locked[0], &ok, 1) == 1 && ok == 'y';
+    close(locked[0]);
+  }
+  ~LockHolder() { Release(); }
+
+  bool Locked() const { return locked_; }
+  /// Tells the child to let go, without waiting for it.
+  void LetGo() {
+    if (releaseFd_ < 0) {
+      return;
+    }
+    char byte = 'r';
+    if (write(releaseFd_, &byte, 1) != 1) {
+      kill(child_, SIGKILL);
+    }
+    close(releaseFd_);
+    releaseFd_ = -1;
+  }
+  /// Returns once the child has let go and is gone.
+  void Release() {
+    if (child_ <= 0) {
+      return;
+    }
+    LetGo();
+    int status = 0;
+    waitpid(child_, &status, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int releaseFd_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(PreferenceStoreFileTest, StoreLockedAtStartUpGetsWhatWasWrittenMeanwhileOnceItOpens) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds held;
+    // What the game does after the lock is gone; none: the store closes while the lock goes.
+    std::function<void(PreferenceStore&)> next;
+  };
+  const Case cases[] = {
+      // Held for a second across start-up, longer than the start-up tries.
+      {"the next write", std::chrono::milliseconds(1000), [](PreferenceStore& s) { s.SetInt("sounds", 1); }},
+      {"a save", std::chrono::milliseconds(0), [](PreferenceStore& s) { s.Save(); }},
+      {"a scene change", std::chrono::milliseconds(0), [](PreferenceStore& s) { s.Checkpoint(); }},
+      {"closing the store", std::chrono::milliseconds(0), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string db = dir.Path() + "/prefs.db";
+    {
+      // An earlier run's progress.
+      PreferenceStore earlier(db);
+      earlier.SetInt("Level2Unlocked", 1);
+      earlier.SetInt("policy", 1);
+      earlier.SetInt("car1", 3);
+    }
+    LogCapture log;
+    {
+      LockHolder other(db, c.held);
+      ASSERT_TRUE(other.Locked());
+      PreferenceStore store(db);
+      EXPECT_FALSE(store.IsPersistent());
+      EXPECT_FALSE(DirHoldsMovedAsideFile(dir.Path()));
+      ASSERT_EQ(log.Count(LogLevel::Error), 1);
+      EXPECT_EQ(ErrorsMentioning(log, db), 1);
+      EXPECT_EQ(ErrorsMentioning(log, "another process holds it"), 1);
+
+      // A daily claim and a race's results while the file is still held.
+      store.SetInt("Coins", 100);
+      store.SetString("DailyBonus", "1/2/2024 11:05:09 AM");
+      store.SetInt("BonusDay", 1);
+      store.SetInt("plrPosition", 0);
+      store.SetInt("Level3Unlocked", 1);
+      store.DeleteKey("car1");
+      EXPECT_TRUE(store.LastWriteFailed());
+      EXPECT_TRUE(store.HasUnwrittenChanges());
+
+      if (c.next) {
+        other.Release();
+        c.next(store);
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_FALSE(store.LastWriteFailed());
+        EXPECT_FALSE(store.HasUnwrittenChanges());
+        // The file's own rows come into memory, under what this run changed.
+        EXPECT_EQ(store.GetInt("Level2Unlocked"), 1);
+        EXPECT_EQ(store.GetInt("Coins"), 100);
+        EXPECT_FALSE(store.HasKey("car1"));
+      } else {
+        // The store closes first (it was made last); its last try waits a little for the other.
+        other.LetGo();
+      }
+    }
+    log.Clear();
+    PreferenceStore restarted(db);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(restarted.GetInt("Coins"), 100);
+    EXPECT_EQ(restarted.GetString("DailyBonus"), "1/2/2024 11:05:09 AM");
+    EXPECT_EQ(restarted.GetInt("BonusDay"), 1);
+    EXPECT_TRUE(restarted.HasKey("plrPosition"));
+    EXPECT_EQ(restarted.GetInt("Level3Unlocked"), 1);
+    EXPECT_EQ(restarted.GetInt("Level2Unlocked"), 1);
+    EXPECT_EQ(restarted.GetInt("policy"), 1);
+    EXPECT_FALSE(restarted.HasKey("car1"));
+  }
+}
+
+TEST_F(PreferenceStoreFileTest, RecoveryWritesOnlyTheKeysThisProcessChangedAndKeepsAnotherWritersRows) {
+  struct Case {
+    const char* name;
+    std::function<void(PreferenceStore&)> recover;
+  };
+  const Case cases[] = {
+      {"the next write", [](PreferenceStore& s) { s.SetInt("sounds", 1); }},
+      {"a save", [](PreferenceStore& s) { s.Save(); }},
+      {"a scene change", [](PreferenceStore& s) { s.Checkpoint(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string db = dir.Path() + "/prefs.db";
+    PreferenceStore store(db);
+    store.SetInt("Coins", 50);
+    store.SetInt("Level2Unlocked", 0);
+    store.SetInt("policy", 1);
+
+    // A second writer (another copy of the game, a tool) is mid-transaction while the game writes.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE;"
+                           "INSERT OR REPLACE INTO prefs VALUES('Level2Unlocked', 'int', 1);"
+                           "INSERT OR REPLACE INTO prefs VALUES('ToolKey', 'string', 'kept');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    LogCapture log;
+    store.SetInt("Coins", 100);
+    store.DeleteKey("policy");
+    EXPECT_TRUE(store.LastWriteFailed());
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    c.recover(store);
+    EXPECT_FALSE(store.LastWriteFailed());
+    EXPECT_FALSE(store.HasUnwrittenChanges());
+
+    // Read as the other writer would, not through memory.
+    PreferenceStore file(db);
+    EXPECT_EQ(file.GetInt("Coins"), 100);
+    EXPECT_FALSE(file.HasKey("policy"));
+    EXPECT_EQ(file.GetString("ToolKey"), "kept");
+    EXPECT_EQ(file.GetInt("Level2Unlocked"), 1)
+        << "a key this process did not change keeps the other's value";
+  }
+}
+
+TEST_F(PreferenceStoreFileTest, LinkedLogOrSharedMemoryFileIsNotMovedAside) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    TempDir dir;
+    const std::string db = dir.Path() + "/prefs.db";
+    const std::string elsewhere = dir.Path() + "/elsewhere";
+    {
+      PreferenceStore earlier(db);
+      earlier.SetInt("Coins", 300);
+    }
+    const std::string original = ReadFile(db);
+    WriteFile(elsewhere, "not the game's");
+    fs::create_symlink(elsewhere, db + suffix);
+
+    LogCapture log;
+    PreferenceStore store(db);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_FALSE(DirHoldsMovedAsideFile(dir.Path()));
+    EXPECT_EQ(ReadFile(db), original);
+    EXPECT_EQ(ReadFile(elsewhere), "not the game's");
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(ErrorsMentioning(log, "symbolic link"), 1);
+    EXPECT_EQ(ErrorsMentioning(log, "not a readable"), 0);
+
+    store.SetInt("sounds", 1);
+    EXPECT_TRUE(store.LastWriteFailed());
+    // Once the link is gone the store opens at the next write, with the file's rows.
+    fs::remove(db + suffix);
+    store.SetInt("policy", 1);
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_FALSE(store.LastWriteFailed());
+    EXPECT_EQ(store.GetInt("Coins"), 300);
+    EXPECT_EQ(ReadFile(elsewhere), "not the game's");
+    PreferenceStore file(db);
+    EXPECT_EQ(file.GetInt("sounds"), 1);
+    EXPECT_EQ(file.GetInt("policy"), 1);
+    EXPECT_EQ(file.GetInt("Coins"), 300);
+  }
+}
+
+TEST_F(PreferenceStoreFileTest, NumbersBeyondTheirTypesRangeReadAsTheNearestOneWithOneWarning) {
+  { PreferenceStore create(Db()); }
+  RawSql(Db(),
+         "INSERT INTO prefs VALUES('Coins', 'int', 99999999999);"
+         "INSERT INTO prefs VALUES('bonustaken', 'int', -99999999999);"
+         "INSERT INTO prefs VALUES('timer', 'float', 1e300);"
+         "INSERT INTO prefs VALUES('policy', 'int', 1);");
+  LogCapture log;
+  PreferenceStore store(Db());
+  EXPECT_EQ(store.GetInt("Coins"), std::numeric_limits<int>::max());
+  EXPECT_EQ(store.GetInt("bonustaken"), std::numeric_limits<int>::min());
+  EXPECT_EQ(store.GetFloat("timer"), std::numeric_limits<float>::max());
+  EXPECT_EQ(store.GetInt("policy"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// A writer killed at random moments, twenty times: every value it reported as written is there after
+// each restart, and the file always opens clean.
+TEST_F(PreferenceStoreFileTest, EveryAcknowledgedWriteSurvivesRepeatedKills) {
+  constexpr int kRounds = 20;
+  constexpr int kSlots = 16;
+  std::mt19937 random(20240214);
+  // The newest value each slot was acknowledged with, over all rounds so far.
+  std::vector<int> acknowledged(kSlots, 0);
+  // Each round counts on from past anything the last one may have written unacknowledged.
+  int first = 1;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      close(acks[0]);
+      PreferenceStore store(Db());
+      for (int n = first;; ++n) {
+        store.SetInt("Coins", n);
+        store.SetString("slot" + std::to_string(n % kSlots), std::to_string(n));
+        if (n % 40 == 0) {
+          store.Checkpoint();  // a scene change now and then
+        }
+        if (store.LastWriteFailed() || write(acks[1], &n, sizeof n) != sizeof n) {
+          _exit(1);
+        }
+      }
+    }
+    close(acks[1]);
+    // Let it write for a while (it may be far into a write when it dies), then kill it.
+    int last = 0;
+    const int wanted = std::uniform_int_distribution<int>(1, 200)(random);
+    for (int got = 0; got < wanted && read(acks[0], &last, sizeof last) == sizeof last; ++got) {
+    }
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // Whatever it acknowledged before dying counts too.
+    for (int n = 0; read(acks[0], &n, sizeof n) == sizeof n;) {
+      last = n;
+    }
+    close(acks[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+    ASSERT_GE(last, first);
+    for (int n = std::max(first, last - kSlots + 1); n <= last; ++n) {
+      acknowledged[n % kSlots] = n;
+    }
+    first = last + 2;
+
+    LogCapture log;
+    PreferenceStore reopened(Db());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_FALSE(DirHoldsMovedAsideFile(dir_.Path()));
+    const int coins = reopened.GetInt("Coins");
+    // The write after the last acknowledged one may or may not have landed.
+    EXPECT_TRUE(coins == last || coins == last + 1) << coins << " after " << last;
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (acknowledged[slot] == 0) {
+        continue;
+      }
+      const std::string value = reopened.GetString("slot" + std::to_string(slot));
+      const int held = std::atoi(value.c_str());
+      // Never older than acknowledged, never a value nobody wrote.
+      EXPECT_TRUE(held >= acknowledged[slot] && held <= last + 1 && held % kSlots == slot)
+          << "slot " << slot << " holds '" << value << "', acknowledged " << acknowledged[slot];
     }
   }
 }

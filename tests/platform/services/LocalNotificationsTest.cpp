@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,20 @@ class LocalNotificationsTest : public ::testing::Test {
   void WriteFile(const std::string& text) {
     fs::create_directories(dir);
     std::ofstream(path) << text;
+  }
+
+  /// The files unreadable notification files were set aside as, sorted.
+  std::vector<std::string> SetAside() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().string();
+      if (name.rfind(path + ".corrupt-", 0) == 0) {
+        names.push_back(name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path dir;
@@ -177,6 +193,7 @@ TEST_F(LocalNotificationsTest, CorruptFileWarnsStartsEmptyAndIsSetAside) {
       std::string("\0\0\xff", 3),
   };
   for (const auto& text : corrupt) {
+    const std::vector<std::string> asideBefore = SetAside();
     WriteFile(text);
     LocalNotifications service;
     service.SetDesktopNotifications(false);
@@ -185,7 +202,15 @@ TEST_F(LocalNotificationsTest, CorruptFileWarnsStartsEmptyAndIsSetAside) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1) << text;
     EXPECT_TRUE(service.Pending().empty());
     EXPECT_TRUE(service.Channels().empty());
-    EXPECT_TRUE(fs::exists(path + ".corrupt"));
+    // Each bad file under a name of its own, so an earlier one is never replaced.
+    std::vector<std::string> added;
+    const std::vector<std::string> aside = SetAside();
+    std::set_difference(aside.begin(), aside.end(), asideBefore.begin(), asideBefore.end(),
+                        std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u) << text;
+    ASSERT_EQ(aside.size(), asideBefore.size() + 1) << text;
+    std::ifstream kept(added[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
     // It goes on working, and its next save makes a good file.
     service.RegisterChannel(kChannel);
     EXPECT_GT(service.Schedule("channel_id", "t", "x", At(2026, 1, 1, 0)), 0);
@@ -207,6 +232,74 @@ TEST_F(LocalNotificationsTest, TextThatIsNotUtf8IsSavedWithoutThrowing) {
   NewRun(next);
   ASSERT_EQ(next.Pending().size(), 1u);
   EXPECT_EQ(next.Pending()[0].title.rfind("bad ", 0), 0u);
+}
+
+TEST_F(LocalNotificationsTest, IdsAtTheTopOfTheIntRangeNeitherWrapNorRepeat) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int firstId;
+  };
+  const std::string pendingAtMax =
+      R"("pending": [{"id": 2147483647, "channel": "channel_id", "title": "t", "text": "x",
+                      "fireTime": "2030-01-01T00:00:00"}])";
+  const std::string channels =
+      R"("channels": [{"id": "channel_id", "name": "n", "description": "d", "importance": "default"}])";
+  const Case cases[] = {
+      // max id + 1 stays at the top, and the id still pending there is not handed out again.
+      {"a pending id INT_MAX", R"({"version": 1, "nextId": 5, )" + channels + ", " + pendingAtMax + "}", 1},
+      {"nextId INT_MAX", R"({"version": 1, "nextId": 2147483647, )" + channels + R"(, "pending": []})",
+       2147483647},
+      {"nextId beyond the int range",
+       R"({"version": 1, "nextId": 99999999999, )" + channels + R"(, "pending": []})", 2147483647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.file);
+    LocalNotifications service;
+    NewRun(service);
+    const int first = service.Schedule("channel_id", "a", "x", At(2031, 1, 1, 0));
+    const int second = service.Schedule("channel_id", "b", "x", At(2031, 1, 1, 0));
+    EXPECT_EQ(first, c.firstId);
+    EXPECT_GT(second, 0);
+    std::vector<int> ids;
+    for (const auto& n : service.Pending()) {
+      ids.push_back(n.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id is used twice";
+    // And what was saved reads back.
+    LocalNotifications next;
+    NewRun(next);
+    EXPECT_EQ(next.Pending().size(), service.Pending().size());
+  }
+}
+
+TEST_F(LocalNotificationsTest, LinkAtTheTemporaryNameIsRefusedAndItsTargetUntouched) {
+  fs::create_directories(dir);
+  const std::string target = (dir / "elsewhere.txt").string();
+  std::ofstream(target) << "someone else's file";
+  fs::create_symlink(target, path + ".tmp");
+  LocalNotifications service;
+  NewRun(service);
+  LogCapture log;
+  service.RegisterChannel(kChannel);
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's file");
+  EXPECT_TRUE(fs::is_symlink(path + ".tmp"));
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const LogLine& line) {
+    return line.text.find("symbolic link") != std::string::npos;
+  }));
+  // A temporary a crash left behind is no link: it is replaced and the save goes through.
+  fs::remove(path + ".tmp");
+  std::ofstream(path + ".tmp") << "half a file";
+  service.RegisterChannel({"other", "Other", "Other notifications", NotificationImportance::Low});
+  LocalNotifications next;
+  NewRun(next);
+  EXPECT_EQ(next.Channels().size(), 2u);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(LocalNotificationsTest, WithoutAFileItWorksInMemory) {
