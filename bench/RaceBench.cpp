@@ -70,6 +70,7 @@ void BM_WholeRace(benchmark::State& state) {
     Log::SetStderr(false);
     app::Game::Config config;
     config.seed = 7;
+    config.onlyLevel = level;  // as `--race-now` starts: only the raced track is read
     app::Game game(config);
     app::QuickRaceResult r = app::RunQuickRace(game, level, 1, 7, /*autopilot=*/true, 60, 900.0);
     Log::SetStderr(true);

@@ -27,7 +27,7 @@ Game::Game(const Config& config)
     config.registerScenes(engine_.scenes());
   } else {
     auto content = std::make_shared<content::GameContent>();
-    contentError_ = content::LoadGameContent(*content);
+    contentError_ = content::LoadGameContent(*content, config.onlyLevel);
     content->parkedTestTrack = config.parkedTestTrack;
     if (contentError_.empty()) {
       content::RegisterGameScenes(engine_.scenes(), content);

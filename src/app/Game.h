@@ -23,6 +23,8 @@ class Game {
     std::function<void(SceneManager&)> registerScenes;
     /// Every race on the test loop with the opponents parked (see content::GameContent).
     bool parkedTestTrack = false;
+    /// Reads only this level's track at start-up (a quick race); 0 reads and checks all ten.
+    int onlyLevel = 0;
   };
 
   static constexpr const char* kProgressFileName = "progress.sqlite3";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -220,23 +221,61 @@ void CheckRoadShape(const TrackLayout& t) {
                            Tenth(1.0 / std::abs(worst->curvature)) + " m; a road " + Num(worst->width) +
                            " m wide needs at least " + Tenth(worst->width * 0.5 + kInsideEdgeRadius) + ")");
   }
-  // Measured level: a road may not pass over itself either, since nothing builds bridges.
+  // Measured level: a road may not pass over itself either, since nothing builds bridges. Samples
+  // are sorted into square cells as wide as the largest distance that can fail, so each is held
+  // against its own and the eight neighbouring cells only; the pair reported is the one a test of
+  // every pair in order would meet first.
   const std::size_t n = t.centreLine.size();
+  float widest = 0.0f;
+  for (const TrackLayout::Sample& s : t.centreLine) {
+    widest = std::max(widest, s.width);
+  }
+  const double cell = static_cast<double>(widest) + kRoadClearance;
+  auto cellOf = [cell](const TrackLayout::Sample& s) {
+    return std::pair<long long, long long>(static_cast<long long>(std::floor(s.position.x / cell)),
+                                           static_cast<long long>(std::floor(s.position.z / cell)));
+  };
+  std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[cellOf(t.centreLine[i])].push_back(i);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const TrackLayout::Sample& a = t.centreLine[i];
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const TrackLayout::Sample& b = t.centreLine[j];
-      const double along = std::min<double>(b.distance - a.distance, t.lapLength - (b.distance - a.distance));
-      if (along <= kNeighbourWidths * std::max(a.width, b.width)) {
-        continue;
+    const auto [cx, cz] = cellOf(a);
+    std::size_t first = n;
+    double firstApart = 0.0;
+    double firstNeeded = 0.0;
+    for (long long dx = -1; dx <= 1; ++dx) {
+      for (long long dz = -1; dz <= 1; ++dz) {
+        auto found = cells.find({cx + dx, cz + dz});
+        if (found == cells.end()) {
+          continue;
+        }
+        for (std::size_t j : found->second) {
+          if (j <= i || j >= first) {
+            continue;
+          }
+          const TrackLayout::Sample& b = t.centreLine[j];
+          const double along =
+              std::min<double>(b.distance - a.distance, t.lapLength - (b.distance - a.distance));
+          if (along <= kNeighbourWidths * std::max(a.width, b.width)) {
+            continue;
+          }
+          const double apart =
+              glm::length(glm::vec2(a.position.x - b.position.x, a.position.z - b.position.z));
+          const double needed = (a.width + b.width) * 0.5 + kRoadClearance;
+          if (apart < needed) {
+            first = j;
+            firstApart = apart;
+            firstNeeded = needed;
+          }
+        }
       }
-      const double apart = glm::length(glm::vec2(a.position.x - b.position.x, a.position.z - b.position.z));
-      const double needed = (a.width + b.width) * 0.5 + kRoadClearance;
-      if (apart < needed) {
-        Fail("centreLine", "the road runs into itself near distances " + Tenth(a.distance) + " and " +
-                               Tenth(b.distance) + " (" + Tenth(apart) + " m apart; at least " +
-                               Tenth(needed) + " needed)");
-      }
+    }
+    if (first < n) {
+      Fail("centreLine", "the road runs into itself near distances " + Tenth(a.distance) + " and " +
+                             Tenth(t.centreLine[first].distance) + " (" + Tenth(firstApart) +
+                             " m apart; at least " + Tenth(firstNeeded) + " needed)");
     }
   }
 }

@@ -47,4 +47,33 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int sa
       new AudioClip(std::move(name), sampleRate, channels, std::move(samples)));
 }
 
+std::shared_ptr<const AudioClip> AudioClip::Deferred(std::string name, int sampleRate, std::size_t frames,
+                                                     std::function<std::vector<float>()> make) {
+  if (sampleRate <= 0 || !make) {
+    Log::Error("Audio clip '" + name + "': a deferred clip needs a positive sample rate and a maker");
+    return nullptr;
+  }
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip(std::move(name), sampleRate, 1, {}));
+  clip->length_ = static_cast<float>(static_cast<double>(frames) / sampleRate);
+  clip->make_ = std::move(make);
+  clip->deferredFrames_ = frames;
+  return clip;
+}
+
+void AudioClip::Prepare() const {
+  if (!make_) {
+    return;
+  }
+  std::call_once(made_, [this] {
+    std::vector<float> samples = make_();
+    samples.resize(deferredFrames_, 0.0f);
+    for (float& s : samples) {
+      if (!std::isfinite(s)) {
+        s = 0.0f;
+      }
+    }
+    samples_ = std::move(samples);
+  });
+}
+
 }  // namespace rv

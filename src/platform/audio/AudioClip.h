@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,19 +26,36 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   /// a channel count other than 1 or 2, or a sample count that is not whole frames.
   static std::shared_ptr<const AudioClip> FromSamples(std::string name, int sampleRate, int channels,
                                                       std::vector<float> samples);
+  /// A mono clip of `frames` frames whose samples `make` builds the first time anything asks for them
+  /// (or Prepare is called), so that a sound never played is never made. Its length holds at once.
+  /// `make` must return `frames` samples; more are cut, fewer are made up with silence.
+  static std::shared_ptr<const AudioClip> Deferred(std::string name, int sampleRate, std::size_t frames,
+                                                   std::function<std::vector<float>()> make);
+  /// Makes a deferred clip's samples now (the sound output does so before a voice plays it, so they
+  /// are never made on the mixing thread); nothing for any other clip.
+  void Prepare() const;
 
   const std::string& Name() const { return name_; }
   /// Seconds the clip lasts at pitch 1.
   float Length() const { return length_; }
 
   /// Whether the clip carries samples (a clip made from a length only does not).
-  bool HasSamples() const { return !samples_.empty(); }
+  bool HasSamples() const {
+    Prepare();
+    return !samples_.empty();
+  }
   /// Frames a second; 0 for a clip without samples.
   int SampleRate() const { return sampleRate_; }
   /// 1 (mono) or 2 (stereo, interleaved left, right); 0 for a clip without samples.
   int Channels() const { return channels_; }
-  std::size_t FrameCount() const { return channels_ > 0 ? samples_.size() / channels_ : 0; }
-  const std::vector<float>& Samples() const { return samples_; }
+  std::size_t FrameCount() const {
+    Prepare();
+    return channels_ > 0 ? samples_.size() / channels_ : 0;
+  }
+  const std::vector<float>& Samples() const {
+    Prepare();
+    return samples_;
+  }
 
  private:
   AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
@@ -45,7 +64,11 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   float length_;
   int sampleRate_ = 0;
   int channels_ = 0;
-  std::vector<float> samples_;
+  // Filled once, under `made_`, for a deferred clip.
+  mutable std::vector<float> samples_;
+  std::function<std::vector<float>()> make_;
+  std::size_t deferredFrames_ = 0;
+  mutable std::once_flag made_;
 };
 
 }  // namespace rv

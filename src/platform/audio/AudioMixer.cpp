@@ -83,6 +83,8 @@ VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, bool loop, const
                  " voices already sound");
     return 0;
   }
+  // A sound made on first use is made here, on the game's thread, never in the mixing callback.
+  clip->Prepare();
   const VoiceId id = nextId_++;
   Command command;
   command.kind = CommandKind::Play;

@@ -80,9 +80,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // A type that leaves one of these three as it is learns so on its first call, and the world stops
+  // calling it for that phase (most components take part in one phase or none).
+  virtual void Update() { idlePhases_ |= kIdleUpdate; }
+  virtual void FixedUpdate() { idlePhases_ |= kIdleFixedUpdate; }
+  virtual void LateUpdate() { idlePhases_ |= kIdleLateUpdate; }
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -99,6 +101,10 @@ class Component : public Object {
   bool destroyPending_ = false;
   bool startQueued_ = false;
   bool finished_ = false;  // OnDisable/OnDestroy already told
+  static constexpr std::uint8_t kIdleUpdate = 1;
+  static constexpr std::uint8_t kIdleFixedUpdate = 2;
+  static constexpr std::uint8_t kIdleLateUpdate = 4;
+  std::uint8_t idlePhases_ = 0;  // the phases this component's type does nothing in
 };
 
 /// Declares the engine-facing part of a component type: its name (as scripts and logs spell it),

@@ -57,6 +57,11 @@ class Engine {
   void Quit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
 
+  /// Whether anything draws this run's frames (true unless told otherwise). When nothing does,
+  /// components may leave out work that only shows, such as wheel models following their wheels.
+  void SetFramesDrawn(bool drawn) { framesDrawn_ = drawn; }
+  bool FramesDrawn() const { return framesDrawn_; }
+
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
   Scheduler& scheduler() { return scheduler_; }
@@ -91,6 +96,7 @@ class Engine {
   Random random_;
   Engine* previous_ = nullptr;
   bool quitRequested_ = false;
+  bool framesDrawn_ = true;
 };
 
 // --- what components call ------------------------------------------------------------------------

@@ -231,34 +231,44 @@ bool Runs(const Component& c) {
 
 }  // namespace
 
-void World::RunFixedUpdate() {
-  std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+template <class F>
+void World::RunPhase(PhaseList& phase, std::uint8_t idleBit, std::string_view what, F&& call) {
+  if (phase.stale) {
+    phase.items.clear();
+    for (Component* c : components_) {
+      if ((c->idlePhases_ & idleBit) == 0) {
+        phase.items.push_back(c);
+      }
+    }
+    phase.stale = false;
+  }
+  // Components added during the phase wait for the next one, as they always did; the list itself
+  // is only rebuilt between phases.
+  const std::uint64_t releases = releases_;
+  bool learned = false;
+  const std::size_t n = phase.items.size();
+  for (std::size_t i = 0; i < n && releases == releases_; ++i) {
+    Component* c = phase.items[i];
     if (Runs(*c)) {
-      Guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+      Guarded(*c, what, [&] { call(*c); });
+      learned = learned || (c->idlePhases_ & idleBit) != 0;
     }
   }
+  if (learned) {
+    phase.stale = true;
+  }
+}
+
+void World::RunFixedUpdate() {
+  RunPhase(phases_[0], Component::kIdleFixedUpdate, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
 }
 
 void World::RunUpdate() {
-  std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (Runs(*c)) {
-      Guarded(*c, "Update", [&] { c->Update(); });
-    }
-  }
+  RunPhase(phases_[1], Component::kIdleUpdate, "Update", [](Component& c) { c.Update(); });
 }
 
 void World::RunLateUpdate() {
-  std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (Runs(*c)) {
-      Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
-    }
-  }
+  RunPhase(phases_[2], Component::kIdleLateUpdate, "LateUpdate", [](Component& c) { c.LateUpdate(); });
 }
 
 void World::RaiseTriggerEnter(Collider& trigger, Collider& other) {
@@ -371,6 +381,10 @@ void World::QueueStragglers() {
 void World::ReleaseDestroyed() {
   auto going = [](const Component* c) { return c->destroyPending_ && c->finished_; };
   components_.erase(std::remove_if(components_.begin(), components_.end(), going), components_.end());
+  ++releases_;
+  for (PhaseList& phase : phases_) {
+    phase.stale = true;
+  }
   for (auto& [type, entry] : byType_) {
     entry.items.erase(std::remove_if(entry.items.begin(), entry.items.end(), going), entry.items.end());
   }
@@ -442,6 +456,9 @@ void World::OnComponentAttached(Component& c) {
     return;
   }
   components_.push_back(&c);
+  for (PhaseList& phase : phases_) {
+    phase.stale = true;
+  }
   for (auto& [type, entry] : byType_) {
     if (entry.match(&c)) {
       entry.items.push_back(&c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -142,6 +143,16 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Component*> components_;  // creation order; compacted by Sweep
+  // Per phase (FixedUpdate, Update, LateUpdate): the components in creation order that have not yet
+  // shown they do nothing in it, rebuilt from components_ when stale.
+  struct PhaseList {
+    std::vector<Component*> items;
+    bool stale = true;
+  };
+  std::array<PhaseList, 3> phases_;
+  std::uint64_t releases_ = 0;  // how often destroyed components were freed
+  template <class F>
+  void RunPhase(PhaseList& phase, std::uint8_t idleBit, std::string_view what, F&& call);
   std::vector<Component*> startQueue_;
   std::vector<Component*> awakeQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;

@@ -94,12 +94,22 @@ float AiDriver::WayPast(float speed) const {
   return wanted;
 }
 
+CarRescue* AiDriver::Rescue() {
+  CarRescue* rescue = rescue_.Get();
+  // A copy of the driver (Instantiate) starts with the original's; it looks its own up.
+  if (rescue == nullptr || rescue->Destroyed() || &rescue->gameObject() != &gameObject()) {
+    rescue = GetComponent<CarRescue>();
+    rescue_ = rescue;
+  }
+  return rescue;
+}
+
 void AiDriver::PutBackOnLine() {
   ++resets_;
   mode_ = Mode::Drive;
   stuckTime_ = 0.0f;
   troubleTime_ = 0.0f;
-  if (auto* rescue = GetComponent<CarRescue>()) {
+  if (auto* rescue = Rescue()) {
     rescue->Rescue();
     rescuesSeen_ = rescue->Rescues();
     progress_ = rescue->LineDistance();
@@ -123,7 +133,7 @@ void AiDriver::FixedUpdate() {
   }
   const float dt = Time::DeltaTime();
   const glm::vec3 position = transform().Position();
-  if (auto* rescue = GetComponent<CarRescue>(); rescue != nullptr && rescue->Rescues() != rescuesSeen_) {
+  if (auto* rescue = Rescue(); rescue != nullptr && rescue->Rescues() != rescuesSeen_) {
     // Put back on the road since the last step (the player's key, or a rescue of its own accord):
     // the car is far from where the search along the line would look.
     rescuesSeen_ = rescue->Rescues();

@@ -9,6 +9,7 @@
 namespace rv {
 
 class CarController;
+class CarRescue;
 
 /// Drives a car round its racing line through the car controller: steers at a point ahead on the
 /// line, brakes for bends so that it reaches each at a speed its tyres can hold, and gets itself out
@@ -54,6 +55,9 @@ class AiDriver : public Component {
   void PutBackOnLine();
 
   Ref<CarController> car_;
+  // The car's rescue, found once rather than searched for every step (see Rescue()).
+  Ref<CarRescue> rescue_;
+  CarRescue* Rescue();
   float progress_ = 0.0f;
   bool placed_ = false;
   Mode mode_ = Mode::Drive;

@@ -47,6 +47,13 @@ RacingLine::RacingLine(std::vector<glm::vec3> points) {
     d += glm::distance(points_[i], points_[(i + 1) % n]);
   }
   length_ = d;
+  segments_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Segment& s = segments_[i];
+    s.along = points_[(i + 1) % n] - points_[i];
+    s.squared = glm::dot(s.along, s.along);
+    s.length = std::sqrt(s.squared);
+  }
   std::vector<float> raw(n);
   for (std::size_t i = 0; i < n; ++i) {
     raw[i] = BendRadius(points_[(i + n - 1) % n], points_[i], points_[(i + 1) % n]);
@@ -102,51 +109,62 @@ float RacingLine::RadiusAt(float distance) const {
   return radius_[SegmentAt(distance)];
 }
 
-float RacingLine::NearestOnSegment(std::size_t i, const glm::vec3& position, float& bestSquared) const {
-  const std::size_t j = (i + 1) % points_.size();
+float RacingLine::NearestOnSegment(std::size_t i, const glm::vec3& position, float& squared) const {
+  const Segment& s = segments_[i];
   const glm::vec3 a = points_[i];
-  const glm::vec3 ab = points_[j] - a;
-  const float len2 = glm::dot(ab, ab);
-  const float t = len2 > 0.0f ? std::clamp(glm::dot(position - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  const glm::vec3 q = a + ab * t;
-  bestSquared = glm::dot(position - q, position - q);
-  return start_[i] + t * std::sqrt(len2);
+  const float t =
+      s.squared > 0.0f ? std::clamp(glm::dot(position - a, s.along) / s.squared, 0.0f, 1.0f) : 0.0f;
+  const glm::vec3 q = a + s.along * t;
+  squared = glm::dot(position - q, position - q);
+  return t;
 }
 
 float RacingLine::NearestDistance(const glm::vec3& position) const {
-  float best = 0.0f;
+  std::size_t bestSegment = 0;
+  float bestT = 0.0f;
   float bestSquared = INFINITY;
   for (std::size_t i = 0; i < points_.size(); ++i) {
     float squared = 0.0f;
-    float d = NearestOnSegment(i, position, squared);
+    const float t = NearestOnSegment(i, position, squared);
     if (squared < bestSquared) {
       bestSquared = squared;
-      best = d;
+      bestSegment = i;
+      bestT = t;
     }
   }
-  return Wrap(best);
+  if (!(bestSquared < INFINITY)) {
+    return 0.0f;
+  }
+  return Wrap(start_[bestSegment] + bestT * segments_[bestSegment].length);
 }
 
 float RacingLine::NearestDistance(const glm::vec3& position, float hint) const {
   if (Empty()) {
     return 0.0f;
   }
+  const std::size_t n = points_.size();
   const std::size_t first = SegmentAt(hint - kSearchBehind);
   const std::size_t last = SegmentAt(hint + kSearchAhead);
-  float best = hint;
+  std::size_t bestSegment = n;
+  float bestT = 0.0f;
   float bestSquared = INFINITY;
-  for (std::size_t i = first;; i = (i + 1) % points_.size()) {
+  for (std::size_t i = first;;) {
     float squared = 0.0f;
-    float d = NearestOnSegment(i, position, squared);
+    const float t = NearestOnSegment(i, position, squared);
     if (squared < bestSquared) {
       bestSquared = squared;
-      best = d;
+      bestSegment = i;
+      bestT = t;
     }
     if (i == last) {
       break;
     }
+    i = i + 1 == n ? 0 : i + 1;
   }
-  return Wrap(best);
+  if (bestSegment == n) {
+    return Wrap(hint);
+  }
+  return Wrap(start_[bestSegment] + bestT * segments_[bestSegment].length);
 }
 
 }  // namespace rv

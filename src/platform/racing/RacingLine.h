@@ -39,11 +39,20 @@ class RacingLine {
  private:
   float Wrap(float distance) const;
   std::size_t SegmentAt(float distance) const;
-  float NearestOnSegment(std::size_t i, const glm::vec3& position, float& bestSquared) const;
+  /// How far along segment i (0 to 1) the point nearest to `position` lies, and its squared distance.
+  float NearestOnSegment(std::size_t i, const glm::vec3& position, float& squared) const;
 
   std::vector<glm::vec3> points_;
   std::vector<float> start_;   // distance along the line of each point
   std::vector<float> radius_;  // bend radius at each point
+  // Each segment from its point to the next: the vector, its squared length and its length, kept so
+  // that the searches every car makes every step do not work them out again.
+  struct Segment {
+    glm::vec3 along{0.0f};
+    float squared = 0.0f;
+    float length = 0.0f;
+  };
+  std::vector<Segment> segments_;
   float length_ = 0.0f;
 };
 
