@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
+#include "progress/ProgressKeys.h"
 
 namespace rv::ads {
 
@@ -108,6 +109,10 @@ void AdsManager::OnConsentInfoUpdated(const std::optional<adnet::FormError>& err
     Log::Error("Consent information could not be updated: " + error->message);
     return;
   }
+  // An answer given at an earlier launch stands: the player is not asked at every start.
+  if (progress::kAdConsent.Exists()) {
+    return;
+  }
   Ref<AdsManager> self(this);
   adnet::ConsentService::LoadAndShowConsentFormIfRequired([self](std::optional<adnet::FormError> formError) {
     if (self) {
@@ -120,6 +125,10 @@ void AdsManager::OnConsentFormDismissed(const std::optional<adnet::FormError>& e
   if (error) {
     Log::Error("Consent form error: " + error->message);
     return;
+  }
+  // Answered (either way): the service's status says it has what it needs, and that is kept.
+  if (adnet::ConsentService::Status() == adnet::ConsentStatus::Obtained) {
+    progress::kAdConsent.Set(1);
   }
   if (adnet::ConsentService::IsConsentFormAvailable()) {
     LoadConsentForm();
@@ -157,6 +166,7 @@ void AdsManager::LoadConsentForm() {
 
 void AdsManager::ResetConsent() {
   adnet::ConsentService::Reset();
+  progress::kAdConsent.Delete();
 }
 
 // --- banners -------------------------------------------------------------------------------------
@@ -330,7 +340,7 @@ void AdsManager::LoadRewardedAd() {
       });
 }
 
-void AdsManager::ShowAd(RewardType rewardType, const std::optional<std::string>& carId) {
+bool AdsManager::ShowAd(RewardType rewardType, const std::optional<std::string>& carId) {
   _pendingCarId = rewardType == RewardType::UnlockCar ? carId : std::nullopt;
   if (_rewardedAd != nullptr && _rewardedAd->CanShowAd()) {
     _currentRewardType = rewardType;
@@ -341,14 +351,15 @@ void AdsManager::ShowAd(RewardType rewardType, const std::optional<std::string>&
         self->OnUserEarnedReward(reward);
       }
     });
-    return;
+    return true;
   }
   if (isSecondaryRewardedReady) {
     _currentRewardType = rewardType;
     adnet::SecondaryAdNetwork::Show(secondaryRewardedPlacement, this);
-    return;
+    return true;
   }
   Log::Warning("Ad not ready.");
+  return false;
 }
 
 void AdsManager::ShowSecondaryRewarded() {

@@ -81,9 +81,12 @@ class AdsManager : public Component,
   void ShowInterstitialOrVideo();
   void ShowSecondaryInterstitial();
   void ShowSecondaryRewarded();
+  /// What a screen tells the player when no rewarded video can be shown.
+  static constexpr const char* kNoVideoNotice = "NO VIDEO AVAILABLE RIGHT NOW";
+
   /// Shows a rewarded ad whose payout raises the notification of `rewardType`; `carId` is the car of
-  /// an UnlockCar reward.
-  void ShowAd(RewardType rewardType, const std::optional<std::string>& carId);
+  /// an UnlockCar reward. False when no network had one ready (logged "Ad not ready.").
+  bool ShowAd(RewardType rewardType, const std::optional<std::string>& carId);
   void CreateLargeBannerView();
   void CreateSmallBannerView();
   void LoadInterstitialAd();

@@ -42,6 +42,18 @@ void appopenHere::Start() {
   RequestAndLoadAppOpenAd();
 }
 
+bool appopenHere::Waiting() const {
+  const GameObject* notice = waitFor.Get();
+  return notice != nullptr && notice->ActiveInHierarchy() && !notice->DestroyPending();
+}
+
+void appopenHere::Update() {
+  if (showWhenFree_ && !Waiting()) {
+    showWhenFree_ = false;
+    ShowAppOpenAd();
+  }
+}
+
 void appopenHere::RequestAndLoadAppOpenAd() {
   DestroyAppOpenAd();
   adnet::AdRequest request;
@@ -79,7 +91,12 @@ void appopenHere::OnLoaded(std::shared_ptr<adnet::AppOpenAd> ad, const std::opti
   appOpenAd = ad;
   const auto timeout = static_cast<std::int64_t>(APPOPEN_TIMEOUT.count());
   appOpenExpireTime = LocalDateTime::FromSecondsSinceEpoch(LocalNow().SecondsSinceEpoch() + timeout);
-  ShowAppOpenAd();
+  // A press meant for the notice's ACCEPT must not land on an ad that came up over it.
+  if (Waiting()) {
+    showWhenFree_ = true;
+  } else {
+    ShowAppOpenAd();
+  }
 
   // The handlers only log, so they need nothing of this component and may outlive it.
   ad->OnAdFullScreenContentOpened.Subscribe([] { Log::Info("App open ad opened."); });

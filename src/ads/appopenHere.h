@@ -9,6 +9,7 @@
 #include "platform/ads/AppOpenAd.h"
 #include "platform/core/Component.h"
 #include "platform/core/LocalClock.h"
+#include "platform/core/Ref.h"
 
 namespace rv::ads {
 
@@ -37,6 +38,9 @@ class appopenHere : public Component {
 
   /// State: load time + APPOPEN_TIMEOUT, set when an ad has loaded.
   std::optional<LocalDateTime> appOpenExpireTime;
+  /// Optional: a notice the player must answer first (the first launch's privacy announcement).
+  /// While it is active a loaded ad waits; it shows once the notice has gone, if it is still fresh.
+  Ref<GameObject> waitFor;
   /// State: the loaded ad.
   std::shared_ptr<adnet::AppOpenAd> appOpenAd;
 
@@ -59,8 +63,11 @@ class appopenHere : public Component {
 
  protected:
   void Start() override;
+  void Update() override;
 
  private:
+  bool Waiting() const;
+  bool showWhenFree_ = false;
   void OnLoaded(std::shared_ptr<adnet::AppOpenAd> ad, const std::optional<adnet::AdError>& error);
 
   // Which request an answer belongs to: one that was overtaken by a newer request is dropped, so two

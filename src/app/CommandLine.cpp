@@ -118,7 +118,9 @@ std::string HelpText() {
   rushvale --race-now --level N --car K [--autopilot] [--headless]
                                             straight into level N with garage car K; headless, it runs
                                             the race to the completion screen and prints the result as
-                                            one JSON object; --autopilot lets the player's car drive itself
+                                            one JSON object; --autopilot lets the player's car drive itself.
+                                            Without --data-dir its progress is kept in memory only, and
+                                            SIGTERM or Ctrl+C end it with status 128 + the signal
 
 Options:
   --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else
@@ -160,6 +162,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   print prefs|scene|log|clock|race|car    one JSON object a line on standard output (race: each
                                  racer slot's counted laps and last numbered checkpoint; car: the
                                  racing player car's position, heading, speed, tilt and rescues)
+  print ui                       one JSON object a line for each interface element drawn this
+                                 frame: name, x, y, width, height (pixels from the bottom-left
+                                 corner), presses (whether it takes presses) and its text if any
   autopilot on|off               the racing player car drives itself, or is the player's again
   tap X Y | mouse click X Y      a finger or the mouse pressed and let go at X, Y (pixels from the
                                  bottom-left corner of the screen) over the next two frames
@@ -168,7 +173,8 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  unit id or placement from data/ads.json, a test unit such as
                                  test/rewarded, "consent" for the consent service, or "all")
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
-Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line.
+Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line or a script
+that is not a readable file.
 )";
 }
 

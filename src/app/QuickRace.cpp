@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -92,10 +93,19 @@ double Percentile(std::vector<double> values, double p) {
   return values[k];
 }
 
+/// CPU time, in milliseconds, of the calling thread or of the whole process (with the rasteriser's
+/// threads): unlike the wall clock, it does not count waits for the driver or for a busy core.
+double CpuMilliseconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 }  // namespace
 
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
-                             double limitSeconds, GameView* view, const std::string& viewMode) {
+                             double limitSeconds, GameView* view, const std::string& viewMode,
+                             const volatile std::sig_atomic_t* stop) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   QuickRaceResult result;
@@ -108,6 +118,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   if (!PrepareQuickRace(game, level, car, autopilot)) {
     return result;
   }
+  // Nothing looks at a race that is not drawn: the cars leave their wheel models where they are.
+  engine.SetFramesDrawn(view != nullptr);
   const double frame = 1.0 / fps;
   const long maxFrames = static_cast<long>(limitSeconds * fps);
   // The race's objects are gone once the completion screen is built: they are read on the way out,
@@ -128,11 +140,15 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   std::vector<double> drawMs;
   std::vector<double> prepareMs;
   std::vector<double> uiMs;
+  std::vector<double> cpuMs;
+  std::vector<double> processCpuMs;
   std::vector<double> triangles;
   std::vector<double> drawCalls;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  for (long i = 0; i < maxFrames; ++i) {
+  for (long i = 0; i < maxFrames && (stop == nullptr || *stop == 0); ++i) {
     const auto frameStart = Clock::now();
+    const double processCpuStart = view != nullptr ? CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) : 0.0;
+    const double cpuStart = view != nullptr ? CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
     engine.Frame(frame);
     result.simulatedSeconds += frame;
     if (wrongWay && wrongWay->ActiveInHierarchy()) {
@@ -147,6 +163,10 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
       // Frames are measured whole: a software rasteriser would otherwise queue them and charge
       // several to one.
       view->renderer().Finish();
+      // Nested intervals (wall, then process, then thread), so that no frame's thread time can
+      // exceed its process time, nor either its wall time.
+      cpuMs.push_back(CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+      processCpuMs.push_back(CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart);
       const auto drawEnd = Clock::now();
       frameMs.push_back(ms(drawEnd - frameStart));
       gameMs.push_back(ms(drawStart - frameStart));
@@ -201,6 +221,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     d.drawMs = Percentile(drawMs, 0.5);
     d.prepareMs = Percentile(prepareMs, 0.5);
     d.uiMs = Percentile(uiMs, 0.5);
+    d.cpuMs = Percentile(cpuMs, 0.5);
+    d.processCpuMs = Percentile(processCpuMs, 0.5);
     d.triangles = static_cast<int>(Percentile(triangles, 0.5));
     d.drawCalls = static_cast<int>(Percentile(drawCalls, 0.5));
     result.drawing = d;
@@ -253,6 +275,8 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
                     {"drawMs", d.drawMs},
                     {"prepareMs", d.prepareMs},
                     {"uiMs", d.uiMs},
+                    {"cpuMs", d.cpuMs},
+                    {"processCpuMs", d.processCpuMs},
                     {"triangles", d.triangles},
                     {"drawCalls", d.drawCalls}};
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,11 @@ struct QuickRaceResult {
     double drawMs = 0.0;     ///< drawing and presenting, the GL driver included
     double prepareMs = 0.0;  ///< the renderer's own CPU work: culling, sorting, the draw list
     double uiMs = 0.0;       ///< the interface's CPU work: layout, text, its quads
+    /// CPU time of the game's own thread for the whole frame (the wall times above include waits):
+    /// the step, the draw lists and the driver's vertex work and binning done on that thread.
+    double cpuMs = 0.0;
+    /// CPU time of every thread of the process for the frame, the rasteriser's threads included.
+    double processCpuMs = 0.0;
     int triangles = 0;
     int drawCalls = 0;
   };
@@ -66,9 +72,11 @@ struct QuickRaceResult {
 
 /// Runs one race from the grid to the completion screen, `level` 1 to 10 with garage car `car`, at
 /// 1/fps of simulated time a frame, for at most `limitSeconds` of simulated time.
-/// With `view`, every frame is drawn into it as well, and `drawing` says what that cost.
+/// With `view`, every frame is drawn into it as well, and `drawing` says what that cost. A race whose
+/// `stop` flag is set (by a signal handler) ends after the frame it is in, unfinished.
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
-                             double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {});
+                             double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {},
+                             const volatile std::sig_atomic_t* stop = nullptr);
 
 /// Chooses the car and level as the level screen would and loads the race scene now.
 bool PrepareQuickRace(Game& game, int level, int car, bool autopilot);

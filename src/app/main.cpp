@@ -25,9 +25,12 @@ constexpr int kExitUsage = 2;
 
 // Ctrl+C or a polite kill ends the window loop normally, so progress is saved on the way out.
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void RequestStop(int /*signal*/) {
-  stopRequested = 1;
+extern "C" void RequestStop(int signal) {
+  stopRequested = signal;
 }
+
+// How a shell reports a program ended by that signal.
+constexpr int kExitSignalBase = 128;
 
 int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options) {
   rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
@@ -55,9 +58,18 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
       return kExitFailure;
     }
   }
+  // Set after the window opens: the window library puts in handlers of its own that only queue a
+  // quit event, which a race drawn as fast as it goes never reads.
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
   rv::app::QuickRaceResult result =
       rv::app::RunQuickRace(game, options.level, options.car, options.seed, options.autopilot, options.fps,
-                            kLimitSeconds, view ? &*view : nullptr, options.render);
+                            kLimitSeconds, view ? &*view : nullptr, options.render, &stopRequested);
+  if (stopRequested != 0) {
+    // Ended from outside: no result to print, and the caller is told which signal it was.
+    std::cerr << "rushvale: the race was stopped by signal " << stopRequested << '\n';
+    return kExitSignalBase + stopRequested;
+  }
   std::cout << rv::app::QuickRaceJson(result) << '\n';
   if (!result.finished) {
     std::cerr << "rushvale: the race did not reach the completion screen within " << kLimitSeconds
@@ -85,7 +97,8 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
 int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std::string& dataDir) {
   rv::app::GameView view;
   rv::app::GameView::Config config;
-  config.display = DisplayFor(options, dataDir);
+  // With progress in memory only, the player's window settings are still read but never written.
+  config.display = DisplayFor(options, dataDir.empty() ? rv::app::ResolveDataDirectory({}) : dataDir);
   config.dataDir = dataDir;
   rv::Engine& engine = game.engine();
   if (std::string error = view.Open(config, engine); !error.empty()) {
@@ -95,6 +108,11 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   // Sound is welcome but never required: without a device the game plays on in silence.
   rv::SdlAudioOutput audio;
   audio.Open();
+  // A quick race starts its engines and music as its scene wakes: with no sound output yet they
+  // would play to nobody, so the race is entered only once the output is open.
+  if (options.raceNow) {
+    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot);
+  }
   using Clock = std::chrono::steady_clock;
   const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
   auto last = Clock::now();
@@ -151,10 +169,15 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
 
-  std::string dataDir = rv::app::ResolveDataDirectory(options.dataDir);
-  if (std::string error = rv::app::EnsureDirectory(dataDir); !error.empty()) {
-    std::cerr << "rushvale: cannot use the data directory " << dataDir << ": " << error << '\n';
-    return kExitFailure;
+  // A quick race is a demo or a benchmark: without --data-dir it runs on progress kept in memory and
+  // leaves the player's saved game (and its folder) as they were.
+  const bool progressInMemory = options.raceNow && options.dataDir.empty();
+  std::string dataDir = progressInMemory ? std::string() : rv::app::ResolveDataDirectory(options.dataDir);
+  if (!progressInMemory) {
+    if (std::string error = rv::app::EnsureDirectory(dataDir); !error.empty()) {
+      std::cerr << "rushvale: cannot use the data directory " << dataDir << ": " << error << '\n';
+      return kExitFailure;
+    }
   }
 
   // Capturing from before the game exists lets `expect log` see the first scene's start-up. Only
@@ -167,6 +190,8 @@ int main(int argc, char** argv) {
   config.dataDir = dataDir;
   config.seed = options.seed;
   config.parkedTestTrack = options.testTrack;
+  // A quick race reads its own track only; the others are read if it goes on to them.
+  config.onlyLevel = options.raceNow ? options.level : 0;
   rv::app::Game game(config);
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
@@ -192,7 +217,6 @@ int main(int argc, char** argv) {
   if (options.raceNow && options.headless) {
     status = RunQuickRaceHeadless(game, options);
   } else if (options.raceNow) {
-    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot);
     status = RunWindowed(game, options, dataDir);
   } else {
     status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);

@@ -123,10 +123,15 @@ GameObject* StatsPanel(World& world, GameObject* canvas, VehicleSelection& garag
     return panel;
   }
   const std::size_t j = k - 1;
-  Caption(world, Indexed("AdsCaption", j), panel, "Ads watched", kTopLeft, {20.0f, -214.0f}, {200.0f, 32.0f},
+  Caption(world, Indexed("AdsCaption", j), panel, "Ads watched", kTopLeft, {20.0f, -206.0f}, {200.0f, 32.0f},
           22, TextAnchor::MiddleLeft);
-  garage.CarTexts[j] = Caption(world, Indexed("CarTexts", j), panel, "0", kTopRight, {-20.0f, -214.0f},
+  garage.CarTexts[j] = Caption(world, Indexed("CarTexts", j), panel, "0", kTopRight, {-20.0f, -206.0f},
                                {60.0f, 32.0f}, 22, TextAnchor::MiddleRight);
+  // How many watched videos make the car usable, so that the counter above means something.
+  const int needed = garage.adsRequired[j];
+  Caption(world, Indexed("AdsNeeded", j), panel,
+          std::to_string(needed) + (needed == 1 ? " video unlocks it" : " videos unlock it"), kTopLeft,
+          {20.0f, -238.0f}, {260.0f, 24.0f}, 18, TextAnchor::MiddleLeft);
   // The ad label is itself the button that asks for the ad; the garage rewrites its caption.
   Button* ad = ButtonFor(world, Indexed("adsWatchObjects", j), panel, garage, "WatchAdToUnlockCar");
   ad->onClick.RemoveAllListeners();
@@ -159,6 +164,11 @@ void PaintButtons(World& world, GameObject* canvas) {
     swatch->sprite = "rounded";
     swatch->color = ColorPicker::colorMap.at(picker->_pickedColor);
     o->AddComponent<Button>()->onClick.AddListener(*picker, "OnClick");
+    // A white ring round the swatch of the paint the car on display wears.
+    GameObject* mark = Picture(world, Indexed("ColorPickerMark", i), o, "ring", Color::White(), kCentre,
+                               {0.0f, 0.0f}, {52.0f, 52.0f});
+    mark->SetActive(false);
+    picker->marker = mark;
   }
 }
 
@@ -194,7 +204,8 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   // --- the interface ---
   GameObject* canvas = world.CreateObject("CarSelectionCanvas");
   canvas->SetLayer(Layers::kUI);
-  canvas->AddComponent<Canvas>();
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
+  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
 
   Caption(world, "GarageTitle", canvas, "GARAGE", kTop, {0.0f, -16.0f}, {400.0f, 64.0f}, 48);
   CaptionedButton(world, "BackButton", canvas, *garage, "OnBackMenu", "BACK", kTopLeft, {16.0f, -16.0f},
@@ -204,7 +215,7 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
       Plate(world, "CoinsPanel", canvas, kTopRight, {-16.0f, -16.0f - kTopBannerRoom}, {240.0f, 58.0f});
   Caption(world, "CoinsCaption", coinsPlate, "COINS", kLeft, {14.0f, 0.0f}, {100.0f, 58.0f}, 22,
           TextAnchor::MiddleLeft);
-  const Ref<Text> coins = Caption(world, "CoinsText", coinsPlate, "", kRight, {-14.0f, 0.0f}, {130.0f, 58.0f},
+  const Ref<Text> coins = Caption(world, "CoinsText", coinsPlate, "", kRight, {-14.0f, 0.0f}, {110.0f, 58.0f},
                                   30, TextAnchor::MiddleRight);
   RefreshCoins(coins);
 
@@ -263,6 +274,9 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   rewarded->_showAdButton = video;
   rewarded->_androidAdUnitId = ads.carVideoPlacement;
   rewardedObject->SetActive(true);
+
+  // Above the paint swatches: why a press did nothing.
+  garage->notice = Notice(world, canvas, kBottom, {0.0f, 104.0f});
 
   // While a scene change waits, a dimmed screen that takes every press.
   GameObject* loading = Child(world, "Loading", canvas);

@@ -1,6 +1,7 @@
 #include "content/GameScenes.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "content/CarSelectionScene.h"
@@ -10,25 +11,61 @@
 #include "content/LoadingScene.h"
 #include "content/MenuScene.h"
 #include "content/RaceScene.h"
+#include "content/ScreenLayout.h"
 #include "content/TrackLayout.h"
 #include "content/TrackLoader.h"
+#include "platform/core/Layers.h"
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/ProgressKeys.h"
 #include "race/finishwe.h"
 
 namespace rv::content {
 
 namespace {
 
-void BuildLevelLoading(World& world) {
+// The level loading screen: the level's number and track name over a bar that fills with its
+// percentage.
+void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   world.CreateObject("loadingScene");
-  GameObject* bar = world.CreateObject("LoadingBar");
+  GameObject* canvas = world.CreateObject("LevelLoadingCanvas");
+  canvas->SetLayer(Layers::kUI);
+  canvas->AddComponent<Canvas>();
+  GameObject* background = Child(world, "LevelLoadingBackground", canvas);
+  background->SetLayer(Layers::kUI);
+  Stretch(background);
+  background->AddComponent<Image>()->color = {0.04f, 0.05f, 0.09f, 1.0f};
+  // A stored value that is no level races level 1 (the loader says so in the log), so it shows level 1.
+  const int stored = progress::kLevelNumber.Get(0);
+  const int level = stored >= 1 && stored <= 10 ? stored : 1;
+  const bool known = tracks != nullptr && level >= 1 && static_cast<std::size_t>(level) <= tracks->size();
+  // Captions do not wrap: sized for the narrowest screen (about 640 units wide at 1080x2400).
+  Caption(world, "LevelTitle", background, known ? "LEVEL " + std::to_string(level) : "LEVEL", kCentre,
+          {0.0f, 120.0f}, {600.0f, 80.0f}, 64);
+  Caption(world, "LevelTrackName", background,
+          known ? (*tracks)[static_cast<std::size_t>(level) - 1].name : "", kCentre, {0.0f, 50.0f},
+          {600.0f, 56.0f}, 40)
+      ->color = {0.96f, 0.62f, 0.16f, 1.0f};
+  Plate(world, "LoadingBarBack", background, kCentre, {0.0f, -40.0f}, {520.0f, 26.0f},
+        {1.0f, 1.0f, 1.0f, 0.15f});
+  GameObject* bar = Child(world, "LoadingBar", background);
+  bar->SetLayer(Layers::kUI);
+  Place(bar, kCentre, {0.0f, -40.0f}, {520.0f, 26.0f});
   auto* image = bar->AddComponent<Image>();
+  image->sprite = "rounded";
   image->type = ImageType::Filled;
+  image->fillMethod = FillMethod::Horizontal;
+  image->color = {0.96f, 0.62f, 0.16f, 1.0f};
+  image->raycastTarget = false;
   image->SetFillAmount(0.0f);
-  world.CreateObject("LevelSceneLoader")->AddComponent<LevelSceneLoader>()->bar = image;
+  Text* percent =
+      Caption(world, "LoadingPercent", background, "0%", kCentre, {0.0f, -100.0f}, {300.0f, 56.0f}, 40);
+  auto* loader = world.CreateObject("LevelSceneLoader")->AddComponent<LevelSceneLoader>();
+  loader->bar = image;
+  loader->percent = percent;
 }
 
 // Every screen takes clicks, taps and the keyboard focus through an event system made before
@@ -42,16 +79,26 @@ void RegisterScene(SceneManager& scenes, const std::string& name, std::function<
 
 }  // namespace
 
-std::string LoadGameContent(GameContent& content) {
+std::string LoadGameContent(GameContent& content, int onlyLevel) {
   DataDirectoryResult data = FindDataDirectory();
   if (!data.ok()) {
     return data.error;
   }
-  TrackSetResult set = LoadAllTracks(data.path);
-  if (!set.ok()) {
-    return set.error;
+  content.tracksFrom = data.path;
+  if (onlyLevel >= 1 && onlyLevel <= kTrackCount) {
+    TrackLoadResult one = LoadTrack(TrackFile(data.path, onlyLevel));
+    if (!one.ok()) {
+      return one.error;
+    }
+    content.tracks.assign(static_cast<std::size_t>(kTrackCount), TrackLayout{});
+    content.tracks[static_cast<std::size_t>(onlyLevel - 1)] = std::move(one.track);
+  } else {
+    TrackSetResult set = LoadAllTracks(data.path);
+    if (!set.ok()) {
+      return set.error;
+    }
+    content.tracks = std::move(set.tracks);
   }
-  content.tracks = std::move(set.tracks);
   return LoadAdsSettings((data.path / "ads.json").string(), content.ads);
 }
 
@@ -67,14 +114,24 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
           TrackLayout parked = TestTrack();
           parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
           BuildRaceScene(world, parked);
-        } else if (content != nullptr && level <= content->tracks.size()) {
+        } else if (content != nullptr && level <= content->tracks.size() &&
+                   !content->tracks[level - 1].centreLine.empty()) {
           BuildRaceScene(world, content->tracks[level - 1]);
+        } else if (content != nullptr && !content->tracksFrom.empty()) {
+          // Not read at start-up (a quick race reads only its own level): read and checked now.
+          TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, static_cast<int>(level)));
+          if (!one.ok()) {
+            throw std::runtime_error(one.error);
+          }
+          BuildRaceScene(world, one.track);
         } else {
           BuildRaceScene(world, TestTrack());
         }
       });
     } else if (scene == "loadingScene") {
-      RegisterScene(scenes, scene, BuildLevelLoading);
+      RegisterScene(scenes, scene, [content](World& world) {
+        BuildLevelLoading(world, content != nullptr ? &content->tracks : nullptr);
+      });
     } else if (scene == "Loading") {
       RegisterScene(scenes, scene, [content](World& world) {
         BuildLoadingScene(world, content != nullptr ? content->ads : AdsSettings{});
@@ -86,7 +143,15 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
         BuildCarSelectionScene(world, content != nullptr ? content->ads : AdsSettings{});
       });
     } else if (scene == "Level") {
-      RegisterScene(scenes, scene, BuildLevelScene);
+      RegisterScene(scenes, scene, [content](World& world) {
+        std::vector<std::string> names;
+        if (content != nullptr) {
+          for (const TrackLayout& track : content->tracks) {
+            names.push_back(track.name);
+          }
+        }
+        BuildLevelScene(world, names);
+      });
     } else if (scene == "Complete") {
       RegisterScene(scenes, scene, BuildCompleteScene);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,11 @@ inline constexpr std::array<std::string_view, 16> kSceneNames = {
 
 /// The game's authored content, read and checked once at start-up.
 struct GameContent {
-  /// Level 1 at index 0.
+  /// Level 1 at index 0. A level left empty (no centre line) was not read at start-up; its race
+  /// reads it from `tracksFrom` when it is first built.
   std::vector<TrackLayout> tracks;
+  /// The game data folder the tracks come from ("" when they were not read from files).
+  std::filesystem::path tracksFrom;
   /// Every race on the small test loop with the opponents parked on the grid, so that a script can
   /// move every car itself by entering triggers (`--test-track`).
   bool parkedTestTrack = false;
@@ -32,8 +36,10 @@ struct GameContent {
 };
 
 /// Reads the ten tracks and the ad settings from the game's data folder. Returns "" when all is well, else
-/// the first error ("FILE: FIELD: what is wrong", or where the data folder was looked for).
-std::string LoadGameContent(GameContent& content);
+/// the first error ("FILE: FIELD: what is wrong", or where the data folder was looked for). With
+/// `onlyLevel` (1 to 10, a quick race) only that level's track is read now; the others wait until
+/// their race is built.
+std::string LoadGameContent(GameContent& content, int onlyLevel = 0);
 
 /// Registers every scene of the game with its builder, in build order. The race scenes are built
 /// from `content`'s tracks; without them (tests of other screens) every race runs on the test loop.

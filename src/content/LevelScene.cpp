@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "content/ScreenLayout.h"
 #include "garage/LevelManager.h"
@@ -48,18 +49,46 @@ GameObject* Padlock(World& world, const std::string& name, GameObject* parent) {
   return lock;
 }
 
+// A track name as two lines when it has a space, broken at the space nearest its middle, so that it
+// fits a small tile.
+std::string TwoLines(const std::string& name) {
+  const std::size_t middle = name.size() / 2;
+  std::size_t best = std::string::npos;
+  std::size_t bestDistance = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != ' ') {
+      continue;
+    }
+    const std::size_t distance = i > middle ? i - middle : middle - i;
+    if (best == std::string::npos || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  if (best == std::string::npos) {
+    return name;
+  }
+  return name.substr(0, best) + "\n" + name.substr(best + 1);
+}
+
 void Tinted(Button* button, Color color) {
   button->GetComponent<Image>()->color = color;
 }
 
 }  // namespace
 
-void BuildLevelScene(World& world) {
+void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
+  auto trackName = [&trackNames](int level) {
+    return level >= 1 && static_cast<std::size_t>(level) <= trackNames.size()
+               ? trackNames[static_cast<std::size_t>(level - 1)]
+               : std::string();
+  };
   // The menus' music plays on through the garage and the level screen, each scene with its own player.
   world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
   GameObject* canvas = world.CreateObject("LevelCanvas");
   canvas->SetLayer(Layers::kUI);
-  canvas->AddComponent<Canvas>();
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
+  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
   GameObject* backdrop = Child(world, "Backdrop", canvas);
   backdrop->SetLayer(Layers::kUI);
   Stretch(backdrop);
@@ -90,6 +119,13 @@ void BuildLevelScene(World& world) {
     const std::string operation = "Level" + std::to_string(level) + "OnClick";
     Button* button = CaptionedButton(world, operation, grid, *selection, operation.c_str(),
                                      std::to_string(level), kTopLeft, at, {kTile, kTile}, 44);
+    if (const std::string name = trackName(level); !name.empty()) {
+      // The number moves up to make room for the track's name under it.
+      Place(world.FindByName(operation + "Text"), kTop, {0.0f, -4.0f}, {kTile, 56.0f});
+      Caption(world, "LevelTrackName" + std::to_string(level), &button->gameObject(), TwoLines(name), kBottom,
+              {0.0f, 6.0f}, {kTile - 6.0f, 40.0f}, 13)
+          ->bold = false;
+    }
     if (level >= 2) {
       launcher->LevelLocks.push_back(
           Padlock(world, Indexed("LevelLocks", static_cast<std::size_t>(level - 2)), &button->gameObject()));
@@ -102,10 +138,16 @@ void BuildLevelScene(World& world) {
     GameObject* card = Plate(world, Indexed("LevelsMain", static_cast<std::size_t>(page)), carousel, kTop,
                              {0.0f, -20.0f}, {300.0f, 180.0f}, kPageColors[static_cast<std::size_t>(page)]);
     Caption(world, "LevelsMainTitle" + std::to_string(page + 1), card, "LEVEL " + std::to_string(page + 1),
-            kCentre, {0.0f, 18.0f}, {280.0f, 70.0f}, 46);
+            kTop, {0.0f, -12.0f}, {280.0f, 60.0f}, 46);
+    Caption(world, "LevelsMainTrack" + std::to_string(page + 1), card, trackName(page + 1), kCentre,
+            {0.0f, 0.0f}, {280.0f, 34.0f}, 24);
     Caption(world, "LevelsMainPage" + std::to_string(page + 1), card,
-            std::to_string(page + 1) + " / " + std::to_string(kCarouselPages), kBottom, {0.0f, 14.0f},
-            {280.0f, 40.0f}, 24);
+            std::to_string(page + 1) + " / " + std::to_string(kCarouselPages), kBottom, {0.0f, 12.0f},
+            {280.0f, 36.0f}, 24);
+    if (page >= 1) {
+      launcher->otherLocks.push_back(
+          {page + 1, Padlock(world, Indexed("PageLocks", static_cast<std::size_t>(page - 1)), card)});
+    }
     card->SetActive(page == 0);
     selection->LevelsMain.push_back(card);
   }
@@ -123,8 +165,18 @@ void BuildLevelScene(World& world) {
           TextAnchor::MiddleLeft);
   for (int level = 1; level <= kLauncherLevels; ++level) {
     const std::string operation = "Level" + std::to_string(level);
-    CaptionedButton(world, operation, strip, *launcher, operation.c_str(), "LEVEL " + std::to_string(level),
-                    kLeft, {260.0f + static_cast<float>(level - 1) * 156.0f, 0.0f}, {140.0f, 60.0f}, 24);
+    Button* quick = CaptionedButton(
+        world, operation, strip, *launcher, operation.c_str(), "LEVEL " + std::to_string(level), kLeft,
+        {260.0f + static_cast<float>(level - 1) * 156.0f, 0.0f}, {140.0f, 60.0f}, 24);
+    if (level >= 2) {
+      GameObject* lock =
+          Padlock(world, Indexed("QuickLocks", static_cast<std::size_t>(level - 2)), &quick->gameObject());
+      // Smaller, in the button's corner, clear of its caption's letters.
+      Place(lock, kTopRight, {-3.0f, -3.0f}, {20.0f, 24.0f});
+      Place(world.FindByName(lock->Name() + "Shackle"), kTop, {0.0f, 0.0f}, {14.0f, 14.0f});
+      Place(world.FindByName(lock->Name() + "Body"), kBottom, {0.0f, 0.0f}, {20.0f, 15.0f});
+      launcher->otherLocks.push_back({level, lock});
+    }
   }
   Tinted(CaptionedButton(world, "Back", strip, *launcher, "Back", "GARAGE", kRight, {-24.0f, 0.0f},
                          {150.0f, 60.0f}, 24),
@@ -139,6 +191,12 @@ void BuildLevelScene(World& world) {
   Caption(world, "LevelPanelTitle", panel, "GET READY", kCentre, {0.0f, 90.0f}, {600.0f, 80.0f}, 56);
   panel->SetActive(false);
   selection->LevelPanel = panel;
+  launcher->LevelPanel = panel;
+
+  // Above the quick race strip: how a locked level opens.
+  NoticeLine* notice = Notice(world, canvas, kBottom, {0.0f, 134.0f});
+  selection->notice = notice;
+  launcher->notice = notice;
 
   GameObject* loading =
       &Caption(world, "Loading", canvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)

@@ -1,6 +1,7 @@
 #include "content/LevelSceneLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -26,15 +27,19 @@ void LevelSceneLoader::Start() {
 Routine LevelSceneLoader::FillThenLoad() {
   // Real time: the screen before may have left the time scale at 0.
   const double begun = Time::UnscaledTime();
-  while (Time::UnscaledTime() - begun < seconds) {
+  auto show = [this](float fill) {
     if (Image* image = bar.Get()) {
-      image->SetFillAmount(static_cast<float>((Time::UnscaledTime() - begun) / std::max(0.001f, seconds)));
+      image->SetFillAmount(fill);
     }
+    if (Text* label = percent.Get()) {
+      label->text = std::to_string(static_cast<int>(std::floor(std::clamp(fill, 0.0f, 1.0f) * 100.0f))) + "%";
+    }
+  };
+  while (Time::UnscaledTime() - begun < seconds) {
+    show(static_cast<float>((Time::UnscaledTime() - begun) / std::max(0.001f, seconds)));
     co_await NextFrame{};
   }
-  if (Image* image = bar.Get()) {
-    image->SetFillAmount(1.0f);
-  }
+  show(1.0f);
   LoadScene(RaceSceneForStoredLevel());
 }
 

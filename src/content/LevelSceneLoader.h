@@ -4,6 +4,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace rv::content {
 
@@ -14,6 +15,8 @@ class LevelSceneLoader : public Component {
 
  public:
   Ref<Image> bar;
+  /// Shows how full the bar is, "0%" to "100%".
+  Ref<Text> percent;
   /// Seconds of real time the bar takes to fill.
   float seconds = 1.5f;
 

@@ -1,5 +1,6 @@
 #include "content/LoadingScene.h"
 
+#include "ads/appopenHere.h"
 #include "content/AdsSetup.h"
 #include "content/ScreenLayout.h"
 #include "menus/Loading.h"
@@ -40,7 +41,8 @@ void BuildLoadingScene(World& world, const AdsSettings& ads) {
   AddAdsStartUp(world, ads);
   GameObject* canvas = world.CreateObject("LoadingCanvas");
   canvas->SetLayer(Layers::kUI);
-  canvas->AddComponent<Canvas>();
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
+  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
 
   // --- the loading screen: the title, the percentage, a spinner and two indicators ---
   GameObject* menu = Child(world, "LoadingMenu", canvas);
@@ -76,8 +78,9 @@ void BuildLoadingScene(World& world, const AdsSettings& ads) {
   announcement->SetLayer(Layers::kUI);
   Stretch(announcement);
   announcement->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
+  // Opaque: nothing of the screen behind may show through the text.
   GameObject* card = Plate(world, "policyCard", announcement, kCentre, {0.0f, 0.0f}, {620.0f, 340.0f},
-                           {0.08f, 0.1f, 0.16f, 0.96f});
+                           {0.08f, 0.1f, 0.16f, 1.0f});
   Caption(world, "policyTitle", card, "PRIVACY POLICY", kTop, {0.0f, -20.0f}, {560.0f, 60.0f}, 40);
   // Captions do not wrap, so the note is set as two lines.
   Caption(world, "policyText", card, "Please read our privacy policy.", kTop, {0.0f, -96.0f}, {580.0f, 36.0f},
@@ -94,6 +97,11 @@ void BuildLoadingScene(World& world, const AdsSettings& ads) {
                   {240.0f, 64.0f}, 24);
   CaptionedButton(world, "accept", card, *check, "accept", "ACCEPT", kBottom, {140.0f, 30.0f},
                   {240.0f, 64.0f}, 26);
+
+  // The app-open ad waits until the notice has been answered.
+  for (ads::appopenHere* appOpen : world.FindObjectsOfType<ads::appopenHere>()) {
+    appOpen->waitFor = announcement;
+  }
 
   auto* script = world.CreateObject("LoadingScript")->AddComponent<menus::LoadingScript>();
   script->LoadingMenu = menu;

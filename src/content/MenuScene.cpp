@@ -13,6 +13,7 @@
 #include "menus/NotificationHandler.h"
 #include "menus/RewardPanel.h"
 #include "menus/SettingsButtonRotator.h"
+#include "menus/SettingsPanelanim.h"
 #include "menus/ShareConfirmation.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
@@ -61,7 +62,8 @@ void BuildMenuScene(World& world) {
 
   GameObject* canvas = world.CreateObject("MenuCanvas");
   canvas->SetLayer(Layers::kUI);
-  canvas->AddComponent<Canvas>();
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
+  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
   GameObject* backdrop = Child(world, "Background", canvas);
   backdrop->SetLayer(Layers::kUI);
   Stretch(backdrop);
@@ -101,7 +103,10 @@ void BuildMenuScene(World& world) {
                         *audio);
   Tint(ad, {0.85f, 0.55f, 0.1f, 0.95f});
   GameObject* ring =
-      Picture(world, "AdRing", canvas, "ring", kGold, kBottomLeft, {294.0f, 28.0f}, {64.0f, 64.0f});
+      Picture(world, "AdRing", canvas, "wheel", kGold, kBottomLeft, {294.0f, 28.0f}, {64.0f, 64.0f});
+  // It turns about its centre, not about the corner it is pinned by.
+  ring->GetComponent<RectTransform>()->pivot = kCentre;
+  ring->GetComponent<RectTransform>()->anchoredPosition = {294.0f + 32.0f, 28.0f + 32.0f};
   ring->AddComponent<menus::LoopRotateButton>()->rotatingButton = ring->GetComponent<RectTransform>();
   Clicking(CaptionedButton(world, "Share", canvas, *menu, "Share", "SHARE", kBottom, {-140.0f, 24.0f},
                            {240.0f, 72.0f}, 28),
@@ -181,7 +186,7 @@ void BuildMenuScene(World& world) {
     // The tick sits over the tile's coin: a green badge with a white mark.
     GameObject* check = Picture(world, Indexed("checkmarks", i), tile, "circle", kGreen, kCentre,
                                 {0.0f, 4.0f}, {70.0f, 70.0f});
-    Picture(world, Indexed("checkmark", i), check, "chevron", {1.0f, 1.0f, 1.0f, 1.0f}, kCentre, {0.0f, 0.0f},
+    Picture(world, Indexed("checkmark", i), check, "tick", {1.0f, 1.0f, 1.0f, 1.0f}, kCentre, {0.0f, 0.0f},
             {40.0f, 40.0f});
     check->SetActive(false);
     rewards->checkmarks[i] = check;
@@ -234,6 +239,14 @@ void BuildMenuScene(World& world) {
   Caption(world, "ShareNoticeText", notice, "Copied to the clipboard: paste it to share", kCentre,
           {0.0f, 0.0f}, {600.0f, 50.0f}, 24);
   world.CreateObject("ShareConfirmation")->AddComponent<menus::ShareConfirmation>()->notice = notice;
+  // Where the share notice stands (the two never come from one press): why a press did nothing.
+  menu->notice = Notice(world, canvas, kBottom, {0.0f, 110.0f});
+
+  // The settings and exit cards swing open about their upright axis.
+  auto* swing = menuObject->AddComponent<menus::SettingsPanelanim>();
+  swing->settingsPanel = settingCard->GetComponent<RectTransform>();
+  swing->exitPanel = exitCard->GetComponent<RectTransform>();
+  menu->panelAnimation = swing;
 }
 
 }  // namespace rv::content

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "content/CarMeshes.h"
+#include "content/CarModels.h"
 #include "content/MeshBuilder.h"
 #include "content/TrackVisuals.h"
+#include "garage/CarColorLoader.h"
+#include "garage/CarID.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
@@ -176,7 +179,10 @@ void DressCars(World& world) {
   for (std::size_t k = 0; k < GarageCarLooks().size(); ++k) {
     const std::string name = "VehiclePlayers[" + std::to_string(k) + "]";
     if (GameObject* car = world.FindByNameIncludingInactive(name)) {
-      AddCarBody(world, *car, GarageCarLooks()[k]);
+      // The garage's id for this car: the paint saved for it there goes on as the race starts.
+      GameObject* body = AddCarBody(world, *car, GarageCarLooks()[k]);
+      body->AddComponent<garage::CarID>()->carID = std::string(GarageCars()[k].name);
+      body->AddComponent<garage::CarColorLoader>()->materialIndex = kCarPaint;
     }
   }
   for (std::size_t n = 0; n < OpponentCarLooks().size(); ++n) {

@@ -52,11 +52,13 @@
 #include "race/Camerseta.h"
 #include "race/CheckPoints.h"
 #include "race/DownForce.h"
+#include "race/FinalLapCue.h"
 #include "race/FinishLine.h"
 #include "race/FinishLiner.h"
 #include "race/GamePauseManager.h"
 #include "race/GuiManager.h"
 #include "race/HighSpeedForces.h"
+#include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
 #include "race/PositionScreenUI.h"
 #include "race/RaceManger.h"
@@ -65,8 +67,10 @@
 #include "race/ResetCCC.h"
 #include "race/ResetChecks.h"
 #include "race/SetControls.h"
+#include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
 #include "race/SpeedBasedSteering.h"
+#include "race/Speedometer.h"
 #include "race/StatisticsTest.h"
 
 namespace rv::content {
@@ -124,7 +128,7 @@ constexpr std::size_t kWallTrianglesPerPiece = 96;
 constexpr float kBarrierHeight = 2.0f;
 
 void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& mesh, std::size_t perPiece,
-                        bool wheelsRoll) {
+                        bool wheelsRoll, bool simulated = true) {
   const std::size_t triangles = mesh.indices.size() / 3;
   for (std::size_t first = 0; first < triangles; first += perPiece) {
     const std::size_t last = std::min(triangles, first + perPiece);
@@ -138,8 +142,19 @@ void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& 
       }
       piece.indices.push_back(remap[v]);
     }
-    StaticMesh(world, name, piece)->wheelsRoll = wheelsRoll;
+    MeshCollider* collider = StaticMesh(world, name, piece);
+    collider->wheelsRoll = wheelsRoll;
+    // Switched off, the mesh stays for the map and the dressing but is never searched by the physics.
+    collider->SetEnabled(simulated);
   }
+}
+
+// A road with no height anywhere lies on the ground plane, which carries the cars just as well: its
+// mesh then stays out of the physics, where every wheel ray and every car body would search it.
+bool RoadIsFlat(const TrackLayout& track) {
+  return std::all_of(track.centreLine.begin(), track.centreLine.end(), [](const TrackLayout::Sample& s) {
+    return s.position.y == 0.0f && s.tangent.y == 0.0f;
+  });
 }
 
 // An on-screen driving control held down by a finger: down and up reach the touch controls.
@@ -267,6 +282,79 @@ GameObject* MapMarkerTemplate(World& world, const std::string& name, std::shared
   return o;
 }
 
+// A flat quad in the x-z plane, both faces, `width` across and `length` along +z.
+std::shared_ptr<const Mesh> TyreMarkMesh() {
+  static const std::shared_ptr<const Mesh> mark = [] {
+    auto mesh = std::make_shared<Mesh>("TyreMark");
+    const float w = 0.14f;
+    const float l = 0.5f;
+    AddDoubleSidedTriangle(*mesh, {-w, 0.0f, -l}, {w, 0.0f, -l}, {w, 0.0f, l});
+    AddDoubleSidedTriangle(*mesh, {-w, 0.0f, -l}, {w, 0.0f, l}, {-w, 0.0f, l});
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+  }();
+  return mark;
+}
+
+// A burst of sparks: three crossed blades of a star, 1 m across at scale 1.
+std::shared_ptr<const Mesh> SparkMesh() {
+  static const std::shared_ptr<const Mesh> spark = [] {
+    auto mesh = std::make_shared<Mesh>("ImpactSpark");
+    const float r = 0.5f;
+    const float t = 0.08f;
+    AddDoubleSidedTriangle(*mesh, {-r, 0.0f, 0.0f}, {r, t, 0.0f}, {r, -t, 0.0f});
+    AddDoubleSidedTriangle(*mesh, {r, 0.0f, 0.0f}, {-r, t, 0.0f}, {-r, -t, 0.0f});
+    AddDoubleSidedTriangle(*mesh, {0.0f, -r, 0.0f}, {t, r, 0.0f}, {-t, r, 0.0f});
+    AddDoubleSidedTriangle(*mesh, {0.0f, 0.0f, -r}, {0.0f, t, r}, {0.0f, -t, r});
+    AddDoubleSidedTriangle(*mesh, {-r * 0.7f, -r * 0.7f, 0.0f}, {r * 0.7f, r * 0.7f, t},
+                           {r * 0.7f, r * 0.7f, -t});
+    AddDoubleSidedTriangle(*mesh, {r * 0.7f, -r * 0.7f, 0.0f}, {-r * 0.7f, r * 0.7f, t},
+                           {-r * 0.7f, r * 0.7f, -t});
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+  }();
+  return spark;
+}
+
+constexpr std::size_t kSparkBursts = 6;
+constexpr std::size_t kTyreMarks = 40;
+
+// The impact sound and sparks for every car, the skid sound and tyre marks for the player's.
+void RaceFeedback(World& world, const std::vector<Ref<GameObject>>& players) {
+  GameObject* impactObject = world.CreateObject("ImpactEffects");
+  auto* impacts = impactObject->AddComponent<race::ImpactEffects>();
+  auto* knock = impactObject->AddComponent<AudioSource>();
+  knock->playOnAwake = false;
+  impacts->audio = knock;
+  impacts->clip = SoundSynth::Impact();
+  const auto sparkMaterial = Material::Create("ImpactSpark", {1.0f, 0.8f, 0.3f, 1.0f}, true);
+  for (std::size_t i = 0; i < kSparkBursts; ++i) {
+    GameObject* spark = world.CreateObject(Indexed("ImpactSpark", i));
+    spark->AddComponent<MeshFilter>()->mesh = SparkMesh();
+    spark->AddComponent<MeshRenderer>()->SetMaterial(sparkMaterial);
+    spark->SetActive(false);
+    impacts->sparks.emplace_back(spark);
+  }
+  GameObject* skidObject = world.CreateObject("SkidEffects");
+  auto* skids = skidObject->AddComponent<race::SkidEffects>();
+  skids->cars = players;
+  auto* squeal = skidObject->AddComponent<AudioSource>();
+  squeal->clip = SoundSynth::Skid();
+  squeal->loop = true;
+  squeal->playOnAwake = false;
+  skids->audio = squeal;
+  const auto markMaterial = Material::Create("TyreMark", {0.05f, 0.05f, 0.06f, 1.0f}, true);
+  for (std::size_t i = 0; i < kTyreMarks; ++i) {
+    GameObject* mark = world.CreateObject("TyreMark");
+    mark->AddComponent<MeshFilter>()->mesh = TyreMarkMesh();
+    mark->AddComponent<MeshRenderer>()->SetMaterial(markMaterial);
+    mark->SetActive(false);
+    skids->marks.emplace_back(mark);
+  }
+}
+
 }  // namespace
 
 void BuildRaceScene(World& world, const TrackLayout& track) {
@@ -286,12 +374,13 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   Caption(world, "PositionCaption", placePlate, "POS", kTopLeft, {14.0f, -8.0f}, {70.0f, 56.0f}, 22,
           TextAnchor::MiddleLeft);
   Text* positionLabel = Caption(world, "PositionIndicator", placePlate, "", kTopRight, {-14.0f, -4.0f},
-                                {120.0f, 64.0f}, 44, TextAnchor::MiddleRight);
+                                {100.0f, 64.0f}, 44, TextAnchor::MiddleRight);
 
   // --- the ground and the road, before anything that stands on them ---
   world.CreateObject("Ground")->AddComponent<PlaneCollider>();
   if (!track.centreLine.empty()) {
-    StaticMeshInPieces(world, "Collider-Road", track.RoadMesh(), kRoadTrianglesPerPiece, true);
+    StaticMeshInPieces(world, "Collider-Road", track.RoadMesh(), kRoadTrianglesPerPiece, true,
+                       !RoadIsFlat(track));
     if (track.barriers) {
       StaticMeshInPieces(world, "Barrier-Left", track.BarrierMesh(TrackLayout::Side::Left, kBarrierHeight),
                          kWallTrianglesPerPiece, false);
@@ -350,6 +439,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   GameObject* clockObject = world.CreateObject("GuiManager");
   auto* clock = clockObject->AddComponent<race::GuiManager>();
   clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
+  clock->RacerNames[0] = std::string(kPlayerRacerName);
+  for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
+    clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty).name);
+  }
 
   // --- the race screen ---
   // Top left: the pause button over the standings board, one row per racer.
@@ -369,7 +462,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   Caption(world, "LapCaption", lapPlate, "LAP", kTopLeft, {14.0f, 0.0f}, {70.0f, 48.0f}, 22,
           TextAnchor::MiddleLeft);
   standings->LapIndicator = Caption(world, "LapIndicator", lapPlate, "0/2", kTopRight, {-14.0f, 0.0f},
-                                    {110.0f, 48.0f}, 30, TextAnchor::MiddleRight);
+                                    {100.0f, 48.0f}, 30, TextAnchor::MiddleRight);
   standings->PositionIndicator = positionLabel;
   // Top centre: the race clock.
   GameObject* clockPlate = Plate(world, "ClockPanel", canvas, kTop, {0.0f, -16.0f}, {230.0f, 58.0f});
@@ -392,6 +485,28 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   turnBack->raycastTarget = false;
   wrongWayImage->SetActive(false);
   standings->WrongWayImage = wrongWayImage;
+
+  // Below the middle, clear of the driving controls at every shape: the speed of the racing car.
+  GameObject* speedPlate =
+      Plate(world, "SpeedometerPanel", canvas, kCentre, {0.0f, -200.0f}, {190.0f, 50.0f});
+  auto* speedometer = world.CreateObject("SpeedometerDisplay")->AddComponent<race::Speedometer>();
+  speedometer->cars = players;
+  speedometer->label =
+      Caption(world, "Speedometer", speedPlate, "0 km/h", kCentre, {0.0f, 0.0f}, {180.0f, 48.0f}, 32);
+  // The last lap's call, between the count's words and the speedometer; shown for 2 s.
+  GameObject* finalLap =
+      &Caption(world, "FinalLap", canvas, "FINAL LAP", kCentre, {0.0f, -110.0f}, {460.0f, 76.0f}, 60)
+           ->gameObject();
+  finalLap->GetComponent<Text>()->color = {1.0f, 0.84f, 0.3f, 1.0f};
+  finalLap->SetActive(false);
+  GameObject* finalLapObject = world.CreateObject("FinalLapCue");
+  auto* finalLapCue = finalLapObject->AddComponent<race::FinalLapCue>();
+  finalLapCue->banner = finalLap;
+  finalLapCue->finalLap = kCountedCrossingsToFinish - 1;
+  finalLapCue->clip = SoundSynth::FinalLap();
+  auto* finalLapSound = finalLapObject->AddComponent<AudioSource>();
+  finalLapSound->playOnAwake = false;
+  finalLapCue->audio = finalLapSound;
 
   // The driving controls stay hidden through the countdown; the countdown shows them and the
   // finish line hides them again. They cover the screen but catch no press between the buttons.
@@ -422,10 +537,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
               0.0f, {0.55f, 1.0f, 0.6f, 0.6f}, kBottomRight, {-28.0f, 28.0f}, {140.0f, 170.0f});
   HeldControl(world, "BrakeButton", controls, *touch, "PressBrake", "ReleaseBrake", "chevron", 180.0f,
               {1.0f, 0.55f, 0.5f, 0.6f}, kBottomRight, {-186.0f, 28.0f}, {130.0f, 130.0f});
-  // Over the pedals: puts a car that is stuck or lost back on the road (R and the gamepad's Back do
-  // the same).
-  CaptionedButton(world, "PressRescue", controls, *touch, "PressRescue", "RESCUE", kBottomRight,
-                  {-28.0f, 214.0f}, {140.0f, 46.0f}, 22);
+  // Beside the control-mode switch, clear of the pedals and of the place panel on a short wide screen:
+  // puts a car that is stuck or lost back on the road (R and the gamepad's Back do the same).
+  CaptionedButton(world, "PressRescue", controls, *touch, "PressRescue", "RESCUE", kBottomLeft,
+                  {212.0f, 290.0f}, {140.0f, 46.0f}, 22);
   auto* view = controls->AddComponent<DrivingControlsView>();
   view->touchControls = touch;
   view->steerButtons = steerButtons;
@@ -512,12 +627,13 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     countdown->Cameras.emplace_back(camera);
   }
   countdown->startText =
-      Caption(world, "startText", canvas, "", kCentre, {0.0f, 40.0f}, {700.0f, 200.0f}, 120);
+      Caption(world, "startText", canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 150.0f}, 100);
   countdown->canvas = controls;
-  // The start light under the clock: three dark lamps, each lit by its own object over it. It hangs
-  // from the count's label, so it goes when the count's last word does.
+  // The start light just over the count: three dark lamps, each lit by its own object over it. It
+  // hangs from the count's label, so it goes when the count's last word does; close to it, so that a
+  // short wide screen keeps it clear of the clock.
   GameObject* lights =
-      Plate(world, "StartLights", &countdown->startText->gameObject(), kTop, {0.0f, 135.0f}, {210.0f, 70.0f});
+      Plate(world, "StartLights", &countdown->startText->gameObject(), kTop, {0.0f, 60.0f}, {210.0f, 70.0f});
   std::array<GameObject*, 3> lamps{};
   const std::array<const char*, 3> lampNames = {"R", "Y", "G"};
   const std::array<Color, 3> lampColors = {Color::Red(), Color::Yellow(), Color::Green()};
@@ -598,6 +714,9 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
 
   // --- how it looks: the meshes of the road, the cars and the scenery, the sky and the sun ---
   DressRaceScene(world, track);
+
+  // --- knocks and slides: pools of small meshes, switched off until used ---
+  RaceFeedback(world, players);
 
   // --- cameras: the chase camera, the roaming TV camera (key C), the intro cameras of the count ---
   const std::size_t chosen = ChosenCar();

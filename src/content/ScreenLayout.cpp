@@ -105,4 +105,15 @@ Button* CaptionedButton(World& world, const std::string& name, GameObject* paren
   return b;
 }
 
+NoticeLine* Notice(World& world, GameObject* canvas, glm::vec2 anchor, glm::vec2 position) {
+  GameObject* line =
+      Plate(world, "Notice", canvas, anchor, position, {640.0f, 60.0f}, {0.1f, 0.05f, 0.05f, 0.94f});
+  Caption(world, "NoticeText", line, "", kCentre, {0.0f, 0.0f}, {620.0f, 56.0f}, 28)->color = {1.0f, 0.86f,
+                                                                                               0.3f, 1.0f};
+  line->SetActive(false);
+  auto* notice = world.CreateObject("NoticeLine")->AddComponent<NoticeLine>();
+  notice->line = line;
+  return notice;
+}
+
 }  // namespace rv::content

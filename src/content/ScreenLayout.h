@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NoticeLine.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -58,5 +59,9 @@ Button* ButtonFor(World& world, const std::string& name, GameObject* parent, Com
 Button* CaptionedButton(World& world, const std::string& name, GameObject* parent, Component& target,
                         const char* operation, std::string caption, glm::vec2 anchor, glm::vec2 position,
                         glm::vec2 size, int fontSize = 26);
+
+/// The screen's one notice line, "Notice" (a dark plate with its text on "NoticeText"), hidden until
+/// the returned component shows a text on it for 2 s.
+NoticeLine* Notice(World& world, GameObject* canvas, glm::vec2 anchor, glm::vec2 position);
 
 }  // namespace rv::content

@@ -1,7 +1,11 @@
 #include "garage/CarColorLoader.h"
 
+#include <string>
+
 #include "garage/CarID.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Transform.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/ProgressKeys.h"
 
@@ -25,6 +29,11 @@ void CarColorLoader::Start() {
   }
   if (Material* material = renderer->materials[static_cast<std::size_t>(materialIndex)].get()) {
     material->color = {r, g, b, 1.0f};
+    // Scripts follow a paint from the garage to the race by this line.
+    const Transform* parent = transform().Parent();
+    const std::string& car = parent != nullptr ? parent->gameObject().Name() : gameObject().Name();
+    Log::Info("Saved color applied to " + CarIdOf(gameObject()) + " on '" + car + "': " + std::to_string(r) +
+              ", " + std::to_string(g) + ", " + std::to_string(b));
   }
 }
 

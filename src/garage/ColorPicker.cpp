@@ -18,6 +18,25 @@ void ColorPicker::Start() {
   LoadSavedColor();
 }
 
+void ColorPicker::Update() {
+  GameObject* mark = marker.Get();
+  if (mark == nullptr) {
+    return;
+  }
+  bool chosen = false;
+  const GenericPaintable* paintable = FindActivePaintable();
+  const auto entry = colorMap.find(_pickedColor);
+  if (paintable != nullptr && entry != colorMap.end()) {
+    const auto keys = progress::ColorKeys(paintable->GetCarID());
+    // The saved channels are the very floats this button wrote, so they compare exactly.
+    chosen = keys[0].Exists() && keys[1].Exists() && keys[2].Exists() && keys[0].Get() == entry->second.r &&
+             keys[1].Get() == entry->second.g && keys[2].Get() == entry->second.b;
+  }
+  if (mark->ActiveSelf() != chosen) {
+    mark->SetActive(chosen);
+  }
+}
+
 GenericPaintable* ColorPicker::FindActivePaintable() const {
   // In the garage only the car on display is active, so the first active body is the one meant.
   return world().FindObjectOfType<GenericPaintable>();

@@ -4,6 +4,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace rv::garage {
 
@@ -44,6 +45,9 @@ class ColorPicker : public Component {
       {PickedColor::Pink, {1.0f, 0.0f, 0.5f, 1.0f}},
   };
 
+  /// Optional: shown while the paint saved for the car on display is this button's colour.
+  Ref<GameObject> marker;
+
   /// The button: paints the car on display and saves the colour under its id.
   void OnClick();
   /// Puts the remembered colour of the car on display back on, when all three channels are saved.
@@ -53,6 +57,7 @@ class ColorPicker : public Component {
 
  protected:
   void Start() override;
+  void Update() override;
 
  private:
   void SaveSelectedColor(const Color& color);

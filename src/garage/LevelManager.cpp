@@ -60,6 +60,16 @@ void LevelManager::Update() {
     }
     lock->SetActive(progress::LevelUnlockedKey(level).Get() == 0);
   }
+  for (const OtherLock& other : otherLocks) {
+    if (GameObject* icon = other.icon.Get()) {
+      icon->SetActive(other.level >= progress::kFirstLockedLevel &&
+                      progress::LevelUnlockedKey(other.level).Get() != 1);
+    }
+  }
+}
+
+std::string LevelManager::LockedNotice(int level) {
+  return "WIN LEVEL " + std::to_string(level - 1) + " TO UNLOCK";
 }
 
 void LevelManager::ShowLoading() {
@@ -71,8 +81,20 @@ void LevelManager::ShowLoading() {
 }
 
 void LevelManager::LevelOperation(int level) {
-  if (level >= progress::kFirstLockedLevel && progress::LevelUnlockedKey(level).Get() != 1) {
+  // One level at a time: a second press while the first waits would race the other level.
+  const GameObject* panel = LevelPanel.Get();
+  if (launching_ || (panel != nullptr && panel->ActiveInHierarchy())) {
     return;
+  }
+  if (level >= progress::kFirstLockedLevel && progress::LevelUnlockedKey(level).Get() != 1) {
+    if (NoticeLine* line = notice.Get()) {
+      line->Show(LockedNotice(level));
+    }
+    return;
+  }
+  launching_ = true;
+  if (GameObject* dim = LevelPanel.Get()) {
+    dim->SetActive(true);
   }
   progress::kLevelNumber.Set(level);
   ShowLoading();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/NoticeLine.h"
 
 namespace rv::garage {
 
@@ -20,6 +22,20 @@ class LevelManager : public Component {
   std::vector<Ref<GameObject>> LevelLocks;
   /// Shown while a scene change waits.
   Ref<GameObject> Loading;
+  /// More lock icons that follow the store the same way (on the carousel, on the launcher's buttons).
+  struct OtherLock {
+    int level = 0;
+    Ref<GameObject> icon;
+  };
+  std::vector<OtherLock> otherLocks;
+  /// Optional: the screen's notice line, which says how a locked level opens.
+  Ref<NoticeLine> notice;
+  /// Optional: the dimmed panel that shows once a level has been chosen on this screen. While it is
+  /// up a level is on its way, and the launcher's buttons do nothing.
+  Ref<GameObject> LevelPanel;
+
+  /// "WIN LEVEL N TO UNLOCK", N the level before `level`.
+  static std::string LockedNotice(int level);
 
   void Level1();
   void Level2();
@@ -44,6 +60,8 @@ class LevelManager : public Component {
   Routine Level4Main();
   Routine Level5Main();
   Routine BackToGarage();
+
+  bool launching_ = false;  // a level (or the way back) is waiting for its scene
 };
 
 }  // namespace rv::garage

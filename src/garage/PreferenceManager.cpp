@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "garage/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -68,10 +69,26 @@ void PreferenceManager::Start() {
 
 void PreferenceManager::LevelButton(int level) {
   Time::SetTimeScale(1.0f);
+  if (Chosen()) {
+    return;
+  }
   if (!LevelOpen(level)) {
+    TellLocked(level);
     return;
   }
   BeginLevel(level);
+}
+
+bool PreferenceManager::Chosen() const {
+  // The panel shows from the moment a level is chosen here or on the launcher.
+  const GameObject* panel = LevelPanel.Get();
+  return panel != nullptr && panel->ActiveInHierarchy();
+}
+
+void PreferenceManager::TellLocked(int level) {
+  if (NoticeLine* line = notice.Get()) {
+    line->Show(LevelManager::LockedNotice(level));
+  }
 }
 
 void PreferenceManager::BeginLevel(int level) {
@@ -189,7 +206,11 @@ void PreferenceManager::OnLevelsSelect() {
     return;
   }
   const int level = page + 1;
+  if (Chosen()) {
+    return;
+  }
   if (!LevelOpen(level)) {
+    TellLocked(level);
     return;
   }
   BeginLevel(level);

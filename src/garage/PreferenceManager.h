@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/NoticeLine.h"
 
 namespace rv::garage {
 
@@ -23,6 +24,8 @@ class PreferenceManager : public Component {
   Ref<GameObject> LevelPanel;
   /// Shown while a scene change waits.
   Ref<GameObject> Loading;
+  /// Optional: the screen's notice line, which says how a locked level opens.
+  Ref<NoticeLine> notice;
 
   void Level1OnClick();
   void Level2OnClick();
@@ -59,6 +62,9 @@ class PreferenceManager : public Component {
   void LevelButton(int level);
   /// Records the level, shows the overlays and schedules the level's race scene.
   void BeginLevel(int level);
+  /// Whether a level has been chosen already and its scene is on its way.
+  bool Chosen() const;
+  void TellLocked(int level);
   /// Index of the first active page among the first four, walking forward or backward; -1 when none.
   int FirstActivePage(bool forward) const;
   /// Hides every page and shows `page`.

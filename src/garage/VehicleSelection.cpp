@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/ui/Image.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::garage {
@@ -104,6 +105,7 @@ void VehicleSelection::Update() {
   UpdateCarUI();
   UpdateCarAdStatus();
   UpdateCarUnlockUI();
+  ShowAffordability();
   GameObject& previous = Required(PreviousCar, "PreviousCar");
   GameObject& next = Required(NextCar, "NextCar");
   previous.SetActive(CurrentCar != kFirstPosition);
@@ -173,6 +175,21 @@ void VehicleSelection::UpdateCarUnlockUI() {
   }
 }
 
+void VehicleSelection::ShowAffordability() {
+  const int coins = progress::kCoins.Get();
+  if (buyColors_.empty()) {
+    for (const Ref<GameObject>& entry : BuyCars) {
+      const Image* image = entry ? entry->GetComponent<Image>() : nullptr;
+      buyColors_.push_back(image != nullptr ? image->color : Color::White());
+    }
+  }
+  for (std::size_t i = 1; i < BuyCars.size() && i < buyColors_.size() && i - 1 < carPrices.size(); ++i) {
+    if (Image* image = BuyCars[i] ? BuyCars[i]->GetComponent<Image>() : nullptr) {
+      image->color = coins >= carPrices[i - 1] ? buyColors_[i] : unaffordableColor;
+    }
+  }
+}
+
 void VehicleSelection::HideAllBuyButtons() {
   for (int i = 0; i < kLockableCars; ++i) {
     Entry(BuyCars, i, "BuyCars").SetActive(false);
@@ -239,6 +256,9 @@ void VehicleSelection::BuyCar(int carIndex) {
   }
   if (coins < price) {
     Log::Info("Not enough coins to buy this car.");
+    if (NoticeLine* line = notice.Get()) {
+      line->Show(kNotEnoughCoinsNotice);
+    }
     return;
   }
   progress::kCoins.Set(coins - price);
@@ -281,8 +301,11 @@ void VehicleSelection::SubscribeToCarUnlocks(ads::AdsManager& ads) {
 }
 
 void VehicleSelection::WatchAdToUnlockCar(const std::string& carId) {
-  if (ads::AdsManager* ads = ads::AdsManager::instance) {
-    ads->ShowAd(ads::RewardType::UnlockCar, carId);
+  ads::AdsManager* ads = ads::AdsManager::instance;
+  if (ads == nullptr || !ads->ShowAd(ads::RewardType::UnlockCar, carId)) {
+    if (NoticeLine* line = notice.Get()) {
+      line->Show(ads::AdsManager::kNoVideoNotice);
+    }
   }
 }
 

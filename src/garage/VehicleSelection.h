@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "ads/CarOnDisplay.h"
+#include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/NoticeLine.h"
 #include "platform/ui/Text.h"
 
 namespace rv::ads {
@@ -58,6 +60,12 @@ class VehicleSelection : public Component, public ads::CarOnDisplay {
   const std::vector<int> adsRequired{1, 1, 1, 1, 1};
   /// Coin prices; the scene may override them.
   std::vector<int> carPrices{1000, 1500, 2000, 2500, 3000};
+  /// Optional: the screen's notice line (not enough coins, no video).
+  Ref<NoticeLine> notice;
+  /// What a BUY button that the coins do not reach looks like; an affordable one keeps the colour
+  /// it had when the garage started.
+  Color unaffordableColor{0.34f, 0.36f, 0.4f, 0.8f};
+  static constexpr const char* kNotEnoughCoinsNotice = "NOT ENOUGH COINS";
 
   // Buttons.
   void OnNextClick();
@@ -96,11 +104,15 @@ class VehicleSelection : public Component, public ads::CarOnDisplay {
   /// What both arrows do after moving (or not): the buttons for the car now on display.
   void ShowButtonsOnArrival();
   void HideAllBuyButtons();
+  /// Greys the BUY buttons the coins do not reach (they still take a press, to say why).
+  void ShowAffordability();
   /// Subscribes the store-only unlock to the orchestrator once, however often the garage opens.
   static void SubscribeToCarUnlocks(ads::AdsManager& ads);
   static void UnlockCarInStore(const std::string& carId);
   /// "car1" to "car5", from the key catalogue.
   static std::vector<std::string> FixedCarKeys();
+
+  std::vector<Color> buyColors_;  // each BUY button's own colour, taken at start
 };
 
 }  // namespace rv::garage

@@ -1,6 +1,7 @@
 #include "race/CompleteDetail.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "ads/AdsManager.h"
 #include "platform/core/Engine.h"
@@ -14,10 +15,20 @@ void CompleteDetail::DescribeOperations(Ops<CompleteDetail>& ops) {
   ops.Add("UnlockLevels", &CompleteDetail::UnlockLevels);
   ops.Add("OnHomeClick", &CompleteDetail::OnHomeClick);
   ops.Add("OnNextClick", &CompleteDetail::OnNextClick);
+  ops.Add("OnRetryClick", &CompleteDetail::OnRetryClick);
 }
 
 void CompleteDetail::Start() {
+  // Told only when this win is what opened the next level, not when it was open already.
+  const int next = progress::kLevelNumber.Get(0) + 1;
+  const bool nextLevel = next > 1 && next <= maxLevels;
+  const bool wasLocked = nextLevel && progress::LevelUnlockedKey(next).Get(0) != 1;
   UnlockLevels();
+  if (Text* notice = UnlockNotice.Get()) {
+    const bool opened = wasLocked && progress::LevelUnlockedKey(next).Get(0) == 1;
+    notice->text = opened ? "LEVEL " + std::to_string(next) + " UNLOCKED" : "";
+    notice->gameObject().SetActive(opened);
+  }
   for (int level = progress::kFirstLockedLevel; level <= progress::kLastLevel; ++level) {
     const progress::IntKey tag = progress::DisplayLevelUnlockedTagKey(level);
     if (tag.Exists()) {
@@ -69,6 +80,10 @@ void CompleteDetail::OnHomeClick() {
 
 void CompleteDetail::OnNextClick() {
   Leave("Level");
+}
+
+void CompleteDetail::OnRetryClick() {
+  Leave("loadingScene");
 }
 
 void CompleteDetail::OnDestroy() {

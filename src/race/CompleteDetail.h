@@ -19,6 +19,8 @@ class CompleteDetail : public Component {
 
   /// Entry 0 shows the player's race time; the other entries are left alone.
   std::vector<Ref<Text>> timesLabels;
+  /// "LEVEL N UNLOCKED", shown only when this screen's win opened level N (switched off otherwise).
+  Ref<Text> UnlockNotice;
   /// No level after the last one is unlocked.
   static constexpr int maxLevels = 10;
 
@@ -26,6 +28,8 @@ class CompleteDetail : public Component {
   void UnlockLevels();
   void OnHomeClick();
   void OnNextClick();
+  /// Races the same level again, through the level loading screen.
+  void OnRetryClick();
 
  protected:
   void Start() override;

@@ -52,6 +52,8 @@ class GuiManager : public Component {
   /// Finish times by racer slot; entry 0 receives the player's time at the end of the race.
   std::array<float, 6> RacerTime{};
   std::array<float, 6> RacerTime1{};
+  /// The racers' names by slot (0 the player), for the completion screen's standings.
+  std::array<std::string, 6> RacerNames{};
   int position1 = 0;
   int position2 = 0;
   int position3 = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AdsFixture.h"
+#include "progress/ProgressKeys.h"
 #include "LogSearch.h"
 #include "platform/ads/PrimaryAdNetwork.h"
 
@@ -337,6 +338,32 @@ TEST_F(AdsTest, ConsentIsAskedAgainWhileItStaysRequired) {
   EXPECT_FALSE(Networks().ConsentDialogShowing());
   EXPECT_EQ(adnet::ConsentService::Status(), adnet::ConsentStatus::Obtained);
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(AdsTest, AConsentAnswerIsKeptForTheNextLaunchUntilTheServiceIsReset) {
+  adnet::AdSimulationSettings settings = Networks().Settings();
+  settings.consentStatusAtStart = adnet::ConsentStatus::Required;
+  Networks().Configure(settings);
+  // A launch: the consent service knows nothing yet, as in a new process, and the orchestrator starts.
+  auto launch = [&] {
+    if (AdsManager::instance != nullptr) {
+      Destroy(&AdsManager::instance->gameObject());
+      Frames(1);
+    }
+    Networks().Consent() = adnet::AdNetworkSimulator::ConsentState{};
+    BootAndSettle();
+  };
+  launch();
+  ASSERT_TRUE(Networks().ConsentDialogShowing());
+  ASSERT_TRUE(Networks().AnswerConsentDialog(false));  // either answer is an answer
+  Seconds(kLoadDelay * 3);
+  EXPECT_TRUE(progress::kAdConsent.Exists());
+  launch();
+  EXPECT_FALSE(Networks().ConsentDialogShowing()) << "asked again although answered at the last launch";
+  AdsManager::instance->ResetConsent();
+  EXPECT_FALSE(progress::kAdConsent.Exists());
+  launch();
+  EXPECT_TRUE(Networks().ConsentDialogShowing()) << "after a reset the question comes back";
 }
 
 TEST_F(AdsTest, AConsentErrorEndsTheConsentStepsButNotTheAds) {

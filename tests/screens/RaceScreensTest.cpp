@@ -90,7 +90,13 @@ void TakeRaceScreenshots() {
   Log::SetStderr(false);
   const char* source = std::getenv("RUSHVALE_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "RUSHVALE_SOURCE_DIR names the source tree";
-  std::filesystem::remove_all("screenshots");
+  // Only this test's own pictures go: the layout test writes into the same folder at the same time.
+  std::filesystem::create_directories("screenshots");
+  for (const auto& entry : std::filesystem::directory_iterator("screenshots")) {
+    if (entry.path().filename().string().rfind("race-", 0) == 0) {
+      std::filesystem::remove(entry.path());
+    }
+  }
   Game::Config config;  // progress in memory; the real scenes and tracks
   Game game(config);
   ASSERT_EQ(game.ContentError(), "");
@@ -119,10 +125,10 @@ void CheckCountdown() {
   const Picture p = Shot("race-countdown.png");
   ASSERT_FALSE(p.rgb.empty());
   EXPECT_GT(p.Colours(), 200) << "a drawn scene, not a blank frame";
-  // The red lamp of the start light, under the clock; the yellow and green ones are dark.
-  EXPECT_GT(p.Share(560, 106, 588, 134, [](glm::vec3 c) { return c.r > 0.8f && c.g < 0.3f && c.b < 0.3f; }),
+  // The red lamp of the start light, just over the count; the yellow and green ones are dark.
+  EXPECT_GT(p.Share(560, 226, 588, 254, [](glm::vec3 c) { return c.r > 0.8f && c.g < 0.3f && c.b < 0.3f; }),
             0.5f);
-  EXPECT_LT(p.Share(626, 106, 654, 134, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b < 0.3f; }),
+  EXPECT_LT(p.Share(626, 226, 654, 254, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b < 0.3f; }),
             0.05f);
   // The count itself, big white figures in the middle.
   EXPECT_GT(p.Share(560, 220, 720, 420, Bright), 0.05f);

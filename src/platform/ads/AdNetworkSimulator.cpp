@@ -95,6 +95,9 @@ GameObject* MakeCanvas(World& world, const std::string& name, int order) {
   canvas->sortingOrder = order;
   canvas->referenceResolution = {1280.0f, 720.0f};
   canvas->matchWidthOrHeight = 0.5f;
+  // Scaled as the menus are, so that the banner's corner is the room the screens keep free for it,
+  // and a full-screen ad's lines fit a portrait screen.
+  canvas->scaleMode = Canvas::ScaleMode::Expand;
   world.KeepAcrossLoads(object);
   return object;
 }
@@ -305,7 +308,7 @@ struct AdNetworkSimulator::Screen {
     adView.root = root;
     MakeStretched(w, *root, "AdBackdrop")->AddComponent<Image>()->color = {0.04f, 0.05f, 0.08f, 1.0f};
     const Color accent{1.0f, 0.85f, 0.2f, 1.0f};
-    adView.label = AddText(*MakeElement(w, *root, "AdLabel", {0.0f, 1.0f}, {24.0f, -20.0f}, {300.0f, 40.0f}),
+    adView.label = AddText(*MakeElement(w, *root, "AdLabel", {0.0f, 1.0f}, {24.0f, -20.0f}, {280.0f, 40.0f}),
                            "", 28, accent, true, TextAnchor::UpperLeft);
     adView.network =
         AddText(*MakeElement(w, *root, "AdNetwork", {0.5f, 1.0f}, {0.0f, -24.0f}, {640.0f, 32.0f}), "", 20,

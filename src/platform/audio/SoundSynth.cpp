@@ -267,6 +267,63 @@ std::shared_ptr<const AudioClip> MakeGo() {
   return Clip("go", SoftSquare(NoteHz(93), 0.5, 0.15, 0.55f));  // A6
 }
 
+/// A knock: a low thump under a burst of bright crackle (the sparks), both gone in a third of a second.
+std::shared_ptr<const AudioClip> MakeImpact() {
+  constexpr double kLength = 0.35;
+  std::vector<float> out(Frames(kLength));
+  Noise rng(0x5eed0003u);
+  const float bright = OnePole(5000.0);
+  float crackle = 0.0f;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // The thump falls in pitch as a panel does when struck.
+    const double thump = std::exp(-t / 0.07) * std::sin(kTwoPi * (95.0 * t - 60.0 * t * t));
+    crackle += bright * (rng.Next() - crackle);
+    const double sparks = std::exp(-t / 0.045) * crackle;
+    out[i] = static_cast<float>(Edges(t, kLength, 0.0005, 0.05) * (0.9 * thump + 0.8 * sparks));
+  }
+  Normalize(out, 0.8f);
+  return Clip("impact", std::move(out));
+}
+
+/// Tyres sliding: a wavering squeal over rough noise, 0.5 s that loops without a seam (every tone
+/// makes whole cycles in it, and the noise is filtered as a loop).
+std::shared_ptr<const AudioClip> MakeSkid() {
+  constexpr double kLength = 0.5;
+  std::vector<float> noise(Frames(kLength));
+  Noise rng(0x5eed0004u);
+  for (float& v : noise) {
+    v = rng.Next();
+  }
+  LowPassLoop(noise, OnePole(2500.0));
+  std::vector<float> out(noise.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // 1100 Hz wavering at 6 Hz: both whole numbers of cycles in 0.5 s.
+    const double wobble = std::sin(kTwoPi * 6.0 * t);
+    const double squeal = std::sin(kTwoPi * 1100.0 * t + 2.0 * wobble) + 0.3 * std::sin(kTwoPi * 2200.0 * t);
+    out[i] = static_cast<float>(0.55 * squeal + 0.9 * noise[i]);
+  }
+  Normalize(out, 0.5f);
+  return Clip("skid", std::move(out));
+}
+
+/// The last lap's call: three quick rising notes, the last held.
+std::shared_ptr<const AudioClip> MakeFinalLap() {
+  std::vector<float> out(Frames(0.75));
+  const std::array<std::pair<double, double>, 3> notes = {{{0.0, 84.0}, {0.12, 88.0}, {0.24, 91.0}}};
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    const double length = n + 1 == notes.size() ? 0.5 : 0.12;
+    const std::vector<float> note = SoftSquare(NoteHz(notes[n].second), length, 0.04, 1.0f);
+    const std::size_t at = Frames(notes[n].first);
+    for (std::size_t i = 0; i < note.size() && at + i < out.size(); ++i) {
+      out[at + i] += note[i];
+    }
+  }
+  Normalize(out, 0.55f);
+  return Clip("finallap", std::move(out));
+}
+
 // --- the music ---
 
 // 128 beats a minute: an eighth note is exactly 11250 frames, so 16 bars of 4/4 are exactly 30 s.
@@ -514,6 +571,12 @@ std::shared_ptr<const AudioClip> SoundSynth::Build(SynthSound sound) {
       return MakeGo();
     case SynthSound::Music:
       return MakeMusic();
+    case SynthSound::Impact:
+      return MakeImpact();
+    case SynthSound::Skid:
+      return MakeSkid();
+    case SynthSound::FinalLap:
+      return MakeFinalLap();
   }
   return nullptr;
 }
@@ -545,7 +608,24 @@ std::shared_ptr<const AudioClip> SoundSynth::Go() {
 }
 
 std::shared_ptr<const AudioClip> SoundSynth::Music() {
-  static const std::shared_ptr<const AudioClip> clip = MakeMusic();
+  // Made when it first plays: a run without a sound output never spends the time on it.
+  static const std::shared_ptr<const AudioClip> clip = AudioClip::Deferred(
+      "music", kSampleRate, EighthFrame(kBars * kEighthsPerBar), [] { return MakeMusic()->Samples(); });
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> SoundSynth::Impact() {
+  static const std::shared_ptr<const AudioClip> clip = MakeImpact();
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> SoundSynth::Skid() {
+  static const std::shared_ptr<const AudioClip> clip = MakeSkid();
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> SoundSynth::FinalLap() {
+  static const std::shared_ptr<const AudioClip> clip = MakeFinalLap();
   return clip;
 }
 

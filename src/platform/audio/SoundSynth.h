@@ -6,12 +6,13 @@
 
 namespace rv {
 
-enum class SynthSound { Engine, Chime, Click, Beep, Go, Music };
+enum class SynthSound { Engine, Chime, Click, Beep, Go, Music, Impact, Skid, FinalLap };
 
 /// The game's own sounds, made from oscillators and noise rather than loaded from files. The same
 /// sound comes out on every run (the noise is seeded). All are mono at kSampleRate, peaking below
 /// full scale. The named accessors build their sound the first time it is asked for and share that
-/// clip from then on (building the music takes a few milliseconds: ask for it at start-up).
+/// clip from then on; the music, the one that takes a while (20 ms or more), is only made when it first
+/// plays (AudioClip::Deferred), so a run without a sound output never makes it.
 class SoundSynth {
  public:
   static constexpr int kSampleRate = 48000;
@@ -32,6 +33,12 @@ class SoundSynth {
   static std::shared_ptr<const AudioClip> Go();
   /// "music": a 30 s arcade tune (bass, chords, lead and drums) that loops without a seam.
   static std::shared_ptr<const AudioClip> Music();
+  /// "impact": a thump with a crackle of sparks, 0.35 s (a car hitting a wall or another car).
+  static std::shared_ptr<const AudioClip> Impact();
+  /// "skid": tyres squealing, 0.5 s that loops without a seam.
+  static std::shared_ptr<const AudioClip> Skid();
+  /// "finallap": three rising notes (the last lap begins).
+  static std::shared_ptr<const AudioClip> FinalLap();
 };
 
 }  // namespace rv

@@ -74,7 +74,12 @@ void CarController::SetHandling(const CarHandling& handling) {
 }
 
 Rigidbody* CarController::Body() const {
-  return GetComponent<Rigidbody>();
+  if (Rigidbody* cached = body_.value.Get(); cached != nullptr && !cached->Destroyed()) {
+    return cached;
+  }
+  Rigidbody* found = GetComponent<Rigidbody>();
+  body_.value = Ref<Rigidbody>(found);
+  return found;
 }
 
 float CarController::Speed() const {
@@ -129,12 +134,11 @@ void CarController::ReleaseVehicle(const btRigidBody* chassis) {
 }
 
 void CarController::BuildVehicle(Rigidbody& body) {
-  btDiscreteDynamicsWorld& world = physics_.value->impl().world;
   btRigidBody* chassis = body.BulletBody();
   const CarHandling& h = handling_;
   auto state = std::make_unique<physics::VehicleState>();
   state->chassis = chassis;
-  state->raycaster = std::make_unique<physics::VehicleRaycaster>(world, *chassis);
+  state->raycaster = std::make_unique<physics::VehicleRaycaster>(physics_.value->impl(), *chassis);
 
   const float k = std::max(h.suspensionStiffness, 1.0f);
   btRaycastVehicle::btVehicleTuning tuning;
@@ -291,9 +295,9 @@ void CarController::Drive(float dt) {
   }
 }
 
-void CarController::PostStep() {
+void CarController::PostStep(bool poseWheelVisuals) {
   physics::VehicleState* v = vehicle_.value.get();
-  if (v == nullptr) {
+  if (v == nullptr || !poseWheelVisuals) {
     return;
   }
   for (int i = 0; i < kWheels; ++i) {

@@ -86,8 +86,8 @@ class CarController : public Component {
   void PreStep(float dt);
   /// Casts the wheels and applies suspension and tyre forces, once the bodies are set for the step.
   void Drive(float dt);
-  /// Poses the wheel models.
-  void PostStep();
+  /// Poses the wheel models, when anything draws them.
+  void PostStep(bool poseWheelVisuals = true);
   /// The body it drives is going: drop the vehicle made on it (on `chassis` only, when given).
   void ReleaseVehicle(const btRigidBody* chassis = nullptr);
 
@@ -114,6 +114,9 @@ class CarController : public Component {
   bool driven_ = false;
   NotCopied<std::shared_ptr<PhysicsWorld>> physics_;
   NotCopied<std::unique_ptr<physics::VehicleState>> vehicle_;
+  // The body found last time: asked for many times a step, and a search of the object's components
+  // is costly. Looked up again once it is destroyed.
+  mutable NotCopied<Ref<Rigidbody>> body_;
 };
 
 /// Makes `object` a car of that model: a Rigidbody of its mass, a BoxCollider for the body, and the

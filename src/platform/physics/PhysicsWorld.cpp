@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -96,8 +98,40 @@ struct QueryRayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 // --- vehicle rays ----------------------------------------------------------------------------------
 
+namespace {
+
+void SortWheelSurfaces(PhysicsWorld::Impl& w) {
+  physics::WheelSurfaces& surfaces = w.wheelSurfaces;
+  surfaces.planes.clear();
+  surfaces.otherStatics = false;
+  for (const auto& c : w.colliders) {
+    if (!c->inWorld || c->trigger || c->body != nullptr || !c->object) {
+      continue;
+    }
+    const btCollisionObject* object = c->object.get();
+    if (!object->hasContactResponse() || object->getUserIndex2() == physics::kNoWheels) {
+      continue;
+    }
+    if (object->getCollisionShape()->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+      surfaces.planes.push_back(object);
+    } else {
+      surfaces.otherStatics = true;
+    }
+  }
+  surfaces.stale = false;
+}
+
+}  // namespace
+
 void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                          btVehicleRaycasterResult& result) {
+  WheelSurfaces& surfaces = world_.wheelSurfaces;
+  if (surfaces.stale) {
+    SortWheelSurfaces(world_);
+  }
+  if (!surfaces.otherStatics) {
+    return CastRayOnPlanesAndBodies(from, to, result);
+  }
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
     Callback(const btVector3& a, const btVector3& b, const btCollisionObject& s)
         : ClosestRayResultCallback(a, b), self(s) {}
@@ -108,7 +142,7 @@ void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3&
     }
     const btCollisionObject& self;
   } callback(from, to, self_);
-  world_.rayTest(from, to, callback);
+  world_.world.rayTest(from, to, callback);
   if (!callback.hasHit()) {
     return nullptr;
   }
@@ -117,6 +151,64 @@ void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3&
   result.m_distFraction = callback.m_closestHitFraction;
   // The vehicle only tests this for null: it drives on everything as on fixed ground.
   return const_cast<btCollisionObject*>(callback.m_collisionObject);
+}
+
+void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from, const btVector3& to,
+                                                          btVehicleRaycasterResult& result) {
+  // The same hits the broadphase would find, without searching it: each ground plane crossed as
+  // Bullet's ray test crosses it, then the other cars' bodies whose boxes the ray meets.
+  const btCollisionObject* nearest = nullptr;
+  btScalar nearestFraction = 1;
+  btVector3 nearestNormal(0, 1, 0);
+  for (const btCollisionObject* plane : world_.wheelSurfaces.planes) {
+    const auto* shape = static_cast<const btStaticPlaneShape*>(plane->getCollisionShape());
+    const btTransform& pose = plane->getWorldTransform();
+    const btVector3 normal = pose.getBasis() * shape->getPlaneNormal();
+    const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
+    const btScalar fromSide = (from - onPlane).dot(normal);
+    const btScalar toSide = (to - onPlane).dot(normal);
+    if (fromSide * toSide >= 0) {
+      continue;
+    }
+    const btScalar fraction = fromSide / (fromSide - toSide);
+    if (fraction < nearestFraction) {
+      nearestFraction = fraction;
+      nearest = plane;
+      nearestNormal = fromSide > 0 ? normal : -normal;
+    }
+  }
+  btCollisionWorld::ClosestRayResultCallback bodies(from, to);
+  bodies.m_closestHitFraction = nearestFraction;
+  const btTransform fromPose(btQuaternion::getIdentity(), from);
+  const btTransform toPose(btQuaternion::getIdentity(), to);
+  for (const auto& b : world_.bodies) {
+    const btRigidBody* body = b->body.get();
+    if (!b->inWorld || body == &self_ || !body->hasContactResponse() ||
+        body->getUserIndex2() == physics::kNoWheels) {
+      continue;
+    }
+    // The bounds the broadphase holds for it, as the broadphase's own ray search would use them.
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    btScalar param = bodies.m_closestHitFraction;
+    btVector3 normal;
+    if (proxy == nullptr || !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
+      continue;
+    }
+    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body),
+                                    body->getCollisionShape(), body->getWorldTransform(), bodies);
+  }
+  if (bodies.hasHit()) {
+    nearest = bodies.m_collisionObject;
+    nearestFraction = bodies.m_closestHitFraction;
+    nearestNormal = bodies.m_hitNormalWorld;
+  }
+  if (nearest == nullptr) {
+    return nullptr;
+  }
+  result.m_hitPointInWorld.setInterpolate3(from, to, nearestFraction);
+  result.m_hitNormalInWorld = nearestNormal.normalized();
+  result.m_distFraction = nearestFraction;
+  return const_cast<btCollisionObject*>(nearest);
 }
 
 // --- the world ------------------------------------------------------------------------------------
@@ -166,6 +258,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
   // One contact point a step lets a box landing flat on the ground plane rock and sink into it.
   impl_->config.setPlaneConvexMultipointIterations(3, 3);
   impl_->world.setGravity(btVector3(0, -9.81f, 0));
+  // Static colliders moved by code update their own bounds (SyncStatics); Bullet need not refresh
+  // every static box in the broadphase every step.
+  impl_->world.setForceUpdateAllAabbs(false);
   subscription_ = engine_.physicsStep.Subscribe([this](float dt) { Step(dt); });
 }
 
@@ -276,6 +371,7 @@ void PhysicsWorld::RemoveCollider(PhysicsCollider& collider) {
     impl_->world.removeCollisionObject(record->object.get());
     record->inWorld = false;
   }
+  impl_->wheelSurfaces.stale = true;
   if (BodyRecord* body = record->body) {
     // The compound must not keep pointing at a shape about to be freed, not even until the next step.
     if (body->inWorld) {
@@ -418,6 +514,7 @@ void PhysicsWorld::Refresh() {
 void PhysicsWorld::Resolve() {
   Impl& w = *impl_;
   dirty_ = false;
+  w.wheelSurfaces.stale = true;
   auto takeOut = [&w](BodyRecord* b) {
     if (b != nullptr && b->inWorld) {
       w.world.removeRigidBody(b->body.get());
@@ -543,6 +640,7 @@ void PhysicsWorld::SyncStatics(bool onlyNew) {
     c.syncedPosition = p;
     c.syncedRotation = q;
     c.posed = true;
+    w.wheelSurfaces.stale = true;
     c.pose = ShapePose(PoseOf(t), c.shapeOffset);
     c.object->setWorldTransform(c.pose);
     c.shape->getAabb(c.pose, c.aabbMin, c.aabbMax);
@@ -733,6 +831,7 @@ void PhysicsWorld::Step(float dt) {
     car->Drive(dt);
   }
   w.world.stepSimulation(dt, 0, dt);
+  RecordContacts();
 
   for (auto& bp : w.bodies) {
     BodyRecord& b = *bp;
@@ -753,8 +852,9 @@ void PhysicsWorld::Step(float dt) {
       c->shape->getAabb(c->pose, c->aabbMin, c->aabbMax);
     }
   }
+  const bool poseWheelVisuals = engine_.FramesDrawn();
   for (CarController* car : w.cars) {
-    car->PostStep();
+    car->PostStep(poseWheelVisuals);
   }
   ++stepCount_;
 
@@ -849,6 +949,74 @@ void PhysicsWorld::Step(float dt) {
   told.clear();
   if (entries.empty()) {
     entries.swap(told);
+  }
+}
+
+// --- contact reports --------------------------------------------------------------------------------
+
+void PhysicsWorld::ReportContacts(bool on, float contactImpulseThreshold) {
+  reportContacts_ = on;
+  contactThreshold_ = std::max(0.0f, contactImpulseThreshold);
+  if (!on) {
+    contacts_.clear();
+  }
+}
+
+std::vector<PhysicsContact> PhysicsWorld::TakeContacts() {
+  std::vector<PhysicsContact> taken;
+  taken.swap(contacts_);
+  return taken;
+}
+
+void PhysicsWorld::RecordContacts() {
+  if (!reportContacts_) {
+    return;
+  }
+  btCollisionDispatcher& dispatcher = impl_->dispatcher;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int m = 0; m < manifolds && contacts_.size() < kMaxReportedContacts; ++m) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    const btCollisionObject* a = manifold->getBody0();
+    const btCollisionObject* b = manifold->getBody1();
+    // Reported from a body's side: with a static collider the body comes first.
+    if (a->getUserIndex() != physics::kBody) {
+      std::swap(a, b);
+    }
+    if (a->getUserIndex() != physics::kBody ||
+        (b->getUserIndex() != physics::kBody && b->getUserIndex() != physics::kStaticCollider)) {
+      continue;
+    }
+    float impulse = 0.0f;
+    btVector3 point(0, 0, 0);
+    btVector3 normal(0, 0, 0);
+    for (int i = 0; i < manifold->getNumContacts(); ++i) {
+      const btManifoldPoint& p = manifold->getContactPoint(i);
+      const float pushed = p.getAppliedImpulse();
+      if (pushed <= 0.0f) {
+        continue;
+      }
+      impulse += pushed;
+      // Weighted by impulse: the point where the hardest push was.
+      point += pushed * (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5);
+      normal += pushed * p.m_normalWorldOnB;
+    }
+    if (impulse <= contactThreshold_ || impulse <= 0.0f) {
+      continue;
+    }
+    PhysicsContact contact;
+    contact.body = static_cast<BodyRecord*>(a->getUserPointer())->rigidbody;
+    if (b->getUserIndex() == physics::kBody) {
+      contact.otherBody = static_cast<BodyRecord*>(b->getUserPointer())->rigidbody;
+    } else {
+      contact.otherCollider = static_cast<ColliderRecord*>(b->getUserPointer())->collider;
+    }
+    contact.point = ToGlm(point / impulse);
+    // Bullet's normal points at body 0 from body 1; turned round when the body was body 1.
+    const btVector3 towardsBody = a == manifold->getBody0() ? normal : -normal;
+    contact.normal =
+        towardsBody.length2() > 0 ? ToGlm(towardsBody.normalized()) : glm::vec3(0.0f, 1.0f, 0.0f);
+    contact.impulse = impulse;
+    contacts_.push_back(std::move(contact));
   }
 }
 

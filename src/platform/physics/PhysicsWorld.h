@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 
 namespace rv {
 
@@ -28,6 +29,21 @@ struct RaycastHit {
   float distance = 0.0f;
   Collider* collider = nullptr;
   Rigidbody* rigidbody = nullptr;  ///< the body the collider belongs to; nullptr for static ground
+};
+
+/// A hard touch found by a step: a body against a static collider or against another body, with the
+/// impulse the solver spent keeping them apart that step.
+struct PhysicsContact {
+  Ref<Rigidbody> body;
+  /// The other body; empty when the body met a static collider.
+  Ref<Rigidbody> otherBody;
+  /// The static collider met; empty when the other side is a body.
+  Ref<PhysicsCollider> otherCollider;
+  glm::vec3 point{0.0f};
+  /// From the other side towards the body.
+  glm::vec3 normal{0.0f, 1.0f, 0.0f};
+  /// Newton seconds, summed over the pair's contact points.
+  float impulse = 0.0f;
 };
 
 /// The running engine's rigid-body simulation (Bullet, float build). There is one per engine, made on
@@ -96,6 +112,13 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
     }
   }
 
+  /// Contacts are gathered only once someone asks for them (a step then reads Bullet's contact
+  /// manifolds); touches weaker than `contactImpulseThreshold` are not kept.
+  void ReportContacts(bool on, float contactImpulseThreshold);
+  /// The contacts of the steps since the last call (at most kMaxReportedContacts), in step order.
+  std::vector<PhysicsContact> TakeContacts();
+  static constexpr std::size_t kMaxReportedContacts = 64;
+
   struct Impl;
   Impl& impl() { return *impl_; }
 
@@ -103,12 +126,17 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   void Resolve();
   /// Static colliders and triggers take their transforms' poses (only those never posed, if asked).
   void SyncStatics(bool onlyNew);
+  /// After a step: the pairs pressed apart harder than the threshold join `contacts_`.
+  void RecordContacts();
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
   SubscriptionId subscription_ = 0;
   std::uint64_t stepCount_ = 0;
   bool dirty_ = true;
+  bool reportContacts_ = false;
+  float contactThreshold_ = 0.0f;
+  std::vector<PhysicsContact> contacts_;
 };
 
 }  // namespace rv

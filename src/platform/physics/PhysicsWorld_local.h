@@ -123,12 +123,24 @@ struct VehicleState {
 /// Wheel rays that skip the car's own body and anything not solid.
 class VehicleRaycaster : public btVehicleRaycaster {
  public:
-  VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+  VehicleRaycaster(PhysicsWorld::Impl& world, const btCollisionObject& self) : world_(world), self_(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
 
  private:
-  btCollisionWorld& world_;
+  void* CastRayOnPlanesAndBodies(const btVector3& from, const btVector3& to,
+                                 btVehicleRaycasterResult& result);
+
+  PhysicsWorld::Impl& world_;
   const btCollisionObject& self_;
+};
+
+/// What a wheel can stand on, sorted out whenever static colliders come, go or move: the planes
+/// are met by a sum, the bodies one by one, and only other static ground (a road mesh with height)
+/// sends the rays through the broadphase.
+struct WheelSurfaces {
+  bool stale = true;
+  std::vector<const btCollisionObject*> planes;
+  bool otherStatics = false;
 };
 
 }  // namespace rv::physics
@@ -147,6 +159,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics::BodyRecord>> bodies;
   std::vector<std::unique_ptr<physics::ColliderRecord>> colliders;
   std::vector<CarController*> cars;
+  physics::WheelSurfaces wheelSurfaces;
   // Kept between steps so that a step allocates nothing.
   std::vector<physics::ColliderRecord*> stepTriggers;
   std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> stepEntries;

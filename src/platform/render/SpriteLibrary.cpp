@@ -91,8 +91,8 @@ SpriteLibrary& SpriteLibrary::Shared() {
 }
 
 const std::vector<std::string>& SpriteLibrary::BuiltinNames() {
-  static const std::vector<std::string> names{"circle", "ring", "rounded", "arrow",
-                                              "wheel",  "lamp", "pause",   "chevron"};
+  static const std::vector<std::string> names{"circle", "ring",  "rounded", "arrow", "wheel",
+                                              "lamp",   "pause", "chevron", "tick"};
   return names;
 }
 
@@ -172,6 +172,10 @@ void SpriteLibrary::AddBuiltins() {
 
   const std::vector<glm::vec2> chevron{{64, 14}, {122, 72}, {100, 94}, {64, 58}, {28, 94}, {6, 72}};
   Register("chevron", 128, 128, PaintShape(128, [&](glm::vec2 p) { return Polygon(p, chevron); }));
+
+  // A check mark: a short stroke down to the corner and a long one up to the right.
+  const std::vector<glm::vec2> tick{{8, 70}, {30, 48}, {50, 68}, {98, 20}, {120, 42}, {50, 112}};
+  Register("tick", 128, 128, PaintShape(128, [&](glm::vec2 p) { return Polygon(p, tick); }));
 }
 
 }  // namespace rv

@@ -20,6 +20,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 
 namespace rv {
 
@@ -80,15 +81,6 @@ Color Multiply(const Color& a, const Color& b) {
 
 float Clamp01(float v) {
   return v > 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN counts as 0
-}
-
-bool HasCanvasAbove(const GameObject& object) {
-  for (const Transform* t = object.transform().Parent(); t != nullptr; t = t->Parent()) {
-    if (t->gameObject().GetComponent<Canvas>() != nullptr) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // A point of an image's outline: screen position and texel.
@@ -231,21 +223,12 @@ void UiRenderer::Draw(World& world, int width, int height) {
   vertices_.clear();
   batches_.clear();
 
-  std::vector<Canvas*> canvases;
-  for (Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
-    if (canvas->IsActiveAndEnabled() && !HasCanvasAbove(canvas->gameObject())) {
-      canvases.push_back(canvas);
-    }
-  }
-  // The list comes in creation order; a stable sort keeps it for equal orders.
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* canvas : canvases) {
-    const float scale = canvas->ScaleFactor(width, height);
-    const float alpha = CanvasGroup::EffectiveAlpha(canvas->gameObject());
-    Walk(canvas->gameObject(), canvas->RootRect(width, height), alpha, true, scale);
-  }
-  stats_.canvases = static_cast<int>(canvases.size());
+  int canvases = 0;
+  UiLayout::Visit(world, width, height, [&](const UiLayout::Element& element) {
+    canvases += element.canvasRoot ? 1 : 0;
+    EmitElement(element);
+  });
+  stats_.canvases = canvases;
   if (!vertices_.empty()) {
     UploadAtlases();
     Submit(width, height);
@@ -253,42 +236,20 @@ void UiRenderer::Draw(World& world, int width, int height) {
   ForgetUnused();
 }
 
-void UiRenderer::Walk(const GameObject& object, const Rect& parentRect, float parentAlpha, bool isRoot,
-                      float scale) {
-  if (!object.ActiveInHierarchy() || object.DestroyPending()) {
-    return;
-  }
-  Rect rect = parentRect;
-  if (const auto* rt = object.GetComponent<RectTransform>()) {
-    rect = rt->RectIn(parentRect);
-  }
-  float alpha = parentAlpha;
-  if (!isRoot) {  // the canvas's own groups are in the alpha it starts with
-    for (const auto& component : object.Components()) {
-      const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
-      if (group != nullptr && group->Enabled() && !group->Destroyed()) {
-        alpha *= group->Alpha();
-      }
-    }
-  }
-  // Groups only ever multiply, so nothing below a fully faded one can show.
-  if (!(alpha > 0.0f)) {
-    return;
-  }
-  const Rect px{rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale};
-  for (const auto& component : object.Components()) {
+void UiRenderer::EmitElement(const UiLayout::Element& element) {
+  affine_ = element.toScreen;
+  transformed_ = !affine_.IsIdentity();
+  for (const auto& component : element.object->Components()) {
     if (!component->Enabled() || component->Destroyed()) {
       continue;
     }
     if (const auto* image = dynamic_cast<const Image*>(component.get())) {
-      EmitImage(*image, px, alpha, scale);
+      EmitImage(*image, element.rect, element.alpha, element.scale);
     } else if (const auto* text = dynamic_cast<const Text*>(component.get())) {
-      EmitText(*text, px, alpha, scale);
+      EmitText(*text, element.rect, element.alpha, element.scale);
     }
   }
-  for (const Transform* child : object.transform().Children()) {
-    Walk(child->gameObject(), rect, alpha, false, scale);
-  }
+  transformed_ = false;
 }
 
 // --- images ----------------------------------------------------------------------------------------
@@ -660,17 +621,25 @@ void UiRenderer::EmitTriangles(const TextureRef& texture, const std::vector<glm:
   const std::uint8_t rgba[4] = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
   const float textured = texture.id != 0 ? 1.0f : 0.0f;
   for (const glm::vec4& p : points) {
-    vertices_.push_back({p.x, p.y, p.z, p.w, rgba[0], rgba[1], rgba[2], rgba[3], textured});
+    const glm::vec2 at = transformed_ ? affine_.Apply({p.x, p.y}) : glm::vec2(p.x, p.y);
+    vertices_.push_back({at.x, at.y, p.z, p.w, rgba[0], rgba[1], rgba[2], rgba[3], textured});
   }
 }
 
 void UiRenderer::EmitQuad(const TextureRef& texture, glm::vec4 rect, glm::vec4 texels,
                           const std::uint8_t rgba[4]) {
   const float t = texture.id != 0 ? 1.0f : 0.0f;
-  const Vertex bl{rect.x, rect.y, texels.x, texels.w, rgba[0], rgba[1], rgba[2], rgba[3], t};
-  const Vertex br{rect.z, rect.y, texels.z, texels.w, rgba[0], rgba[1], rgba[2], rgba[3], t};
-  const Vertex tr{rect.z, rect.w, texels.z, texels.y, rgba[0], rgba[1], rgba[2], rgba[3], t};
-  const Vertex tl{rect.x, rect.w, texels.x, texels.y, rgba[0], rgba[1], rgba[2], rgba[3], t};
+  Vertex bl{rect.x, rect.y, texels.x, texels.w, rgba[0], rgba[1], rgba[2], rgba[3], t};
+  Vertex br{rect.z, rect.y, texels.z, texels.w, rgba[0], rgba[1], rgba[2], rgba[3], t};
+  Vertex tr{rect.z, rect.w, texels.z, texels.y, rgba[0], rgba[1], rgba[2], rgba[3], t};
+  Vertex tl{rect.x, rect.w, texels.x, texels.y, rgba[0], rgba[1], rgba[2], rgba[3], t};
+  if (transformed_) {
+    for (Vertex* v : {&bl, &br, &tr, &tl}) {
+      const glm::vec2 at = affine_.Apply({v->x, v->y});
+      v->x = at.x;
+      v->y = at.y;
+    }
+  }
   vertices_.insert(vertices_.end(), {bl, br, tr, bl, tr, tl});
 }
 

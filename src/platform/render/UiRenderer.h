@@ -11,6 +11,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiLayout.h"
 
 namespace rv {
 
@@ -30,7 +31,9 @@ class World;
 /// only itself. Every element is laid out as RectTransform::ScreenRect lays it out from
 /// Canvas::RootRect (so what is drawn is where the pointer finds it): from its parent's rectangle, an
 /// object without a RectTransform passing its parent's on, in canvas units, then scaled to pixels by
-/// Canvas::ScaleFactor. A canvas below another canvas is drawn as part of the outer one's tree.
+/// Canvas::ScaleFactor. A canvas below another canvas is drawn as part of the outer one's tree. Then
+/// each element is turned and scaled by its transform and its parents' (see UiLayout, which does the
+/// whole walk for the renderer and for whatever reads the screen back).
 /// Everything is drawn with the product of the CanvasGroup alphas on it and above it.
 ///
 /// Images fill their rectangle (or the part their fill amount shows), turned counter-clockwise by
@@ -120,8 +123,7 @@ class UiRenderer {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
-  void Walk(const GameObject& object, const RectTransform::Rect& parentRect, float parentAlpha, bool isRoot,
-            float scale);
+  void EmitElement(const UiLayout::Element& element);
   void EmitImage(const Image& image, const RectTransform::Rect& px, float alpha, float scale);
   void EmitText(const Text& text, const RectTransform::Rect& px, float alpha, float scale);
   /// A triangle list of (position, texel) points in one colour.
@@ -156,6 +158,9 @@ class UiRenderer {
   bool loggedAtlasFull_ = false;
   std::uint64_t frame_ = 0;
   Stats stats_;
+  // The turn and scale of the element being emitted, applied to every vertex it makes.
+  UiLayout::Affine affine_;
+  bool transformed_ = false;
 };
 
 }  // namespace rv

@@ -6,8 +6,13 @@
 namespace rv {
 
 float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
-  if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) {
+  if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0.0f ||
+      referenceResolution.y <= 0.0f) {
     return 1.0f;
+  }
+  if (scaleMode == ScaleMode::Expand) {
+    return std::min(static_cast<float>(screenWidth) / referenceResolution.x,
+                    static_cast<float>(screenHeight) / referenceResolution.y);
   }
   // Mixing in log space keeps the scale fair between a wide and a tall screen of the same area.
   const float w = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);

@@ -13,13 +13,18 @@ namespace rv {
 /// The canvas is authored for `referenceResolution` and scaled to the real screen so that a layout
 /// made at 1280x720 fills a 4K screen and stays usable in portrait: the scale is the geometric mean
 /// of the width and height ratios, weighted by `matchWidthOrHeight` (0 follows the width, 1 the
-/// height).
+/// height). A canvas that must show the whole reference layout on every shape of screen uses
+/// `ScaleMode::Expand` instead: the scale is the smaller of the two ratios, so the canvas is at least
+/// the reference size in both directions and only gains room (a portrait phone gains height, a wide
+/// screen width); a layout that is clean at the reference size stays clean at every shape.
 class Canvas : public Component {
   RV_COMPONENT(Canvas)
 
  public:
   glm::vec2 referenceResolution{1280.0f, 720.0f};
   float matchWidthOrHeight = 0.5f;
+  enum class ScaleMode { MatchWidthOrHeight, Expand };
+  ScaleMode scaleMode = ScaleMode::MatchWidthOrHeight;
   /// Canvases draw in this order (ties in creation order); the higher on top and first to take a
   /// pointer press.
   int sortingOrder = 0;

@@ -27,9 +27,15 @@ void PrintTo(const SoundCase& c, std::ostream* os) {
 }
 
 const SoundCase kSounds[] = {
-    {"engine", SynthSound::Engine, 0.2f, 0.6f, true},   {"chime", SynthSound::Chime, 0.2f, 0.99f, false},
-    {"click", SynthSound::Click, 0.005f, 0.08f, false}, {"beep", SynthSound::Beep, 0.08f, 0.5f, false},
-    {"go", SynthSound::Go, 0.2f, 1.0f, false},          {"music", SynthSound::Music, 20.0f, 40.0f, true},
+    {"engine", SynthSound::Engine, 0.2f, 0.6f, true},
+    {"chime", SynthSound::Chime, 0.2f, 0.99f, false},
+    {"click", SynthSound::Click, 0.005f, 0.08f, false},
+    {"beep", SynthSound::Beep, 0.08f, 0.5f, false},
+    {"go", SynthSound::Go, 0.2f, 1.0f, false},
+    {"music", SynthSound::Music, 20.0f, 40.0f, true},
+    {"impact", SynthSound::Impact, 0.1f, 0.5f, false},
+    {"skid", SynthSound::Skid, 0.3f, 1.0f, true},
+    {"finallap", SynthSound::FinalLap, 0.4f, 1.0f, false},
 };
 
 class SoundSynthTest : public ::testing::TestWithParam<SoundCase> {};
@@ -120,6 +126,15 @@ TEST_P(SoundSynthTest, IsTheSameOnEveryBuildAndSharedByItsAccessor) {
       break;
     case SynthSound::Music:
       accessor = &SoundSynth::Music;
+      break;
+    case SynthSound::Impact:
+      accessor = &SoundSynth::Impact;
+      break;
+    case SynthSound::Skid:
+      accessor = &SoundSynth::Skid;
+      break;
+    case SynthSound::FinalLap:
+      accessor = &SoundSynth::FinalLap;
       break;
   }
   const auto shared = accessor();

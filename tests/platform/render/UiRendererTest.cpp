@@ -711,5 +711,77 @@ TEST_F(UiDrawTest, InitWithoutACurrentContextFailsWithTheReason) {
   SDL_GL_MakeCurrent(window, context);
 }
 
+// --- the transforms of interface objects -------------------------------------------------------------
+
+struct TransformCase {
+  const char* name;
+  glm::vec3 eulerDegrees;   // the holder's local rotation
+  glm::vec3 scale;          // the holder's local scale
+  Pixels::Region expected;  // the child's and grandchild's pixels together; count is the area
+};
+
+void PrintTo(const TransformCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UiTransformTest : public UiDrawTest, public ::testing::WithParamInterface<TransformCase> {};
+
+// A holder of 200 x 40 centred on (400, 300) carries a red child stretched over it and a green
+// grandchild in the child's right-hand quarter: the holder's turn and scale, about its centre, must
+// carry both, and the green part must end on the side the turn takes the right-hand end to.
+TEST_P(UiTransformTest, AHoldersRotationAndScaleTurnAndScaleEverythingBelowIt) {
+  const TransformCase& c = GetParam();
+  GameObject* holder =
+      MakeElement("Holder", MakeCanvas(), {0.0f, 0.0f}, {0.0f, 0.0f}, {200.0f, 40.0f}, {400.0f, 300.0f});
+  holder->transform().SetLocalEulerAngles(c.eulerDegrees);
+  holder->transform().SetLocalScale(c.scale);
+  Paint(MakeElement("Bar", holder, {0.0f, 0.0f}, {1.0f, 1.0f}), Color::Red());
+  Paint(MakeElement("End", engine.world().FindByName("Bar"), {0.75f, 0.0f}, {1.0f, 1.0f}), Color::Green());
+  const Pixels pixels = Render(1280, 720);
+  const Pixels::Region red = pixels.Find(Near(kRed, 0));
+  const Pixels::Region green = pixels.Find(Near(kGreen, 0));
+  const Pixels::Region both =
+      pixels.Find([](const Rgba& p) { return Near(kRed, 0)(p) || Near(kGreen, 0)(p); });
+  EXPECT_NEAR(both.x0, c.expected.x0, 1);
+  EXPECT_NEAR(both.x1, c.expected.x1, 1);
+  EXPECT_NEAR(both.y0, c.expected.y0, 1);
+  EXPECT_NEAR(both.y1, c.expected.y1, 1);
+  // Three quarters of the bar is red, the last quarter green.
+  EXPECT_NEAR(red.count, c.expected.count * 3 / 4, c.expected.count / 50);
+  EXPECT_NEAR(green.count, c.expected.count / 4, c.expected.count / 50);
+  if (c.eulerDegrees.z == 90.0f) {
+    EXPECT_GE(green.y0, 300) << "a quarter turn to the left takes the right-hand end to the top";
+  } else {
+    EXPECT_GE(green.x0, 400) << "the right-hand end stays on the right";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, UiTransformTest,
+    ::testing::Values(
+        TransformCase{"scaled", {0.0f, 0.0f, 0.0f}, {2.0f, 1.5f, 1.0f}, {400 * 60, 200, 270, 600, 330}},
+        TransformCase{"turned", {0.0f, 0.0f, 90.0f}, {1.0f, 1.0f, 1.0f}, {200 * 40, 380, 200, 420, 400}},
+        TransformCase{
+            "turned and scaled", {0.0f, 0.0f, 90.0f}, {1.5f, 0.5f, 1.0f}, {300 * 20, 390, 150, 410, 450}}),
+    [](const ::testing::TestParamInfo<TransformCase>& param) {
+      std::string name = param.param.name;
+      for (char& ch : name) {
+        ch = ch == ' ' ? '_' : ch;
+      }
+      return name;
+    });
+
+TEST_F(UiDrawTest, AnElementTurnedEdgeOnAboutItsUprightAxisDrawsNothing) {
+  GameObject* card =
+      MakeElement("Card", MakeCanvas(), {0.0f, 0.0f}, {0.0f, 0.0f}, {300.0f, 200.0f}, {400.0f, 300.0f});
+  Paint(card, Color::Red());
+  card->transform().SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
+  EXPECT_EQ(Render(1280, 720).Find(Near(kRed, 0)).count, 0);
+  card->transform().SetLocalEulerAngles({0.0f, 60.0f, 0.0f});  // half its width
+  const Pixels::Region red = Render(1280, 720).Find(Near(kRed, 0));
+  EXPECT_NEAR(red.x1 - red.x0, 150, 2);
+  EXPECT_NEAR(red.y1 - red.y0, 200, 1);
+}
+
 }  // namespace
 }  // namespace rv::test

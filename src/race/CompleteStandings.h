@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace rv::race {
+
+class GuiManager;
+
+/// The completion screen's standings and its look: six rows (place, name, finish time, an estimated
+/// time marked "(est.)"), the player's row highlighted, and a title and card colour that tell a win
+/// from a loss. It reads the race clock's kept copy and the standings' lap counts, which outlive the
+/// race scene.
+class CompleteStandings : public Component {
+  RV_COMPONENT(CompleteStandings)
+
+ public:
+  struct Row {
+    int slot = 0;
+    std::string name;
+    float time = 0.0f;
+    bool estimated = false;
+  };
+  /// The rows in finishing order: the five opponents by time (finished before estimated, then by
+  /// slot), with the player put at `playerPlace` (0 first), the place the race itself gave.
+  static std::array<Row, 6> Order(GuiManager& clock, int playerPlace);
+  /// "3  Blue Comet  01:02:03", with " (est.)" after an estimated time.
+  static std::string RowText(int place, const Row& row);
+
+  /// Row labels, top first, and the plates behind them.
+  std::vector<Ref<Text>> rows;
+  std::vector<Ref<Image>> plates;
+  Ref<Text> title;
+  Ref<Image> card;
+  Color rowColor{0.12f, 0.15f, 0.22f, 0.9f};
+  Color playerRowColor{0.95f, 0.62f, 0.15f, 0.95f};
+  Color winCard{0.07f, 0.2f, 0.12f, 0.97f};
+  Color lossCard{0.16f, 0.08f, 0.1f, 0.97f};
+
+ protected:
+  void Start() override;
+};
+
+}  // namespace rv::race

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/ScriptRunner.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
+
+namespace rv::app {
+namespace {
+
+using Rect = RectTransform::Rect;
+
+struct Shape {
+  int width;
+  int height;
+};
+constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}, {720, 1280}, {1080, 2400}};
+
+struct Screen {
+  const char* scene;
+  const char* settle;  // script lines that bring the screen to what the player first sees
+};
+const std::vector<Screen> kMenuScreens = {
+    {"Loading", "frames 30"}, {"Menu", "wait 1.5"}, {"CarSelection", "frames 30"}, {"Level", "frames 30"}};
+// The race twice: in the countdown, and racing with the driving controls and the speedometer up.
+const std::vector<Screen> kRaceScreens = {
+    {"Gameplay1", "wait 2"}, {"Gameplay2", "wait 6"}, {"Complete", "frames 30"}};
+
+// One drawn part of the screen, as the layout walk reports it.
+struct Part {
+  const GameObject* object;
+  Rect bounds;
+  bool button;
+  bool text;
+  bool panel;  // an image with drawn parts on it: a plate, a card, a strip
+};
+
+bool IsAncestor(const GameObject* a, const GameObject* b) {
+  for (const Transform* t = b->transform().Parent(); t != nullptr; t = t->Parent()) {
+    if (&t->gameObject() == a) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the player would call a clash: two buttons, labels or panels, neither part of the other,
+// covering each other by more than a couple of pixels each way. Decorations (an image that neither
+// takes presses nor holds anything) may sit on anything: a glow behind a tile, a badge on a coin.
+// A part covering the whole screen (a backdrop, a dimmer) is the ground, not a part; and everything
+// drawn before a full-screen part that takes presses is behind a modal notice and is not seen.
+std::vector<std::string> Problems(World& world, int width, int height) {
+  std::vector<Part> parts;
+  UiLayout::Visit(world, width, height, [&](const UiLayout::Element& e) {
+    const Image* image = e.object->GetComponent<Image>();
+    const Text* text = e.object->GetComponent<Text>();
+    const bool drawsImage = image != nullptr && image->Enabled() && image->color.a * e.alpha > 0.02f;
+    const bool drawsText = text != nullptr && text->Enabled() && !text->text.empty();
+    if (!drawsImage && !drawsText) {
+      return;
+    }
+    const Rect r = e.Bounds();
+    if (r.width < 1.0f || r.height < 1.0f) {
+      return;
+    }
+    const bool fullScreen = r.width >= width * 0.98f && r.height >= height * 0.98f;
+    if (fullScreen) {
+      if (drawsImage && image->raycastTarget && image->color.a > 0.3f && !parts.empty()) {
+        parts.clear();  // a modal layer: what is under it is not seen
+      }
+      return;
+    }
+    const Button* button = e.object->GetComponent<Button>();
+    parts.push_back(
+        {e.object, r, button != nullptr, drawsText, drawsImage && e.object->transform().ChildCount() > 0});
+  });
+  std::vector<std::string> problems;
+  auto describe = [](const Part& p) {
+    std::ostringstream s;
+    s << "'" << p.object->Name() << "' (" << p.bounds.x << ", " << p.bounds.y << ", " << p.bounds.width
+      << " x " << p.bounds.height << ")";
+    return s.str();
+  };
+  constexpr float kSlack = 2.0f;
+  for (const Part& p : parts) {
+    if (p.bounds.x < -kSlack || p.bounds.y < -kSlack || p.bounds.x + p.bounds.width > width + kSlack ||
+        p.bounds.y + p.bounds.height > height + kSlack) {
+      problems.push_back(describe(p) + " runs off the screen");
+    }
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Part& a = parts[i];
+    if (!a.button && !a.text && !a.panel) {
+      continue;
+    }
+    for (std::size_t j = i + 1; j < parts.size(); ++j) {
+      const Part& b = parts[j];
+      if ((!b.button && !b.text && !b.panel) || IsAncestor(a.object, b.object) ||
+          IsAncestor(b.object, a.object)) {
+        continue;
+      }
+      const float w = std::min(a.bounds.x + a.bounds.width, b.bounds.x + b.bounds.width) -
+                      std::max(a.bounds.x, b.bounds.x);
+      const float h = std::min(a.bounds.y + a.bounds.height, b.bounds.y + b.bounds.height) -
+                      std::max(a.bounds.y, b.bounds.y);
+      if (w > kSlack && h > kSlack) {
+        problems.push_back(describe(a) + " and " + describe(b) + " overlap");
+      }
+    }
+  }
+  return problems;
+}
+
+// Builds each screen at every shape and checks it; the pictures stay in the build tree's
+// tests/screenshots folder, one per screen and shape.
+void CheckScreens(const std::vector<Screen>& screens) {
+  Log::SetStderr(false);
+  std::filesystem::create_directories("screenshots");
+  for (const Shape& shape : kShapes) {
+    Game::Config config;
+    Game game(config);
+    ASSERT_EQ(game.ContentError(), "");
+    game.engine().input().SetScreenSize(shape.width, shape.height);
+    ASSERT_TRUE(game.Start());
+    LogCapture log;
+    std::ostringstream out;
+    ScriptRunner runner(game, log, out, 60);
+    for (const Screen& screen : screens) {
+      const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+      SCOPED_TRACE(std::string(screen.scene) + " at " + size);
+      const std::string script = std::string("scene ") + screen.scene + "\n" + screen.settle +
+                                 "\nscreenshot screenshots/layout-" + screen.scene + "-" + size + ".png\n";
+      ASSERT_EQ(runner.RunText(script, "layout"), 0) << runner.Error();
+      for (const std::string& problem : Problems(game.engine().world(), shape.width, shape.height)) {
+        ADD_FAILURE() << problem;
+      }
+    }
+  }
+}
+
+TEST(LayoutTest, TheMenuScreensFitEveryShapeWithoutOverlaps) {
+  CheckScreens(kMenuScreens);
+}
+
+TEST(LayoutTest, TheRaceScreensFitEveryShapeWithoutOverlaps) {
+  CheckScreens(kRaceScreens);
+}
+
+}  // namespace
+}  // namespace rv::app
