@@ -55,7 +55,7 @@ void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   bar->SetLayer(Layers::kUI);
   Place(bar, kCentre, {0.0f, -40.0f}, {520.0f, 26.0f});
   auto* image = bar->AddComponent<Image>();
-  image->sprite = "rounded";
+  // Plain: a rounded sprite cut by the fill smears its end cap over the filled part.
   image->type = ImageType::Filled;
   image->fillMethod = FillMethod::Horizontal;
   image->color = {0.96f, 0.62f, 0.16f, 1.0f};

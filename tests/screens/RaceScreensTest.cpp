@@ -191,6 +191,36 @@ void CheckPausedAd() {
       << "the pause menu's buttons are covered";
 }
 
+// Half way through the level loading screen: the level, its track's name, the bar half filled and
+// the percentage, as the player sees them.
+TEST(RaceScreensTest, TheLevelLoadingScreenHalfWayShowsTheTrackTheBarAndThePercentage) {
+  Log::SetStderr(false);
+  std::filesystem::create_directories("screenshots");
+  Game::Config config;
+  Game game(config);
+  ASSERT_EQ(game.ContentError(), "");
+  ASSERT_TRUE(game.Start());
+  LogCapture log;
+  std::ostringstream out;
+  ScriptRunner runner(game, log, out, 60);
+  ASSERT_EQ(runner.RunText("prefs set LevelNumer int 3\nscene loadingScene\nwait 0.75\n"
+                           "expect text LevelTrackName \"Quarry Run\"\n"
+                           "screenshot screenshots/level-loading-half.png\n",
+                           "loading"),
+            0)
+      << runner.Error();
+  const Picture p = Load("screenshots/level-loading-half.png");
+  ASSERT_EQ(p.width, 1280);
+  auto orange = [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.45f && c.g < 0.8f && c.b < 0.35f; };
+  // The bar (520 x 26 around the middle, 40 below it): its left half filled, its right half not yet.
+  EXPECT_GT(p.Share(400, 390, 500, 410, orange), 0.8f);
+  EXPECT_LT(p.Share(780, 390, 880, 410, orange), 0.05f);
+  // The track's name in orange above it, the level in white over that, the percentage below.
+  EXPECT_GT(p.Share(440, 290, 840, 330, orange), 0.05f);
+  EXPECT_GT(p.Share(440, 210, 840, 270, Bright), 0.05f);
+  EXPECT_GT(p.Share(560, 440, 720, 480, Bright), 0.05f);
+}
+
 // One test, not three: the pictures come from one run of the script, and separate test processes
 // running side by side would each write over the others' pictures.
 TEST(RaceScreensTest, CountdownMidRaceAndPauseShowWhatThePlayerNeeds) {
