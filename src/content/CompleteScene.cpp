@@ -15,7 +15,8 @@ void BuildCompleteScene(World& world) {
   world.CreateObject("Complete");
   GameObject* canvas = world.CreateObject("CompleteCanvas");
   canvas->SetLayer(Layers::kUI);
-  canvas->AddComponent<Canvas>();
+  // The whole card on every shape of screen, clear of the large banner in the bottom right corner.
+  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
 
   // A dark screen that takes every press that misses the card's buttons.
   GameObject* background = Child(world, "CompleteBackground", canvas);

@@ -33,9 +33,10 @@ struct Screen {
 };
 const std::vector<Screen> kMenuScreens = {
     {"Loading", "frames 30"}, {"Menu", "wait 1.5"}, {"CarSelection", "frames 30"}, {"Level", "frames 30"}};
-// The race twice: in the countdown, and racing with the driving controls and the speedometer up.
+// The race twice: in the countdown, and racing with the driving controls and the speedometer up; the
+// completion screen once its interstitial is closed, as the player reads it.
 const std::vector<Screen> kRaceScreens = {
-    {"Gameplay1", "wait 2"}, {"Gameplay2", "wait 6"}, {"Complete", "frames 30"}};
+    {"Gameplay1", "wait 2"}, {"Gameplay2", "wait 6"}, {"Complete", "frames 30\nads show skip\nframes 2"}};
 
 // One drawn part of the screen, as the layout walk reports it.
 struct Part {
