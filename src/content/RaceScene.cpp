@@ -27,6 +27,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/StartHold.h"
 #include "platform/physics/TouchControls.h"
+#include "platform/physics/WallCollider.h"
 #include "platform/racing/AiDriver.h"
 #include "platform/racing/CarRescue.h"
 #include "platform/racing/MapMarker.h"
@@ -121,9 +122,11 @@ MeshCollider* StaticMesh(World& world, const std::string& name, const TrackMesh&
 // piece found by the broadphase instead of walking the tree of the whole lap, every step, for every
 // wheel.
 constexpr std::size_t kRoadTrianglesPerPiece = 96;
-// Walls bend round whole corners; small pieces keep their boxes close to the wall, so a car on the
+// Walls bend round whole corners; short pieces keep their bounds close to the wall, so a car on the
 // road beside one is not paired with it by the broadphase every step.
-constexpr std::size_t kWallTrianglesPerPiece = 96;
+constexpr std::size_t kWallStretchesPerPiece = 48;
+// Deep enough that a car thrown at a wall in one step cannot end up behind its face.
+constexpr float kBarrierThickness = 1.0f;
 // Taller than a car's roof: a car that hits the wall at speed and at an angle must not ride over it.
 constexpr float kBarrierHeight = 2.0f;
 
@@ -146,6 +149,25 @@ void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& 
     collider->wheelsRoll = wheelsRoll;
     // Switched off, the mesh stays for the map and the dressing but is never searched by the physics.
     collider->SetEnabled(simulated);
+  }
+}
+
+// A barrier as walls of boxes along its foot (the lower edge of its mesh), in pieces that share their
+// end points; the back of the wall is away from the road.
+void WallInPieces(World& world, const std::string& name, const TrackMesh& mesh, WallCollider::Back back) {
+  std::vector<glm::vec3> foot;
+  for (std::size_t i = 0; i < mesh.positions.size(); i += 2) {
+    foot.push_back(mesh.positions[i]);
+  }
+  for (std::size_t first = 0; first + 1 < foot.size(); first += kWallStretchesPerPiece) {
+    const std::size_t last = std::min(foot.size() - 1, first + kWallStretchesPerPiece);
+    auto* wall = world.CreateObject(name)->AddComponent<WallCollider>();
+    wall->height = kBarrierHeight;
+    wall->thickness = kBarrierThickness;
+    wall->back = back;
+    wall->wheelsRoll = false;
+    wall->SetFoot({foot.begin() + static_cast<std::ptrdiff_t>(first),
+                   foot.begin() + static_cast<std::ptrdiff_t>(last) + 1});
   }
 }
 
@@ -382,10 +404,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     StaticMeshInPieces(world, "Collider-Road", track.RoadMesh(), kRoadTrianglesPerPiece, true,
                        !RoadIsFlat(track));
     if (track.barriers) {
-      StaticMeshInPieces(world, "Barrier-Left", track.BarrierMesh(TrackLayout::Side::Left, kBarrierHeight),
-                         kWallTrianglesPerPiece, false);
-      StaticMeshInPieces(world, "Barrier-Right", track.BarrierMesh(TrackLayout::Side::Right, kBarrierHeight),
-                         kWallTrianglesPerPiece, false);
+      WallInPieces(world, "Barrier-Left", track.BarrierMesh(TrackLayout::Side::Left),
+                   WallCollider::Back::Left);
+      WallInPieces(world, "Barrier-Right", track.BarrierMesh(TrackLayout::Side::Right),
+                   WallCollider::Back::Right);
     }
   }
 

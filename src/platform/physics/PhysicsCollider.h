@@ -19,12 +19,12 @@ struct ColliderRecord;
 /// What a collider's shape is, in the collider object's own axes before its scale; the physics world
 /// builds (and rebuilds, when this changes) the Bullet shape from it.
 struct ColliderShape {
-  enum class Kind { Box, Sphere, Plane, Mesh };
+  enum class Kind { Box, Sphere, Plane, Mesh, Wall };
   Kind kind = Kind::Box;
   glm::vec3 center{0.0f};
-  glm::vec3 size{1.0f};                              ///< box: full edge lengths
-  float radius = 0.5f;                               ///< sphere
-  const std::vector<glm::vec3>* vertices = nullptr;  ///< mesh
+  glm::vec3 size{1.0f};  ///< box: full edge lengths; wall: thickness, height, +1 back to the right or -1
+  float radius = 0.5f;   ///< sphere
+  const std::vector<glm::vec3>* vertices = nullptr;  ///< mesh; wall: its foot
   const std::vector<std::uint32_t>* indices = nullptr;
   std::uint64_t meshVersion = 0;
 

@@ -254,7 +254,98 @@ PhysicsWorld* PhysicsWorld::Existing() {
   return nullptr;
 }
 
+namespace {
+
+/// Whether two boxes (full half extents, margins included) overlap: the separating axis test, exact
+/// for boxes and far cheaper than the general convex search. `shrink` is taken off every half extent
+/// first.
+bool BoxesOverlap(const btBoxShape& boxA, const btTransform& poseA, const btBoxShape& boxB,
+                  const btTransform& poseB, btScalar shrink) {
+  const btVector3 ha = boxA.getHalfExtentsWithMargin() - btVector3(shrink, shrink, shrink);
+  const btVector3 hb = boxB.getHalfExtentsWithMargin() - btVector3(shrink, shrink, shrink);
+  const btMatrix3x3& A = poseA.getBasis();
+  const btMatrix3x3& B = poseB.getBasis();
+  // B's axes in A's frame, and the centres' offset in A's frame.
+  btMatrix3x3 R = A.transposeTimes(B);
+  const btVector3 t = A.transpose() * (poseB.getOrigin() - poseA.getOrigin());
+  btMatrix3x3 absR;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      absR[i][j] = std::abs(R[i][j]) + 1e-6f;
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    const btScalar rb = hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2];
+    if (std::abs(t[i]) > ha[i] + rb) {
+      return false;
+    }
+  }
+  for (int j = 0; j < 3; ++j) {
+    const btScalar ra = ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j];
+    const btScalar d = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+    if (std::abs(d) > ra + hb[j]) {
+      return false;
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+      const btScalar rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+      const btScalar d = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+      if (std::abs(d) > ra + rb) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+/// True when `object` is flat ground (a plane facing straight up) and `other`'s bounds lie wholly
+/// above it by more than any contact could reach: their pair then has nothing to find.
+bool HighAboveGround(const btCollisionObject& object, const btBroadphaseProxy& other) {
+  if (object.getCollisionShape()->getShapeType() != STATIC_PLANE_PROXYTYPE) {
+    return false;
+  }
+  const btTransform& pose = object.getWorldTransform();
+  const auto* plane = static_cast<const btStaticPlaneShape*>(object.getCollisionShape());
+  const btVector3 normal = pose.getBasis() * plane->getPlaneNormal();
+  if (normal.y() < 0.9999f) {
+    return false;
+  }
+  const btScalar height = (pose * (plane->getPlaneNormal() * plane->getPlaneConstant())).y();
+  // Well past the contact breaking distance and the margins, which are centimetres.
+  constexpr btScalar kClearance = 0.25f;
+  return other.m_aabbMin.y() > height + kClearance;
+}
+
+// A car's body rides on its wheels' rays, clear of the ground; the ground plane's contact search
+// (several tries a step, to rest a box flat) is skipped while the body's bounds are clear of it. Any
+// contact kept from a step that touched is dropped, as the search would have dropped it.
+void GroundAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (HighAboveGround(*a, *pair.m_pProxy1) || HighAboveGround(*b, *pair.m_pProxy0)) {
+    if (pair.m_algorithm != nullptr) {
+      btManifoldArray manifolds;
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      for (int i = 0; i < manifolds.size(); ++i) {
+        if (manifolds[i]->getNumContacts() > 0) {
+          manifolds[i]->clearManifold();
+        }
+      }
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  impl_->dispatcher.setNearCallback(GroundAwareNearCallback);
   // One contact point a step lets a box landing flat on the ground plane rock and sink into it.
   impl_->config.setPlaneConvexMultipointIterations(3, 3);
   impl_->world.setGravity(btVector3(0, -9.81f, 0));
@@ -419,6 +510,7 @@ namespace {
 /// Builds the collider's Bullet shape from its description and scale; false (and logged) when refused.
 bool BuildShape(ColliderRecord& c, const ColliderShape& wanted, const glm::vec3& scale) {
   c.shape.reset();
+  c.parts.clear();
   c.meshInterface.reset();
   c.meshIndices.clear();
   c.meshVertices.clear();
@@ -476,6 +568,52 @@ bool BuildShape(ColliderRecord& c, const ColliderShape& wanted, const glm::vec3&
       c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
       break;
     }
+    case ColliderShape::Kind::Wall: {
+      const auto& foot = *wanted.vertices;
+      if (foot.size() < 2 ||
+          std::any_of(foot.begin(), foot.end(), [](const glm::vec3& v) { return !Finite(v); }) ||
+          !Finite(wanted.size)) {
+        Log::Error("Physics: the wall of " + Describe(*c.collider) +
+                   " needs two or more points, all finite numbers; it collides with nothing");
+        return false;
+      }
+      const float thickness =
+          std::max(std::abs(wanted.size.x) * std::max(absScale.x, absScale.z), 2.0f * kMinHalfExtent);
+      const float height = std::max(std::abs(wanted.size.y) * absScale.y, 2.0f * kMinHalfExtent);
+      const float backSign = wanted.size.z < 0.0f ? -1.0f : 1.0f;
+      const glm::vec3 up(0.0f, 1.0f, 0.0f);
+      // The compound's own tree of its boxes: a car near one stretch meets only the boxes beside it.
+      auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(foot.size() - 1));
+      for (std::size_t i = 0; i + 1 < foot.size(); ++i) {
+        const glm::vec3 a = foot[i] * scale;
+        const glm::vec3 b = foot[i + 1] * scale;
+        glm::vec3 along = b - a;
+        along.y = 0.0f;
+        const float length = glm::length(along);
+        if (length < 2.0f * kMinHalfExtent) {
+          continue;
+        }
+        along /= length;
+        const glm::vec3 right = glm::cross(up, along);
+        // The face on the line, the depth behind it; the ends reach a centimetre past the points so
+        // that neighbours meeting at an angle leave no slit on the face side.
+        const glm::vec3 centre =
+            (a + b) * 0.5f + up * (height * 0.5f) + right * (backSign * thickness * 0.5f);
+        auto box =
+            std::make_unique<btBoxShape>(btVector3(length * 0.5f + 0.01f, height * 0.5f, thickness * 0.5f));
+        box->setMargin(std::min(kMaxMargin, 0.25f * std::min(thickness * 0.5f, height * 0.5f)));
+        btMatrix3x3 basis(along.x, up.x, right.x, along.y, up.y, right.y, along.z, up.z, right.z);
+        compound->addChildShape(btTransform(basis, ToBt(centre)), box.get());
+        c.parts.push_back(std::move(box));
+      }
+      if (c.parts.empty()) {
+        Log::Error("Physics: the wall of " + Describe(*c.collider) +
+                   " has no stretch longer than a millimetre; it collides with nothing");
+        return false;
+      }
+      c.shape = std::move(compound);
+      break;
+    }
   }
   c.hasShape = true;
   return true;
@@ -531,7 +669,8 @@ void PhysicsWorld::Resolve() {
     glm::vec3 scale = collider.transform().LossyScale();
     bool ignored = false;
     if (owner != nullptr &&
-        (wanted.kind == ColliderShape::Kind::Plane || wanted.kind == ColliderShape::Kind::Mesh)) {
+        (wanted.kind == ColliderShape::Kind::Plane || wanted.kind == ColliderShape::Kind::Mesh ||
+         wanted.kind == ColliderShape::Kind::Wall)) {
       if (!c.ignored) {
         Log::Warning("Physics: " + Describe(collider) + " is static only; on a Rigidbody it is ignored");
       }
@@ -646,6 +785,9 @@ void PhysicsWorld::SyncStatics(bool onlyNew) {
     c.shape->getAabb(c.pose, c.aabbMin, c.aabbMax);
     if (!c.trigger) {
       if (!c.inWorld) {
+        // Asleep to Bullet: its bounds are refreshed here when it moves, not by Bullet every step
+        // (which refreshes the bounds of every awake object, static or not).
+        c.object->setActivationState(ISLAND_SLEEPING);
         w.world.addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         c.inWorld = true;
@@ -898,7 +1040,18 @@ void PhysicsWorld::Step(float dt) {
         if (AabbOverlap(sweptMin, sweptMax, t->aabbMin, t->aabbMax)) {
           btCollisionObjectWrapper a(nullptr, c->shape.get(), b.body.get(), c->pose, -1, -1);
           btCollisionObjectWrapper g(nullptr, t->shape.get(), t->object.get(), t->pose, -1, -1);
-          if (AabbOverlap(endMin, endMax, t->aabbMin, t->aabbMax)) {
+          const bool boxes = c->shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                             t->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+          const auto* boxC = static_cast<const btBoxShape*>(c->shape.get());
+          const auto* boxT = static_cast<const btBoxShape*>(t->shape.get());
+          if (boxes && !BoxesOverlap(*boxC, c->pose, *boxT, t->pose, 0.0f)) {
+            // Two boxes apart: the general search below would find them apart too (its boxes have
+            // rounded corners inside these).
+          } else if (boxes &&
+                     BoxesOverlap(*boxC, c->pose, *boxT, t->pose, boxC->getMargin() + boxT->getMargin())) {
+            // Their cores overlap: so do the rounded boxes around them.
+            nowInside = true;
+          } else if (AabbOverlap(endMin, endMax, t->aabbMin, t->aabbMax)) {
             if (btCollisionAlgorithm* algorithm =
                     w.dispatcher.findAlgorithm(&a, &g, nullptr, BT_CLOSEST_POINT_ALGORITHMS)) {
               OverlapResult result(&a, &g);

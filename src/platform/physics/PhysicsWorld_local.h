@@ -48,6 +48,9 @@ struct ColliderRecord {
   glm::vec3 builtScale{1.0f};
   bool shapeTried = false;  // built once (or refused) from `built`
   bool hasShape = false;    // false: refused (a bad mesh) or not built yet
+  // A wall's boxes, held apart from the compound `shape` that places them (declared first: the
+  // compound goes before its parts).
+  std::vector<std::unique_ptr<btBoxShape>> parts;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
   std::vector<int> meshIndices;

@@ -142,7 +142,15 @@ void AiDriver::FixedUpdate() {
     stuckTime_ = 0.0f;
     troubleTime_ = 0.0f;
   }
-  progress_ = placed_ ? line->NearestDistance(position, progress_) : line->NearestDistance(position);
+  if (!placed_) {
+    progress_ = line->NearestDistance(position);
+  } else if (const CarRescue* rescue = Rescue(); rescue == nullptr) {
+    progress_ = line->NearestDistance(position, progress_);
+  } else if (std::optional<float> searched = rescue->SearchedThisStep(*line, position, progress_)) {
+    progress_ = *searched;
+  } else {
+    progress_ = line->NearestDistance(position, progress_);
+  }
   placed_ = true;
   if (car->IsHeld() && !car->WaitsForDriver()) {
     car->throttle = 0.0f;

@@ -74,6 +74,15 @@ void CarRescue::OnTriggerEnter(Collider& other) {
   }
 }
 
+std::optional<float> CarRescue::SearchedThisStep(const RacingLine& onLine, const glm::vec3& position,
+                                                 float hint) const {
+  if (line.get() != &onLine || searchedTime_ != Time::State().fixedTime || searchedAt_ != position ||
+      searchedFrom_ != hint) {
+    return std::nullopt;
+  }
+  return lineDistance_;
+}
+
 void CarRescue::FixedUpdate() {
   CarController* car = Car();
   if (car == nullptr) {
@@ -88,6 +97,9 @@ void CarRescue::FixedUpdate() {
       tracking_ = true;
     } else {
       const float now = line->NearestDistance(position, lineDistance_);
+      searchedAt_ = position;
+      searchedFrom_ = lineDistance_;
+      searchedTime_ = Time::State().fixedTime;
       float gained = now - lineDistance_;
       // Across the finish line the distance wraps; a step never covers half a lap.
       if (gained > length * 0.5f) {

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -53,6 +54,11 @@ class CarRescue : public Component {
   float CourseMetres() const { return course_; }
   /// The distance along the line where the car is now.
   float LineDistance() const { return lineDistance_; }
+  /// The answer `line.NearestDistance(position, hint)` would give, when this step's search here already
+  /// asked exactly that (the rescue runs before the car's driver); otherwise nothing. Saves the driver
+  /// the same search along the line every step.
+  std::optional<float> SearchedThisStep(const RacingLine& onLine, const glm::vec3& position,
+                                        float hint) const;
   bool Blinking() const { return blinkLeft_ > 0.0f; }
   /// Where the car stood when the race started: where it goes back to before the first gate.
   const glm::vec3& GridPosition() const { return gridPosition_; }
@@ -81,6 +87,10 @@ class CarRescue : public Component {
   glm::vec3 gridForward_{0.0f, 0.0f, 1.0f};
   bool tracking_ = false;
   float lineDistance_ = 0.0f;
+  // This step's search: where, from which hint, and when.
+  glm::vec3 searchedAt_{0.0f};
+  float searchedFrom_ = 0.0f;
+  double searchedTime_ = -1.0;
   float course_ = 0.0f;
   float bestCourse_ = 0.0f;
   float sinceProgress_ = 0.0f;

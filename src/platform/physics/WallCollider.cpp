@@ -1,0 +1,21 @@
+#include "platform/physics/WallCollider.h"
+
+#include <utility>
+
+namespace rv {
+
+void WallCollider::SetFoot(std::vector<glm::vec3> points) {
+  foot_ = std::move(points);
+  ++version_;
+}
+
+ColliderShape WallCollider::Shape() const {
+  ColliderShape shape;
+  shape.kind = ColliderShape::Kind::Wall;
+  shape.vertices = &foot_;
+  shape.meshVersion = version_;
+  shape.size = {thickness, height, back == Back::Right ? 1.0f : -1.0f};
+  return shape;
+}
+
+}  // namespace rv
