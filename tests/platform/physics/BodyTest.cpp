@@ -264,3 +264,88 @@ TEST_F(BodyTest, RaycastsHitSolidsAndTellWhichColliderAndBody) {
 
 }  // namespace
 }  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+TEST_F(BodyTest, AWallOfBoxesStopsABodyAtItsFaceFromEitherSide) {
+  // A wall bent at x = 0 (a corner, as barriers bend round a track), its face on the line; a crate
+  // thrown at it from the face side, slow and fast, ends on that side, never past the face.
+  struct Row {
+    const char* what;
+    WallCollider::Back back;
+    float fromX;  // where the crate starts; the face side is this side of the line z = 0
+    float speed;
+    float closest;  // the nearest its centre may come to the face on the way
+  };
+  const Row rows[] = {
+      {"back to the right, slow", WallCollider::Back::Right, 0.0f, 12.0f, 0.4f},
+      {"back to the right, fast", WallCollider::Back::Right, 0.0f, 45.0f, -0.1f},
+      {"back to the left, fast", WallCollider::Back::Left, 0.0f, 45.0f, -0.1f},
+      {"back to the left, at the corner's side", WallCollider::Back::Left, 3.0f, 30.0f, -0.1f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Engine local;
+    World& w = local.world();
+    w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+    auto* wall = w.CreateObject("Barrier")->AddComponent<WallCollider>();
+    wall->back = row.back;
+    wall->thickness = 1.0f;
+    // Along -x to +x, bent a little at the middle. Looking along +x (y up) the right is -z.
+    wall->SetFoot({{-20, 0, 0}, {0, 0, 0}, {20, 0, 1.5f}});
+    const float faceSide = row.back == WallCollider::Back::Right ? 1.0f : -1.0f;  // +z when the back is -z
+    GameObject* crate = w.CreateObject("Crate");
+    crate->transform().SetPosition({row.fromX, 0.6f, faceSide * 6.0f});
+    crate->AddComponent<BoxCollider>()->size = {1.0f, 1.0f, 1.0f};
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->mass = 50.0f;
+    local.Frame(local.time().fixedDeltaTime);
+    rb->SetVelocity({0.0f, 0.0f, -faceSide * row.speed});
+    float deepest = 1e9f;  // nearest the crate's centre came to the line, on the face side
+    for (int i = 0; i < 180; ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+      const glm::vec3 p = crate->transform().Position();
+      const float lineZ = p.x > 0.0f ? p.x * 1.5f / 20.0f : 0.0f;
+      deepest = std::min(deepest, faceSide * (p.z - lineZ));
+    }
+    // A slow crate stops half its depth from the face; a fast one (75 cm a step at 45 m/s) may sink
+    // into the wall for a step, never as deep as its back, and is pushed out on the face side.
+    EXPECT_GT(deepest, row.closest);
+    const glm::vec3 end = crate->transform().Position();
+    EXPECT_GT(faceSide * (end.z - (end.x > 0.0f ? end.x * 1.5f / 20.0f : 0.0f)), 0.45f);
+    EXPECT_LT(deepest, 1.0f);  // it did reach the wall
+  }
+}
+
+TEST_F(BodyTest, ABadWallIsRefusedWithAnErrorAndCollidesWithNothing) {
+  struct Row {
+    const char* what;
+    std::vector<glm::vec3> foot;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"one point", {{0, 0, 0}}, "needs two or more points, all finite numbers"},
+      {"not a number", {{-5, 0, 0}, {NAN, 0, 0}}, "needs two or more points, all finite numbers"},
+      {"no length", {{1, 0, 1}, {1, 0, 1}}, "has no stretch longer than a millimetre"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LogCapture log;
+    Engine local;
+    local.world().CreateObject("Barrier")->AddComponent<WallCollider>()->SetFoot(row.foot);
+    GameObject* ball = local.world().CreateObject("Ball");
+    ball->transform().SetPosition({0, 1, 0});
+    ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 60; ++i) {
+      local.Frame(local.time().fixedDeltaTime);
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("Physics: the wall of WallCollider on 'Barrier' ") +
+                                                  row.error + "; it collides with nothing"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_LT(ball->transform().Position().y, -1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace rv::test
