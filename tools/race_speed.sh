@@ -2,9 +2,10 @@
 # Whole-process speed of a headless quick race: per level, the seconds of race one second of one core
 # simulates, for `rushvale --race-now --level N --car 1 --autopilot --headless` (start-up included),
 # beside the same figure for the previous commit (HEAD, exported with git archive and built in /tmp)
-# and, when it is installed, SuperTuxKart's no-graphics profile race (6 karts, 3 laps, lighthouse)
+# (or the commit given by --before) and, when it is installed, SuperTuxKart's no-graphics profile race (6 karts, 3 laps, lighthouse)
 # run on the same core. Runs are interleaved and the medians printed.
-#   tools/race_speed.sh [BUILD_DIR] [--core N] [--runs N] [--levels 1-10] [--no-previous] [--no-peer]
+#   tools/race_speed.sh [BUILD_DIR] [--core N] [--runs N] [--levels 1-10] [--before COMMIT] [--no-previous]
+#                       [--no-peer]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -12,6 +13,7 @@ core=14
 runs=5
 levels="1-10"
 previous=1
+before_commit=HEAD
 peer=1
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   build="$1"
@@ -22,9 +24,10 @@ while [ $# -gt 0 ]; do
     --core) core="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --levels) levels="$2"; shift 2 ;;
+    --before) before_commit="$2"; shift 2 ;;
     --no-previous) previous=0; shift ;;
     --no-peer) peer=0; shift ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "race_speed.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -35,13 +38,13 @@ cmake --build "$build" --target rushvale >/dev/null
 game="$build/rushvale"
 before=""
 if [ "$previous" = 1 ]; then
-  commit="$(git -C "$root" rev-parse --short HEAD)"
+  commit="$(git -C "$root" rev-parse --short "$before_commit")"
   tree="/tmp/rushvale-speed-$commit"
   if [ ! -x "$tree/build/rushvale" ]; then
     echo "race_speed.sh: building the previous commit $commit in $tree" >&2
     rm -rf "$tree"
     mkdir -p "$tree"
-    git -C "$root" archive HEAD | tar -x -C "$tree"
+    git -C "$root" archive "$commit" | tar -x -C "$tree"
     cmake -S "$tree" -B "$tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$tree/build" --target rushvale >/dev/null
   fi

@@ -10,7 +10,7 @@ namespace rv::race {
 
 /// A car's entry for the standings board (name and 1-based rank, from the race positioning package)
 /// and its wrong-way flag, which the numbered checkpoints set on the player's car.
-class StatisticsTest : public Component {
+class StatisticsTest final : public Component {
   RV_COMPONENT(StatisticsTest)
 
  public:

@@ -583,12 +583,16 @@ std::shared_ptr<const AudioClip> SoundSynth::Build(SynthSound sound) {
 
 // Function-local statics: built on first use, once, even if two threads ask at the same moment.
 std::shared_ptr<const AudioClip> SoundSynth::Engine() {
-  static const std::shared_ptr<const AudioClip> clip = MakeEngine();
+  // Made when it first plays, like the music: a headless race never makes it.
+  static const std::shared_ptr<const AudioClip> clip =
+      AudioClip::Deferred("engine", kSampleRate, Frames(0.4), [] { return MakeEngine()->Samples(); });
   return clip;
 }
 
 std::shared_ptr<const AudioClip> SoundSynth::Chime() {
-  static const std::shared_ptr<const AudioClip> clip = MakeChime();
+  // Made when it first plays, like the music: a headless race never makes it.
+  static const std::shared_ptr<const AudioClip> clip =
+      AudioClip::Deferred("chime", kSampleRate, Frames(0.7), [] { return MakeChime()->Samples(); });
   return clip;
 }
 
@@ -625,7 +629,9 @@ std::shared_ptr<const AudioClip> SoundSynth::Skid() {
 }
 
 std::shared_ptr<const AudioClip> SoundSynth::FinalLap() {
-  static const std::shared_ptr<const AudioClip> clip = MakeFinalLap();
+  // Made when it first plays, like the music: a headless race never makes it.
+  static const std::shared_ptr<const AudioClip> clip =
+      AudioClip::Deferred("finallap", kSampleRate, Frames(0.75), [] { return MakeFinalLap()->Samples(); });
   return clip;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -55,7 +57,13 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (T* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsGoing(*c)) {
+      if constexpr (std::is_final_v<T>) {
+        // Nothing derives from a final type: comparing the exact type is the whole test, and far
+        // cheaper than a cast that walks each other component's bases (looked up every frame).
+        if (typeid(*c) == typeid(T) && !IsGoing(*c)) {
+          return static_cast<T*>(c.get());
+        }
+      } else if (T* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsGoing(*c)) {
         return t;
       }
     }

@@ -92,11 +92,19 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-  return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+  // Scale, turn and move up the chain: the same map as the matrices' product, without building
+  // and multiplying a matrix for every parent (markers and labels are placed so every frame).
+  const glm::vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+  return parent_ != nullptr ? parent_->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-  return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
+  if (localScale_.x == 0.0f || localScale_.y == 0.0f || localScale_.z == 0.0f) {
+    // No inverse: the matrix path gives what it always gave.
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
+  }
+  const glm::vec3 inParent = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
+  return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 void Transform::Translate(const glm::vec3& delta, Space space) {

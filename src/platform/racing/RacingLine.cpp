@@ -54,6 +54,14 @@ RacingLine::RacingLine(std::vector<glm::vec3> points) {
     s.squared = glm::dot(s.along, s.along);
     s.length = std::sqrt(s.squared);
   }
+  segmentOfMetre_.resize(static_cast<std::size_t>(std::ceil(length_)) + 1);
+  std::size_t at = 0;
+  for (std::size_t m = 0; m < segmentOfMetre_.size(); ++m) {
+    while (at + 1 < n && start_[at + 1] <= static_cast<float>(m)) {
+      ++at;
+    }
+    segmentOfMetre_[m] = static_cast<std::uint32_t>(at);
+  }
   std::vector<float> raw(n);
   for (std::size_t i = 0; i < n; ++i) {
     raw[i] = BendRadius(points_[(i + n - 1) % n], points_[i], points_[(i + 1) % n]);
@@ -76,8 +84,16 @@ float RacingLine::Wrap(float distance) const {
 
 std::size_t RacingLine::SegmentAt(float distance) const {
   const float d = Wrap(distance);
-  auto it = std::upper_bound(start_.begin(), start_.end(), d);
-  return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (it - start_.begin()) - 1));
+  // The last segment that starts at or before d.
+  const std::size_t n = start_.size();
+  std::size_t i = segmentOfMetre_[std::min(static_cast<std::size_t>(d), segmentOfMetre_.size() - 1)];
+  while (i > 0 && start_[i] > d) {
+    --i;
+  }
+  while (i + 1 < n && start_[i + 1] <= d) {
+    ++i;
+  }
+  return i;
 }
 
 glm::vec3 RacingLine::PointAt(float distance) const {

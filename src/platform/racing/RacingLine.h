@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -53,6 +54,9 @@ class RacingLine {
     float length = 0.0f;
   };
   std::vector<Segment> segments_;
+  // For each metre of the lap, the segment its start lies on: a look-up by distance (every car, many
+  // times a step) then steps over a point or two instead of searching the whole lap.
+  std::vector<std::uint32_t> segmentOfMetre_;
   float length_ = 0.0f;
 };
 
