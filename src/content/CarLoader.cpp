@@ -148,16 +148,7 @@ void ReadOpponents(const json& root, CarSetResult& set) {
 void ReadOpponentBestRung(const json& root, CarSetResult& set) {
   const std::string path = "opponentBestRung";
   const json& levels = ObjectAt(Required(root, "", "opponentBestRung"), path);
-  for (auto it = levels.begin(); it != levels.end(); ++it) {
-    bool known = false;
-    for (int level = 1; level <= kTrackCount; ++level) {
-      known = known || it.key() == "level" + std::to_string(level);
-    }
-    if (!known) {
-      Fail(Key(path, it.key()),
-           "unknown field (the levels are level1 to level" + std::to_string(kTrackCount) + ")");
-    }
-  }
+  OnlyLevelFields(levels, path, kTrackCount);
   for (int level = 1; level <= kTrackCount; ++level) {
     const std::string key = "level" + std::to_string(level);
     set.opponentBestRung[static_cast<std::size_t>(level - 1)] =

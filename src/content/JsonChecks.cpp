@@ -44,6 +44,19 @@ void OnlyFields(const json& object, const std::string& path, std::initializer_li
   }
 }
 
+void OnlyLevelFields(const json& object, const std::string& path, int levels) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    bool known = false;
+    for (int level = 1; level <= levels; ++level) {
+      known = known || it.key() == "level" + std::to_string(level);
+    }
+    if (!known) {
+      Fail(Key(path, it.key()),
+           "unknown field (the levels are level1 to level" + std::to_string(levels) + ")");
+    }
+  }
+}
+
 const json* Optional(const json& object, const char* key) {
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;

@@ -33,6 +33,8 @@ std::string Item(const std::string& path, std::size_t i);
 
 /// Refuses any field not in `known`: a misspelt name must not silently do nothing.
 void OnlyFields(const json& object, const std::string& path, std::initializer_list<const char*> known);
+/// The same for an object keyed by level, "level1" to "level`levels`" as the track files are named.
+void OnlyLevelFields(const json& object, const std::string& path, int levels);
 const json* Optional(const json& object, const char* key);
 const json& Required(const json& object, const std::string& path, const char* key);
 const json& ObjectAt(const json& v, const std::string& path);

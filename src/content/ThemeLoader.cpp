@@ -55,15 +55,7 @@ ThemeSetResult FromJson(const json& top, const std::string& source) {
   ThemeSetResult result;
   try {
     const json& root = ObjectAt(top, "");
-    for (auto it = root.begin(); it != root.end(); ++it) {
-      bool known = false;
-      for (int level = 1; level <= kTrackCount; ++level) {
-        known = known || it.key() == "level" + std::to_string(level);
-      }
-      if (!known) {
-        Fail(it.key(), "unknown field (the levels are level1 to level" + std::to_string(kTrackCount) + ")");
-      }
-    }
+    OnlyLevelFields(root, "", kTrackCount);
     for (int level = 1; level <= kTrackCount; ++level) {
       const std::string key = "level" + std::to_string(level);
       result.themes[static_cast<std::size_t>(level - 1)] = ReadTheme(Required(root, "", key.c_str()), key);
