@@ -12,8 +12,10 @@
 
 namespace rv::content {
 
-/// The ladder of pace every car stands on: rung 1 is the first garage car. Each rung adds the same
-/// top speed, pull and grip, so a car's handling is its rung and its weight.
+/// The ladder of pace every car stands on: rung 1 is the first garage car. Lap time is set mostly by
+/// cornering speed (the root of the grip) and partly by the straights, so each rung adds the same
+/// top speed, pull and grip (about 3 % off a lap), and a car's handling is its rung and its weight;
+/// weight only says how a car takes a knock.
 struct PaceLadder {
   /// At rung 1, and what each rung adds.
   float topSpeed = 0.0f;
