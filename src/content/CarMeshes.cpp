@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "content/CarLoader.h"
 #include "content/MeshBuilder.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -269,52 +271,29 @@ GameObject* VisualChild(World& world, GameObject& parent, std::string_view name)
   return o;
 }
 
+const CarSetResult& ShippedLooks() {
+  const CarSetResult& shipped = ShippedCars();
+  if (!shipped.ok()) {
+    // Only a program that skipped the game's start-up check can get here.
+    throw std::runtime_error(shipped.error);
+  }
+  return shipped;
+}
+
 }  // namespace
 
 const std::array<CarLook, 6>& GarageCarLooks() {
-  // name, style, length, width, clearance, nose, bonnet, deck, tail, screen base, roof front, roof rear,
-  // tail base, roof height, roof inset, wing, scoop.
-  static const std::array<CarLook, 6> looks = {{
-      {{"hatchback", CarStyle::Closed, 3.9f, 1.76f, 0.26f, 0.78f, 0.92f, 0.98f, 0.96f, 0.85f, 0.05f, -1.55f,
-        -1.84f, 1.5f, 0.12f, 0.0f, 0.0f},
-       {0.16f, 0.4f, 0.86f, 1.0f}},
-      {{"wedge", CarStyle::Closed, 4.3f, 1.9f, 0.2f, 0.5f, 0.66f, 0.86f, 0.88f, 0.5f, -0.38f, -0.92f, -1.75f,
-        1.1f, 0.22f, 0.22f, 0.0f},
-       {0.86f, 0.1f, 0.1f, 1.0f}},
-      {{"buggy", CarStyle::Buggy, 3.6f, 1.86f, 0.3f, 0.62f, 0.72f, 0.76f, 0.8f, 0.35f, 0.35f, -0.8f, -0.8f,
-        1.5f, 0.0f, 0.0f, 0.0f},
-       {0.55f, 0.85f, 0.15f, 1.0f}},
-      {{"muscle", CarStyle::Closed, 4.6f, 1.9f, 0.24f, 0.78f, 0.9f, 0.92f, 0.9f, 0.35f, -0.28f, -0.95f,
-        -1.55f, 1.3f, 0.14f, 0.1f, 0.1f},
-       {0.96f, 0.7f, 0.1f, 1.0f}},
-      {{"pickup", CarStyle::Pickup, 4.7f, 1.9f, 0.36f, 1.0f, 1.12f, 1.12f, 1.1f, 1.0f, 0.5f, -0.42f, -0.48f,
-        1.58f, 0.1f, 0.0f, 0.0f},
-       {0.9f, 0.9f, 0.86f, 1.0f}},
-      {{"grand tourer", CarStyle::Closed, 4.7f, 1.9f, 0.2f, 0.6f, 0.76f, 0.84f, 0.84f, 0.45f, -0.25f, -0.85f,
-        -2.05f, 1.16f, 0.2f, 0.06f, 0.0f},
-       {0.1f, 0.74f, 0.8f, 1.0f}},
-  }};
-  return looks;
+  return ShippedLooks().garageLooks;
 }
 
 const std::array<CarLook, 5>& OpponentCarLooks() {
-  static const std::array<CarLook, 5> looks = {{
-      {{"long wedge", CarStyle::Closed, 4.45f, 1.94f, 0.2f, 0.48f, 0.64f, 0.84f, 0.86f, 0.45f, -0.42f, -1.0f,
-        -1.85f, 1.06f, 0.24f, 0.3f, 0.0f},
-       {1.0f, 0.45f, 0.05f, 1.0f}},
-      {{"wagon", CarStyle::Closed, 4.4f, 1.9f, 0.34f, 0.95f, 1.06f, 1.12f, 1.1f, 1.05f, 0.6f, -1.95f, -2.05f,
-        1.66f, 0.1f, 0.0f, 0.0f},
-       {0.1f, 0.5f, 0.35f, 1.0f}},
-      {{"long muscle", CarStyle::Closed, 4.5f, 1.88f, 0.22f, 0.74f, 0.88f, 0.9f, 0.88f, 0.25f, -0.4f, -1.2f,
-        -1.7f, 1.28f, 0.16f, 0.0f, 0.14f},
-       {0.45f, 0.15f, 0.6f, 1.0f}},
-      {{"dune buggy", CarStyle::Buggy, 3.8f, 1.9f, 0.34f, 0.66f, 0.76f, 0.8f, 0.84f, 0.4f, 0.4f, -0.9f, -0.9f,
-        1.6f, 0.0f, 0.0f, 0.0f},
-       {0.9f, 0.78f, 0.45f, 1.0f}},
-      {{"coupe", CarStyle::Closed, 4.5f, 1.86f, 0.22f, 0.64f, 0.8f, 0.88f, 0.86f, 0.5f, -0.2f, -0.95f, -1.9f,
-        1.22f, 0.18f, 0.0f, 0.0f},
-       {0.9f, 0.3f, 0.6f, 1.0f}},
-  }};
+  static const std::array<CarLook, 5> looks = [] {
+    std::array<CarLook, 5> made;
+    for (std::size_t n = 0; n < made.size(); ++n) {
+      made[n] = ShippedLooks().opponents[n].look;
+    }
+    return made;
+  }();
   return looks;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <glm/glm.hpp>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Color.h"
@@ -27,9 +28,9 @@ enum class CarStyle {
 /// The outline of one car body, in metres in the car's axes (+X right, +Y up, +Z forward, origin at the
 /// physics body's origin). Heights are above the ground under the car standing on its springs; lengths
 /// along Z are from the middle of the car. All six garage cars and the five opponents are made of these
-/// few numbers, so a new car is a new row of numbers.
+/// few numbers (data/cars.json), so a new car is a new entry there.
 struct CarShape {
-  std::string_view name;
+  std::string name;
   CarStyle style = CarStyle::Closed;
   float length = 4.2f;
   float width = 1.8f;
@@ -62,8 +63,8 @@ struct CarLook {
   Color paint;
 };
 
-/// The six garage cars, in garage order, told apart by their shape and paint: a hatchback, a wedge, a
-/// buggy, a muscle car, a pickup and a long GT.
+/// The six garage cars (data/cars.json), in garage order, told apart by their shape and paint: a hatchback, a
+/// wedge, a buggy, a muscle car, a pickup and a long GT.
 const std::array<CarLook, 6>& GarageCarLooks();
 /// The five opponents in slot order: the same kinds of body in other proportions and colours.
 const std::array<CarLook, 5>& OpponentCarLooks();

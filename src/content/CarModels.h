@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <string>
 
 #include "platform/physics/CarHandling.h"
 #include "platform/racing/AiDriver.h"
@@ -10,13 +10,16 @@ namespace rv::content {
 
 /// One car of the game: its name in the garage or on the board, and how it drives.
 struct CarModel {
-  std::string_view name;
+  std::string name;
   CarHandling handling;
 };
 
-/// The six garage cars in garage order (position 1 first): each is quicker round a lap than the one
-/// before, with more top speed, pull and grip.
+/// The six garage cars in garage order (position 1 first), from data/cars.json: each is quicker round
+/// a lap than the one before, with more top speed, pull and grip.
 const std::array<CarModel, 6>& GarageCars();
+/// Their coin prices in the same order; 0 for the first two, which every player has from the first
+/// start.
+const std::array<int, 6>& GarageCarPrices();
 /// Where the strongest opponent of a track of that difficulty (1 to 10) stands among the garage cars:
 /// 1.0 drives as the first garage car does, 6.0 as the last.
 float OpponentRung(int difficulty);

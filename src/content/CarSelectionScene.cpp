@@ -179,6 +179,10 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
   GameObject* root = world.CreateObject("CarSelection");
   auto* garage = root->AddComponent<VehicleSelection>();
+  // Entry 0 is position 3's price: positions 1 and 2 are never for sale.
+  for (std::size_t k = 2; k < GarageCarPrices().size() && k - 2 < garage->carPrices.size(); ++k) {
+    garage->carPrices[k - 2] = GarageCarPrices()[k];
+  }
 
   // --- the showroom and its cars ---
   GameObject* stand = BuildShowroom(world);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "content/CarLoader.h"
 #include "content/CarSelectionScene.h"
 #include "content/CompleteScene.h"
 #include "content/LevelScene.h"
@@ -12,6 +13,7 @@
 #include "content/MenuScene.h"
 #include "content/RaceScene.h"
 #include "content/ScreenLayout.h"
+#include "content/ThemeLoader.h"
 #include "content/TrackLayout.h"
 #include "content/TrackLoader.h"
 #include "platform/core/Layers.h"
@@ -85,6 +87,14 @@ std::string LoadGameContent(GameContent& content, int onlyLevel) {
     return data.error;
   }
   content.tracksFrom = data.path;
+  // The cars and the levels' looks are read once for the run (every race and the garage use them),
+  // also for a quick race: both files are small.
+  if (const CarSetResult& cars = ShippedCars(); !cars.ok()) {
+    return cars.error;
+  }
+  if (const ThemeSetResult& themes = ShippedThemes(); !themes.ok()) {
+    return themes.error;
+  }
   if (onlyLevel >= 1 && onlyLevel <= kTrackCount) {
     TrackLoadResult one = LoadTrack(TrackFile(data.path, onlyLevel));
     if (!one.ok()) {

@@ -35,10 +35,10 @@ struct GameContent {
   AdsSettings ads;
 };
 
-/// Reads the ten tracks and the ad settings from the game's data folder. Returns "" when all is well, else
-/// the first error ("FILE: FIELD: what is wrong", or where the data folder was looked for). With
-/// `onlyLevel` (1 to 10, a quick race) only that level's track is read now; the others wait until
-/// their race is built.
+/// Reads the ten tracks, the cars (cars.json), the levels' looks (themes.json) and the ad settings
+/// from the game's data folder. Returns "" when all is well, else the first error ("FILE: FIELD: what
+/// is wrong", or where the data folder was looked for). With `onlyLevel` (1 to 10, a quick race) only
+/// that level's track is read now; the others wait until their race is built.
 std::string LoadGameContent(GameContent& content, int onlyLevel = 0);
 
 /// Registers every scene of the game with its builder, in build order. The race scenes are built

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace rv::content {
 
 /// The look of a level: its sky, sun and fog, and the colours of the land and of what stands on it.
 struct LevelTheme {
-  std::string_view name;
+  std::string name;
   Color skyTop;
   Color skyHorizon;
   Color ambient;
@@ -43,8 +44,9 @@ struct LevelTheme {
   float lampGlow = 0.3f;
 };
 
-/// The ten levels' looks, level 1 first (meadow, riverside, quarry, harbour, pinewood, canyon, summit,
-/// forest, cliffside at sunset, and the last one at dusk). Levels outside 1 to 10 take level 1's.
+/// The ten levels' looks from data/themes.json, level 1 first (meadow, riverside, quarry, harbour,
+/// pinewood, canyon, summit, forest, cliffside at sunset, and the last one at dusk). Levels outside 1
+/// to 10 take level 1's.
 const LevelTheme& ThemeForLevel(int level);
 /// The look of a track: the level it is (its difficulty is its level number).
 const LevelTheme& ThemeFor(const TrackLayout& track);
