@@ -457,8 +457,8 @@ void StandingsAndClock(World& world, const RaceSetup& setup, RaceParts& parts) {
   }
 }
 
-// The race screen: standings board, lap, place, clock, wrong way, speedometer, final lap.
-void RaceScreen(World& world, RaceParts& parts) {
+// The race screen's corners: the standings board, the lap, the place and the clock.
+void StandingsBoard(World& world, RaceParts& parts) {
   // Top left: the pause button over the standings board, one row per racer.
   constexpr float kRow = 30.0f;
   GameObject* board = Plate(world, "StandingsPanel", parts.canvas, kTopLeft, {16.0f, -84.0f},
@@ -482,6 +482,10 @@ void RaceScreen(World& world, RaceParts& parts) {
   GameObject* clockPlate = Plate(world, "ClockPanel", parts.canvas, kTop, {0.0f, -16.0f}, {230.0f, 58.0f});
   parts.clock->UITimer =
       Caption(world, "UITimer", clockPlate, "00:00:00", kCentre, {0.0f, 0.0f}, {220.0f, 56.0f}, 38);
+}
+
+// The middle of the race screen: the wrong-way warning, the speedometer and the last lap's call.
+void RaceCallouts(World& world, RaceParts& parts) {
   // The middle of the screen: the wrong-way warning.
   GameObject* wrongWay = &Caption(world, "WrongwayIndicator", parts.canvas, "WRONG WAY", kCentre,
                                   {0.0f, 150.0f}, {520.0f, 80.0f}, 60)
@@ -523,8 +527,8 @@ void RaceScreen(World& world, RaceParts& parts) {
   finalLapCue->audio = finalLapSound;
 }
 
-// The driving controls and the control-mode switch.
-void Controls(World& world, RaceParts& parts) {
+// The on-screen driving controls, hidden until the count ends.
+void DrivingControls(World& world, RaceParts& parts) {
   // The driving controls stay hidden through the countdown; the countdown shows them and the
   // finish line hides them again. They cover the screen but catch no press between the buttons.
   parts.controls = Child(world, "controlsCanvas", parts.canvas);
@@ -563,6 +567,10 @@ void Controls(World& world, RaceParts& parts) {
   view->steerButtons = steerButtons;
   view->tiltIndicator = tiltImage;
   view->steeringWheel = wheel;
+}
+
+// The control-mode switch, one button per mode offered next.
+void ControlSwitch(World& world, RaceParts& parts) {
   // After the race clock: its start releases the time the clock's start froze. Each switch button
   // is named after the mode it offers next.
   GameObject* controlSwitch = world.CreateObject("SetControls");
@@ -642,26 +650,12 @@ void MapPointers(World& world, RaceParts& parts) {
   }
 }
 
-// The start: countdown, intro cameras, lamps.
-void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
-  const TrackLayout& track = *setup.track;
-  GameObject* countdownObject = world.CreateObject("Camerseta");
-  parts.countdown = countdownObject->AddComponent<race::Camerseta>();
-  for (std::size_t i = 0; i < 3; ++i) {
-    GameObject* camera = world.CreateObject(Indexed("Cameras", i));
-    glm::vec3 at = track.finishLine + glm::vec3(12.0f - 12.0f * static_cast<float>(i), 6.0f, 10.0f);
-    camera->transform().SetPosition(at);
-    camera->transform().LookAt(GridAt(track, 0));
-    parts.countdown->Cameras.emplace_back(camera);
-  }
-  parts.countdown->startText =
-      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 150.0f}, 100);
-  parts.countdown->canvas = parts.controls;
-  // The start light just over the count: three dark lamps, each lit by its own object over it. It
-  // hangs from the count's label, so it goes when the count's last word does; close to it, so that a
+// The start light just over the count: three dark lamps, each lit by its own object over it.
+void StartLights(World& world, race::Camerseta& countdown) {
+  // It hangs from the count's label, so it goes when the count's last word does; close to it, so that a
   // short wide screen keeps it clear of the clock.
-  GameObject* lights = Plate(world, "StartLights", &parts.countdown->startText->gameObject(), kTop,
-                             {0.0f, 60.0f}, {210.0f, 70.0f});
+  GameObject* lights =
+      Plate(world, "StartLights", &countdown.startText->gameObject(), kTop, {0.0f, 60.0f}, {210.0f, 70.0f});
   std::array<GameObject*, 3> lamps{};
   const std::array<const char*, 3> lampNames = {"R", "Y", "G"};
   const std::array<Color, 3> lampColors = {Color::Red(), Color::Yellow(), Color::Green()};
@@ -683,9 +677,27 @@ void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
     lamp->SetActive(false);
     lamps[i] = lamp;
   }
-  parts.countdown->R = lamps[0];
-  parts.countdown->Y = lamps[1];
-  parts.countdown->G = lamps[2];
+  countdown.R = lamps[0];
+  countdown.Y = lamps[1];
+  countdown.G = lamps[2];
+}
+
+// The start: countdown, intro cameras, lamps.
+void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const TrackLayout& track = *setup.track;
+  GameObject* countdownObject = world.CreateObject("Camerseta");
+  parts.countdown = countdownObject->AddComponent<race::Camerseta>();
+  for (std::size_t i = 0; i < 3; ++i) {
+    GameObject* camera = world.CreateObject(Indexed("Cameras", i));
+    glm::vec3 at = track.finishLine + glm::vec3(12.0f - 12.0f * static_cast<float>(i), 6.0f, 10.0f);
+    camera->transform().SetPosition(at);
+    camera->transform().LookAt(GridAt(track, 0));
+    parts.countdown->Cameras.emplace_back(camera);
+  }
+  parts.countdown->startText =
+      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 150.0f}, 100);
+  parts.countdown->canvas = parts.controls;
+  StartLights(world, *parts.countdown);
   // Every car waits at the line while this stands; the countdown switches it off at "LET'S GO".
   GameObject* starter = world.CreateObject("starter");
   starter->AddComponent<StartHold>();
@@ -772,10 +784,9 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   }
 }
 
-// The minimap: its own camera over the player's car, drawn into a frame top right.
-void Minimap(World& world, const RaceSetup& setup, RaceParts& parts) {
-  const int mapLayer = Layers::NameToLayer(race::MiniMap::kLayerName);
-  GameObject* frame = Child(world, "MiniMapFrame", parts.canvas);
+// The map's frame on the canvas, top right, with a thin light edge.
+GameObject* MapFrame(World& world, GameObject* canvas) {
+  GameObject* frame = Child(world, "MiniMapFrame", canvas);
   frame->SetLayer(Layers::kUI);
   Place(frame, kTopRight, {-16.0f, -16.0f - kTopBannerRoom}, {200.0f, 200.0f});
   // A thin light edge round the map's picture, which the map camera draws under the interface.
@@ -796,6 +807,13 @@ void Minimap(World& world, const RaceSetup& setup, RaceParts& parts) {
     stroke->color = {1.0f, 1.0f, 1.0f, 0.75f};
     stroke->raycastTarget = false;
   }
+  return frame;
+}
+
+// The minimap: its own camera over the player's car, drawn into a frame top right.
+void Minimap(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const int mapLayer = Layers::NameToLayer(race::MiniMap::kLayerName);
+  GameObject* frame = MapFrame(world, parts.canvas);
   GameObject* rig = world.CreateObject("MiniMapCamera");
   GameObject* lens = world.CreateObject("Camera", &rig->transform());
   // Straight down, the rig's forward at the top of the map.
@@ -847,8 +865,10 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   GroundAndRoad(world, *setup.track);
   Cars(world, setup, parts);
   StandingsAndClock(world, setup, parts);
-  RaceScreen(world, parts);
-  Controls(world, parts);
+  StandingsBoard(world, parts);
+  RaceCallouts(world, parts);
+  DrivingControls(world, parts);
+  ControlSwitch(world, parts);
   TrackGates(world, setup, parts);
   MapPointers(world, parts);
   Countdown(world, setup, parts);
