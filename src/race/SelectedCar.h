@@ -4,7 +4,8 @@
 
 namespace rv::race {
 
-/// The garage position of the car that races, as the race components read it at start-up.
+/// The garage position of the car that races, as a race reads it when its scene is built (and the race
+/// components of a scene put together by hand at their start-up).
 struct SelectedCar {
   static constexpr int kGarageSize = 6;
 
