@@ -366,6 +366,12 @@ struct RaceParts {
   race::Camerseta* countdown = nullptr;
 };
 
+// The racing car among the garage cars; none for a position the garage does not have (a setup made
+// by hand), which the components that follow it report as a scene fault.
+Ref<GameObject> RacingCar(const RaceParts& parts, const RaceSetup& setup) {
+  return setup.CarIndex() < parts.players.size() ? parts.players[setup.CarIndex()] : Ref<GameObject>();
+}
+
 // The race positioning first, then the canvas with the place display every garage car writes into.
 void TrackerAndCanvas(World& world, RaceParts& parts) {
   GameObject* trackerObject = world.CreateObject("RaceTracker");
@@ -773,7 +779,7 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* tv = world.CreateObject("TVCamera");
   tv->SetTag("MainCamera");
   tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
-  tv->AddComponent<race::Camera_BigScreens>()->player = parts.players[setup.CarIndex()];
+  tv->AddComponent<race::Camera_BigScreens>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
   for (const Ref<GameObject>& intro : parts.countdown->Cameras) {
@@ -829,7 +835,7 @@ void Minimap(World& world, const RaceSetup& setup, RaceParts& parts) {
   frame->AddComponent<UiViewport>()->camera = mapCamera;
   GameObject* mapObject = world.CreateObject("MiniMap");
   auto* map = mapObject->AddComponent<race::MiniMap>();
-  map->player1 = parts.players[setup.CarIndex()];
+  map->player1 = RacingCar(parts, setup);
   map->opponents = parts.opponents;
   map->miniMapCamera = rig;
   map->miniObj = frame;

@@ -200,5 +200,19 @@ TEST_F(RaceSetupTest, ThePartsRaceTheSetupsCarNotTheStoresOnceTheSceneIsBuilt) {
   EXPECT_EQ(SelectionWarnings(), 0);
 }
 
+TEST_F(RaceSetupTest, ASetupWithAPositionTheGarageLacksIsASceneFaultNotACrash) {
+  const TrackLayout track = TestTrack();
+  RaceSetup setup = ResolveRaceSetup(track, 1);
+  setup.garagePosition = 9;
+  LoadWith([&](World& w) { BuildRaceScene(w, setup); });
+  EXPECT_TRUE(
+      log_.Contains(LogLevel::Error,
+                    "Start of RaceManger on 'RaceManger' failed: RaceManger: VehiclePlayers has 6 cars, "
+                    "none for garage position 9"));
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_FALSE(GarageCar(k)->ActiveSelf()) << "garage car " << k;
+  }
+}
+
 }  // namespace
 }  // namespace rv::content
