@@ -636,7 +636,9 @@ void TrackGates(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* finish = TriggerAt(world, "FinishLiner", track.finishLine, track.finishForward,
                                  WidthAt(track, track.finishLine));
   finish->AddComponent<RaceGate>()->kind = RaceGate::Kind::Finish;
-  finish->AddComponent<race::FinishLiner>()->controlsCanvas = parts.controls;
+  auto* finishLiner = finish->AddComponent<race::FinishLiner>();
+  finishLiner->controlsCanvas = parts.controls;
+  finishLiner->level = setup.level;
   parts.tracker->finishLine = finish;
   GameObject* finishWatch = world.CreateObject("FinishLine");
   auto* finishWatcher = finishWatch->AddComponent<race::FinishLine>();

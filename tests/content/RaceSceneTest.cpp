@@ -6,6 +6,7 @@
 
 #include "content/RaceScene.h"
 #include "content/TrackLayout.h"
+#include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -211,6 +212,21 @@ TEST_F(RaceSetupTest, ASetupWithAPositionTheGarageLacksIsASceneFaultNotACrash) {
                     "none for garage position 9"));
   for (int k = 1; k <= 6; ++k) {
     EXPECT_FALSE(GarageCar(k)->ActiveSelf()) << "garage car " << k;
+  }
+}
+
+TEST_F(RaceSetupTest, TheFinishLineKeepsThePlayersTimeUnderTheSetupsLevel) {
+  const TrackLayout track = TestTrack();
+  progress::kSelectedPlayerCar.Set(1);
+  // The only scene, at build position 0: the level comes from the setup, not from where the scene stands.
+  LoadWith([&track](World& w) { BuildRaceScene(w, ResolveRaceSetup(track, 2)); });
+  GameObject* finish = engine_.world().FindByName("FinishLiner");
+  ASSERT_NE(finish, nullptr);
+  engine_.world().RaiseTriggerEnter(*finish->GetComponent<Collider>(),
+                                    *GarageCar(1)->GetComponent<Collider>());
+  for (int timerTrack = 1; timerTrack <= progress::kLastTimerTrack; ++timerTrack) {
+    EXPECT_EQ(progress::PlayerTimerTrackKey(timerTrack).Exists(), timerTrack == 2)
+        << "timer track " << timerTrack;
   }
 }
 
