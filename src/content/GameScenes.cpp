@@ -22,7 +22,6 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progress/ProgressKeys.h"
 #include "race/finishwe.h"
 
 namespace rv::content {
@@ -41,8 +40,7 @@ void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   Stretch(background);
   background->AddComponent<Image>()->color = {0.04f, 0.05f, 0.09f, 1.0f};
   // A stored value that is no level races level 1 (the loader says so in the log), so it shows level 1.
-  const int stored = progress::kLevelNumber.Get(0);
-  const int level = stored >= 1 && stored <= 10 ? stored : 1;
+  const int level = LevelSceneLoader::StoredLevel();
   const bool known = tracks != nullptr && level >= 1 && static_cast<std::size_t>(level) <= tracks->size();
   // Captions do not wrap: sized for the narrowest screen (about 640 units wide at 1080x2400).
   Caption(world, "LevelTitle", background, known ? "LEVEL " + std::to_string(level) : "LEVEL", kCentre,
@@ -68,6 +66,16 @@ void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   auto* loader = world.CreateObject("LevelSceneLoader")->AddComponent<LevelSceneLoader>();
   loader->bar = image;
   loader->percent = percent;
+}
+
+// The level whose race scene is `scene` ("Gameplay1" to "Gameplay10"), 0 for any other scene.
+int RaceSceneLevel(std::string_view scene) {
+  for (int level = 1; level <= kTrackCount; ++level) {
+    if (scene == "Gameplay" + std::to_string(level)) {
+      return level;
+    }
+  }
+  return 0;
 }
 
 // Every screen takes clicks, taps and the keyboard focus through an event system made before
@@ -117,25 +125,26 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
   // scene loads, scripts and `print scene` already work end to end.
   for (std::string_view name : kSceneNames) {
     std::string scene(name);
-    if (scene.rfind("Gameplay", 0) == 0) {
-      const std::size_t level = std::stoul(scene.substr(8));
+    if (const int level = RaceSceneLevel(scene); level > 0) {
       RegisterScene(scenes, scene, [content, level](World& world) {
+        const auto index = static_cast<std::size_t>(level - 1);
         if (content != nullptr && content->parkedTestTrack) {
           TrackLayout parked = TestTrack();
           parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
-          BuildRaceScene(world, parked);
-        } else if (content != nullptr && level <= content->tracks.size() &&
-                   !content->tracks[level - 1].centreLine.empty()) {
-          BuildRaceScene(world, content->tracks[level - 1]);
+          BuildRaceScene(world, ResolveRaceSetup(parked, level));
+        } else if (content != nullptr && index < content->tracks.size() &&
+                   !content->tracks[index].centreLine.empty()) {
+          BuildRaceScene(world, ResolveRaceSetup(content->tracks[index], level));
         } else if (content != nullptr && !content->tracksFrom.empty()) {
           // Not read at start-up (a quick race reads only its own level): read and checked now.
-          TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, static_cast<int>(level)));
+          TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, level));
           if (!one.ok()) {
             throw std::runtime_error(one.error);
           }
-          BuildRaceScene(world, one.track);
+          BuildRaceScene(world, ResolveRaceSetup(one.track, level));
         } else {
-          BuildRaceScene(world, TestTrack());
+          const TrackLayout loop = TestTrack();
+          BuildRaceScene(world, ResolveRaceSetup(loop, level));
         }
       });
     } else if (scene == "loadingScene") {

@@ -11,11 +11,15 @@
 
 namespace rv::content {
 
+int LevelSceneLoader::StoredLevel() {
+  const int stored = progress::kLevelNumber.Get();
+  return stored >= 1 && stored <= progress::kLastLevel ? stored : 1;
+}
+
 std::string LevelSceneLoader::RaceSceneForStoredLevel() {
-  int level = progress::kLevelNumber.Get();
-  if (level < 1 || level > 10) {
-    Log::Warning("LevelNumer is " + std::to_string(level) + ", not a level from 1 to 10; loading level 1");
-    level = 1;
+  const int level = StoredLevel();
+  if (const int stored = progress::kLevelNumber.Get(); stored != level) {
+    Log::Warning("LevelNumer is " + std::to_string(stored) + ", not a level from 1 to 10; loading level 1");
   }
   return "Gameplay" + std::to_string(level);
 }

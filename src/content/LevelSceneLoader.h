@@ -20,7 +20,10 @@ class LevelSceneLoader : public Component {
   /// Seconds of real time the bar takes to fill.
   float seconds = 1.5f;
 
-  /// "Gameplay1" to "Gameplay10" for the stored level.
+  /// The level stored under "LevelNumer" when it is one from 1 to 10, else 1: the race this screen
+  /// opens and the level it shows.
+  static int StoredLevel();
+  /// "Gameplay1" to "Gameplay10" for the stored level; a stored value that is no level is logged.
   static std::string RaceSceneForStoredLevel();
 
  protected:

@@ -234,14 +234,6 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   return car;
 }
 
-// The garage position chosen for this race, quietly 1 when unset or nonsense (the standings say so
-// in the log when the race starts).
-std::size_t ChosenCar() {
-  const progress::IntKey& key = progress::kSelectedPlayerCar;
-  const int k = key.Exists() ? key.Get() : 1;
-  return k >= 1 && k <= static_cast<int>(GarageCars().size()) ? static_cast<std::size_t>(k - 1) : 0;
-}
-
 // The map's road: flat and unlit, a colour found nowhere else on the screen, so it reads at a
 // glance (and a test can find it).
 std::shared_ptr<Material> MapRoadMaterial() {
@@ -377,28 +369,50 @@ void RaceFeedback(World& world, const std::vector<Ref<GameObject>>& players) {
   }
 }
 
-}  // namespace
+// The track's grid slot `slot` (0 the player's), the origin for a track with fewer slots.
+glm::vec3 GridAt(const TrackLayout& track, std::size_t slot) {
+  return slot < track.grid.size() ? track.grid[slot] : glm::vec3(0.0f);
+}
 
-void BuildRaceScene(World& world, const TrackLayout& track) {
-  // Creation order is start and update order, and it matters here: the tracker places the cars, then
-  // the cars' statistics read their places, then the standings show them (all in the same frame); the
-  // standings zero the shared race state before any trigger can touch it, and the race clock freezes
-  // time before the control-mode switch releases it.
+// What the steps of one race scene hand on to the steps after them.
+struct RaceParts {
+  RaceTracker* tracker = nullptr;
+  GameObject* canvas = nullptr;
+  Text* positionLabel = nullptr;
+  std::shared_ptr<const RacingLine> line;
+  std::vector<Ref<GameObject>> players;  // garage order
+  std::vector<Ref<GameObject>> opponents;
+  race::RaceManger* standings = nullptr;
+  race::GuiManager* clock = nullptr;
+  GameObject* controls = nullptr;
+  race::Camerseta* countdown = nullptr;
+};
+
+// The racing car among the garage cars; none for a position the garage does not have (a setup made
+// by hand), which the components that follow it report as a scene fault.
+Ref<GameObject> RacingCar(const RaceParts& parts, const RaceSetup& setup) {
+  return setup.CarIndex() < parts.players.size() ? parts.players[setup.CarIndex()] : Ref<GameObject>();
+}
+
+// The race positioning first, then the canvas with the place display every garage car writes into.
+void TrackerAndCanvas(World& world, RaceParts& parts) {
   GameObject* trackerObject = world.CreateObject("RaceTracker");
-  auto* tracker = trackerObject->AddComponent<RaceTracker>();
-  GameObject* canvas = world.CreateObject("RaceCanvas");
-  canvas->SetLayer(Layers::kUI);
-  canvas->AddComponent<Canvas>();
+  parts.tracker = trackerObject->AddComponent<RaceTracker>();
+  parts.canvas = world.CreateObject("RaceCanvas");
+  parts.canvas->SetLayer(Layers::kUI);
+  parts.canvas->AddComponent<Canvas>();
   // The place display, top right under the map: made first because every garage car's place
   // component writes into it.
-  GameObject* placePlate =
-      Plate(world, "PositionPanel", canvas, kTopRight, {-16.0f, -288.0f - kTopBannerRoom}, {200.0f, 72.0f});
+  GameObject* placePlate = Plate(world, "PositionPanel", parts.canvas, kTopRight,
+                                 {-16.0f, -288.0f - kTopBannerRoom}, {200.0f, 72.0f});
   Caption(world, "PositionCaption", placePlate, "POS", kTopLeft, {14.0f, -8.0f}, {70.0f, 56.0f}, 22,
           TextAnchor::MiddleLeft);
-  Text* positionLabel = Caption(world, "PositionIndicator", placePlate, "", kTopRight, {-14.0f, -4.0f},
+  parts.positionLabel = Caption(world, "PositionIndicator", placePlate, "", kTopRight, {-14.0f, -4.0f},
                                 {100.0f, 64.0f}, 44, TextAnchor::MiddleRight);
+}
 
-  // --- the ground and the road, before anything that stands on them ---
+// The ground and the road, before anything that stands on them.
+void GroundAndRoad(World& world, const TrackLayout& track) {
   world.CreateObject("Ground")->AddComponent<PlaneCollider>();
   if (!track.centreLine.empty()) {
     StaticMeshInPieces(world, "Collider-Road", track.RoadMesh(), kRoadTrianglesPerPiece, true,
@@ -410,94 +424,104 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
                    WallCollider::Back::Right);
     }
   }
+}
 
-  // --- cars: the six of the garage (the chosen one is switched on at start), then the opponents ---
-  std::vector<Ref<GameObject>> players;
-  std::vector<Ref<GameObject>> opponents;
-  auto gridAt = [&](std::size_t slot) {
-    return slot < track.grid.size() ? track.grid[slot] : glm::vec3(0.0f);
-  };
-  std::shared_ptr<const RacingLine> line;
+// The six cars of the garage (the chosen one is switched on at start), then the opponents.
+void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const TrackLayout& track = *setup.track;
   if (!track.racingLine.empty()) {
-    line = std::make_shared<const RacingLine>(track.racingLine);
+    parts.line = std::make_shared<const RacingLine>(track.racingLine);
   }
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
-    GameObject* car = Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName),
-                          GarageCars()[k], gridAt(0), TravelAt(track, gridAt(0)), *tracker, line);
+    GameObject* car =
+        Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
+            GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line);
     car->AddComponent<CarInput>();
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
     auto* place = car->AddComponent<race::PositionScreenUI>();
     place->index = race::type::Text;
-    place->textUI = positionLabel;
+    place->textUI = parts.positionLabel;
     // Ready for the autopilot, which switches it on in place of the player's input.
     auto* autopilot = car->AddComponent<AiDriver>();
-    autopilot->line = line;
+    autopilot->line = parts.line;
     autopilot->skill = AutopilotSkill();
     autopilot->SetEnabled(false);
     car->SetActive(false);
-    players.emplace_back(car);
+    parts.players.emplace_back(car);
   }
   for (std::size_t n = 0; n + 1 < RacerSlots::kCount; ++n) {
     std::string tag(RacerSlots::kTags[n + 1]);
     const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty);
-    GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, gridAt(n + 1),
-                          TravelAt(track, gridAt(n + 1)), *tracker, line);
+    GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, GridAt(track, n + 1),
+                          TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line);
     auto* aero = car->AddComponent<race::HighSpeedForces>();
     aero->downforceMultiplier *= model.handling.mass / kAidReferenceMass;
     aero->dragCoefficient *= model.handling.mass / kAidReferenceMass;
     auto* driver = car->AddComponent<AiDriver>();
-    driver->line = line;
+    driver->line = parts.line;
     driver->skill = OpponentSkill(static_cast<int>(n + 1));
-    opponents.emplace_back(car);
+    parts.opponents.emplace_back(car);
   }
+}
 
+// The standings, then the race clock: the clock freezes time at its start, the control switch made later
+// releases it.
+void StandingsAndClock(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const TrackLayout& track = *setup.track;
   GameObject* standingsObject = world.CreateObject("RaceManger");
-  auto* standings = standingsObject->AddComponent<race::RaceManger>();
-  standings->VehiclePlayers = players;
-  standings->VehicleEnemies = opponents;
+  parts.standings = standingsObject->AddComponent<race::RaceManger>();
+  parts.standings->VehiclePlayers = parts.players;
+  parts.standings->VehicleEnemies = parts.opponents;
+  parts.standings->garagePosition = setup.garagePosition;
 
   GameObject* clockObject = world.CreateObject("GuiManager");
-  auto* clock = clockObject->AddComponent<race::GuiManager>();
-  clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
-  clock->RacerNames[0] = std::string(kPlayerRacerName);
+  parts.clock = clockObject->AddComponent<race::GuiManager>();
+  parts.clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
+  parts.clock->RacerNames[0] = std::string(kPlayerRacerName);
   for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
-    clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty).name);
+    parts.clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty).name);
   }
+}
 
-  // --- the race screen ---
+// The race screen's corners: the standings board, the lap, the place and the clock.
+void StandingsBoard(World& world, RaceParts& parts) {
   // Top left: the pause button over the standings board, one row per racer.
   constexpr float kRow = 30.0f;
-  GameObject* board = Plate(world, "StandingsPanel", canvas, kTopLeft, {16.0f, -84.0f},
+  GameObject* board = Plate(world, "StandingsPanel", parts.canvas, kTopLeft, {16.0f, -84.0f},
                             {250.0f, kRow * static_cast<float>(RacerSlots::kCount) + 16.0f});
   for (std::size_t row = 0; row < RacerSlots::kCount; ++row) {
     const float y = -8.0f - kRow * static_cast<float>(row);
-    standings->RacerPosition[row] = Caption(world, Indexed("RacerPosition", row), board, "", kTopLeft,
-                                            {10.0f, y}, {34.0f, kRow}, 22, TextAnchor::MiddleRight);
-    standings->RacerName[row] = Caption(world, Indexed("RacerName", row), board, "", kTopLeft, {54.0f, y},
-                                        {190.0f, kRow}, 22, TextAnchor::MiddleLeft);
+    parts.standings->RacerPosition[row] = Caption(world, Indexed("RacerPosition", row), board, "", kTopLeft,
+                                                  {10.0f, y}, {34.0f, kRow}, 22, TextAnchor::MiddleRight);
+    parts.standings->RacerName[row] = Caption(world, Indexed("RacerName", row), board, "", kTopLeft,
+                                              {54.0f, y}, {190.0f, kRow}, 22, TextAnchor::MiddleLeft);
   }
   // Top right, under the map: the lap; the place display sits under it.
   GameObject* lapPlate =
-      Plate(world, "LapPanel", canvas, kTopRight, {-16.0f, -232.0f - kTopBannerRoom}, {200.0f, 48.0f});
+      Plate(world, "LapPanel", parts.canvas, kTopRight, {-16.0f, -232.0f - kTopBannerRoom}, {200.0f, 48.0f});
   Caption(world, "LapCaption", lapPlate, "LAP", kTopLeft, {14.0f, 0.0f}, {70.0f, 48.0f}, 22,
           TextAnchor::MiddleLeft);
-  standings->LapIndicator = Caption(world, "LapIndicator", lapPlate, "0/2", kTopRight, {-14.0f, 0.0f},
-                                    {100.0f, 48.0f}, 30, TextAnchor::MiddleRight);
-  standings->PositionIndicator = positionLabel;
+  parts.standings->LapIndicator = Caption(world, "LapIndicator", lapPlate, "0/2", kTopRight, {-14.0f, 0.0f},
+                                          {100.0f, 48.0f}, 30, TextAnchor::MiddleRight);
+  parts.standings->PositionIndicator = parts.positionLabel;
   // Top centre: the race clock.
-  GameObject* clockPlate = Plate(world, "ClockPanel", canvas, kTop, {0.0f, -16.0f}, {230.0f, 58.0f});
-  clock->UITimer =
+  GameObject* clockPlate = Plate(world, "ClockPanel", parts.canvas, kTop, {0.0f, -16.0f}, {230.0f, 58.0f});
+  parts.clock->UITimer =
       Caption(world, "UITimer", clockPlate, "00:00:00", kCentre, {0.0f, 0.0f}, {220.0f, 56.0f}, 38);
+}
+
+// The middle of the race screen: the wrong-way warning, the speedometer and the last lap's call.
+void RaceCallouts(World& world, RaceParts& parts) {
   // The middle of the screen: the wrong-way warning.
-  GameObject* wrongWay =
-      &Caption(world, "WrongwayIndicator", canvas, "WRONG WAY", kCentre, {0.0f, 150.0f}, {520.0f, 80.0f}, 60)
-           ->gameObject();
+  GameObject* wrongWay = &Caption(world, "WrongwayIndicator", parts.canvas, "WRONG WAY", kCentre,
+                                  {0.0f, 150.0f}, {520.0f, 80.0f}, 60)
+                              ->gameObject();
   wrongWay->GetComponent<Text>()->color = {1.0f, 0.22f, 0.18f, 1.0f};
   wrongWay->SetActive(false);
-  standings->WrongwayIndicator = wrongWay;
-  GameObject* wrongWayImage = Child(world, "WrongWayImage", canvas);
+  parts.standings->WrongwayIndicator = wrongWay;
+  GameObject* wrongWayImage = Child(world, "WrongWayImage", parts.canvas);
   wrongWayImage->SetLayer(Layers::kUI);
   Place(wrongWayImage, kCentre, {0.0f, 60.0f}, {110.0f, 110.0f});
   auto* turnBack = wrongWayImage->AddComponent<Image>();
@@ -506,18 +530,18 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   turnBack->color = {1.0f, 0.22f, 0.18f, 0.95f};
   turnBack->raycastTarget = false;
   wrongWayImage->SetActive(false);
-  standings->WrongWayImage = wrongWayImage;
+  parts.standings->WrongWayImage = wrongWayImage;
 
   // Below the middle, clear of the driving controls at every shape: the speed of the racing car.
   GameObject* speedPlate =
-      Plate(world, "SpeedometerPanel", canvas, kCentre, {0.0f, -200.0f}, {190.0f, 50.0f});
+      Plate(world, "SpeedometerPanel", parts.canvas, kCentre, {0.0f, -200.0f}, {190.0f, 50.0f});
   auto* speedometer = world.CreateObject("SpeedometerDisplay")->AddComponent<race::Speedometer>();
-  speedometer->cars = players;
+  speedometer->cars = parts.players;
   speedometer->label =
       Caption(world, "Speedometer", speedPlate, "0 km/h", kCentre, {0.0f, 0.0f}, {180.0f, 48.0f}, 32);
   // The last lap's call, between the count's words and the speedometer; shown for 2 s.
   GameObject* finalLap =
-      &Caption(world, "FinalLap", canvas, "FINAL LAP", kCentre, {0.0f, -110.0f}, {460.0f, 76.0f}, 60)
+      &Caption(world, "FinalLap", parts.canvas, "FINAL LAP", kCentre, {0.0f, -110.0f}, {460.0f, 76.0f}, 60)
            ->gameObject();
   finalLap->GetComponent<Text>()->color = {1.0f, 0.84f, 0.3f, 1.0f};
   finalLap->SetActive(false);
@@ -529,45 +553,52 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   auto* finalLapSound = finalLapObject->AddComponent<AudioSource>();
   finalLapSound->playOnAwake = false;
   finalLapCue->audio = finalLapSound;
+}
 
+// The on-screen driving controls, hidden until the count ends.
+void DrivingControls(World& world, RaceParts& parts) {
   // The driving controls stay hidden through the countdown; the countdown shows them and the
   // finish line hides them again. They cover the screen but catch no press between the buttons.
-  GameObject* controls = Child(world, "controlsCanvas", canvas);
-  controls->SetLayer(Layers::kUI);
-  Stretch(controls);
-  GameObject* touchObject = Child(world, "TouchControls", controls);
+  parts.controls = Child(world, "controlsCanvas", parts.canvas);
+  parts.controls->SetLayer(Layers::kUI);
+  Stretch(parts.controls);
+  GameObject* touchObject = Child(world, "TouchControls", parts.controls);
   auto* touch = touchObject->AddComponent<TouchControls>();
   const Color pad{1.0f, 1.0f, 1.0f, 0.55f};
-  GameObject* steerButtons = Child(world, "SteerButtons", controls);
+  GameObject* steerButtons = Child(world, "SteerButtons", parts.controls);
   Stretch(steerButtons);
   HeldControl(world, "LeftButton", steerButtons, *touch, "PressLeft", "ReleaseLeft", "chevron", 90.0f, pad,
               kBottomLeft, {28.0f, 28.0f}, {130.0f, 130.0f});
   HeldControl(world, "RightButton", steerButtons, *touch, "PressRight", "ReleaseRight", "chevron", -90.0f,
               pad, kBottomLeft, {176.0f, 28.0f}, {130.0f, 130.0f});
-  GameObject* tilt = Child(world, "TiltIndicator", controls);
+  GameObject* tilt = Child(world, "TiltIndicator", parts.controls);
   tilt->SetLayer(Layers::kUI);
   Place(tilt, kBottomLeft, {40.0f, 40.0f}, {180.0f, 180.0f});
   auto* tiltImage = tilt->AddComponent<Image>();
   tiltImage->sprite = "arrow";
   tiltImage->color = pad;
   tiltImage->raycastTarget = false;
-  Button* wheel = HeldControl(world, "SteeringWheel", controls, *touch, "ReleaseAll", "ReleaseAll", "wheel",
-                              0.0f, pad, kBottomLeft, {28.0f, 28.0f}, {240.0f, 240.0f});
+  Button* wheel = HeldControl(world, "SteeringWheel", parts.controls, *touch, "ReleaseAll", "ReleaseAll",
+                              "wheel", 0.0f, pad, kBottomLeft, {28.0f, 28.0f}, {240.0f, 240.0f});
   wheel->onPointerDown.RemoveAllListeners();  // the wheel steers by dragging, through its view below
   wheel->onPointerUp.RemoveAllListeners();
-  HeldControl(world, "AccelerateButton", controls, *touch, "PressAccelerate", "ReleaseAccelerate", "chevron",
-              0.0f, {0.55f, 1.0f, 0.6f, 0.6f}, kBottomRight, {-28.0f, 28.0f}, {140.0f, 170.0f});
-  HeldControl(world, "BrakeButton", controls, *touch, "PressBrake", "ReleaseBrake", "chevron", 180.0f,
+  HeldControl(world, "AccelerateButton", parts.controls, *touch, "PressAccelerate", "ReleaseAccelerate",
+              "chevron", 0.0f, {0.55f, 1.0f, 0.6f, 0.6f}, kBottomRight, {-28.0f, 28.0f}, {140.0f, 170.0f});
+  HeldControl(world, "BrakeButton", parts.controls, *touch, "PressBrake", "ReleaseBrake", "chevron", 180.0f,
               {1.0f, 0.55f, 0.5f, 0.6f}, kBottomRight, {-186.0f, 28.0f}, {130.0f, 130.0f});
   // Beside the control-mode switch, clear of the pedals and of the place panel on a short wide screen:
   // puts a car that is stuck or lost back on the road (R and the gamepad's Back do the same).
-  CaptionedButton(world, "PressRescue", controls, *touch, "PressRescue", "RESCUE", kBottomLeft,
+  CaptionedButton(world, "PressRescue", parts.controls, *touch, "PressRescue", "RESCUE", kBottomLeft,
                   {212.0f, 290.0f}, {140.0f, 46.0f}, 22);
-  auto* view = controls->AddComponent<DrivingControlsView>();
+  auto* view = parts.controls->AddComponent<DrivingControlsView>();
   view->touchControls = touch;
   view->steerButtons = steerButtons;
   view->tiltIndicator = tiltImage;
   view->steeringWheel = wheel;
+}
+
+// The control-mode switch, one button per mode offered next.
+void ControlSwitch(World& world, RaceParts& parts) {
   // After the race clock: its start releases the time the clock's start froze. Each switch button
   // is named after the mode it offers next.
   GameObject* controlSwitch = world.CreateObject("SetControls");
@@ -576,19 +607,22 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   const glm::vec2 switchAt{28.0f, 290.0f};
   const glm::vec2 switchSize{170.0f, 46.0f};
   setControls->ArrowControls =
-      &CaptionedButton(world, "ArrowControls", controls, *setControls, "ButtonsControl", "BUTTONS",
+      &CaptionedButton(world, "ArrowControls", parts.controls, *setControls, "ButtonsControl", "BUTTONS",
                        kBottomLeft, switchAt, switchSize, 22)
            ->gameObject();
-  setControls->GyroControls = &CaptionedButton(world, "GyroControls", controls, *setControls, "TiltControls",
-                                               "TILT", kBottomLeft, switchAt, switchSize, 22)
+  setControls->GyroControls = &CaptionedButton(world, "GyroControls", parts.controls, *setControls,
+                                               "TiltControls", "TILT", kBottomLeft, switchAt, switchSize, 22)
                                    ->gameObject();
   setControls->SteeringControls =
-      &CaptionedButton(world, "SteeringControls", controls, *setControls, "SteeringControl", "WHEEL",
+      &CaptionedButton(world, "SteeringControls", parts.controls, *setControls, "SteeringControl", "WHEEL",
                        kBottomLeft, switchAt, switchSize, 22)
            ->gameObject();
-  controls->SetActive(false);
+  parts.controls->SetActive(false);
+}
 
-  // --- the track: numbered checkpoints facing along the road, chime gates, resets, finish line ---
+// The track: numbered checkpoints facing along the road, chime gates, resets, finish line.
+void TrackGates(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const TrackLayout& track = *setup.track;
   for (std::size_t i = 0; i < track.checkpoints.size(); ++i) {
     const TrackLayout::Checkpoint& cp = track.checkpoints[i];
     GameObject* o =
@@ -600,7 +634,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     gate->number = static_cast<int>(i + 1);
     gate->armsLap = cp.armsFinish;
     o->AddComponent<race::RacerCheckPoints>()->Crossed = cp.armsFinish;
-    tracker->checkpoints.emplace_back(o);
+    parts.tracker->checkpoints.emplace_back(o);
   }
 
   auto chime = SoundSynth::Chime();
@@ -617,45 +651,41 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
       markers;
   auto* resetChecks =
       TriggerOnTrack(world, track, "ResetChecks", track.checkpointReset)->AddComponent<race::ResetChecks>();
-  for (const Ref<GameObject>& cp : tracker->checkpoints) {
+  for (const Ref<GameObject>& cp : parts.tracker->checkpoints) {
     resetChecks->RacerCheckPoints.emplace_back(cp->GetComponent<race::RacerCheckPoints>());
   }
 
   GameObject* finish = TriggerAt(world, "FinishLiner", track.finishLine, track.finishForward,
                                  WidthAt(track, track.finishLine));
   finish->AddComponent<RaceGate>()->kind = RaceGate::Kind::Finish;
-  finish->AddComponent<race::FinishLiner>()->controlsCanvas = controls;
-  tracker->finishLine = finish;
+  auto* finishLiner = finish->AddComponent<race::FinishLiner>();
+  finishLiner->controlsCanvas = parts.controls;
+  finishLiner->level = setup.level;
+  parts.tracker->finishLine = finish;
   GameObject* finishWatch = world.CreateObject("FinishLine");
-  finishWatch->AddComponent<race::FinishLine>()->Cars = standings->VehiclePlayers;
+  auto* finishWatcher = finishWatch->AddComponent<race::FinishLine>();
+  finishWatcher->Cars = parts.standings->VehiclePlayers;
+  finishWatcher->garagePosition = setup.garagePosition;
+}
 
-  // --- map markers: templates that the standings copy once per car ---
+// Map markers: templates that the standings copy once per car.
+void MapPointers(World& world, RaceParts& parts) {
   for (const char* name : {"playerPointer", "opponentPointer"}) {
     GameObject* pointer = world.CreateObject(name);
     pointer->SetLayer(Layers::kMiniMap);
     pointer->AddComponent<MapMarker>();
     pointer->transform().SetPosition({0.0f, -1000.0f, 0.0f});  // out of the map until copied
-    (std::string(name) == "playerPointer" ? standings->playerPointer : standings->opponentPointer) = pointer;
+    (std::string(name) == "playerPointer" ? parts.standings->playerPointer
+                                          : parts.standings->opponentPointer) = pointer;
   }
+}
 
-  // --- the start: countdown, intro cameras, lamps ---
-  GameObject* countdownObject = world.CreateObject("Camerseta");
-  auto* countdown = countdownObject->AddComponent<race::Camerseta>();
-  for (std::size_t i = 0; i < 3; ++i) {
-    GameObject* camera = world.CreateObject(Indexed("Cameras", i));
-    glm::vec3 at = track.finishLine + glm::vec3(12.0f - 12.0f * static_cast<float>(i), 6.0f, 10.0f);
-    camera->transform().SetPosition(at);
-    camera->transform().LookAt(gridAt(0));
-    countdown->Cameras.emplace_back(camera);
-  }
-  countdown->startText =
-      Caption(world, "startText", canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 150.0f}, 100);
-  countdown->canvas = controls;
-  // The start light just over the count: three dark lamps, each lit by its own object over it. It
-  // hangs from the count's label, so it goes when the count's last word does; close to it, so that a
+// The start light just over the count: three dark lamps, each lit by its own object over it.
+void StartLights(World& world, race::Camerseta& countdown) {
+  // It hangs from the count's label, so it goes when the count's last word does; close to it, so that a
   // short wide screen keeps it clear of the clock.
   GameObject* lights =
-      Plate(world, "StartLights", &countdown->startText->gameObject(), kTop, {0.0f, 60.0f}, {210.0f, 70.0f});
+      Plate(world, "StartLights", &countdown.startText->gameObject(), kTop, {0.0f, 60.0f}, {210.0f, 70.0f});
   std::array<GameObject*, 3> lamps{};
   const std::array<const char*, 3> lampNames = {"R", "Y", "G"};
   const std::array<Color, 3> lampColors = {Color::Red(), Color::Yellow(), Color::Green()};
@@ -677,14 +707,34 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     lamp->SetActive(false);
     lamps[i] = lamp;
   }
-  countdown->R = lamps[0];
-  countdown->Y = lamps[1];
-  countdown->G = lamps[2];
+  countdown.R = lamps[0];
+  countdown.Y = lamps[1];
+  countdown.G = lamps[2];
+}
+
+// The start: countdown, intro cameras, lamps.
+void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const TrackLayout& track = *setup.track;
+  GameObject* countdownObject = world.CreateObject("Camerseta");
+  parts.countdown = countdownObject->AddComponent<race::Camerseta>();
+  for (std::size_t i = 0; i < 3; ++i) {
+    GameObject* camera = world.CreateObject(Indexed("Cameras", i));
+    glm::vec3 at = track.finishLine + glm::vec3(12.0f - 12.0f * static_cast<float>(i), 6.0f, 10.0f);
+    camera->transform().SetPosition(at);
+    camera->transform().LookAt(GridAt(track, 0));
+    parts.countdown->Cameras.emplace_back(camera);
+  }
+  parts.countdown->startText =
+      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 150.0f}, 100);
+  parts.countdown->canvas = parts.controls;
+  StartLights(world, *parts.countdown);
   // Every car waits at the line while this stands; the countdown switches it off at "LET'S GO".
   GameObject* starter = world.CreateObject("starter");
   starter->AddComponent<StartHold>();
-  countdown->starter = starter;
+  parts.countdown->starter = starter;
+}
 
+void SceneryAndCameraMounts(World& world, const TrackLayout& track) {
   // Scenery stands beside the track for the renderer to dress; nothing drives into it.
   for (const TrackLayout::SceneryItem& item : track.scenery) {
     GameObject* o = world.CreateObject("Scenery-" + item.kind);
@@ -699,18 +749,20 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     mount->transform().SetPosition(point.position);
     mount->transform().LookAt(point.lookAt);
   }
+}
 
-  // --- pause ---
+// The pause button and the pause menu.
+void PauseCard(World& world, RaceParts& parts) {
   GameObject* pauseObject = world.CreateObject("GamePauseManager");
   auto* pause = pauseObject->AddComponent<race::GamePauseManager>();
-  Button* pauseButton = ButtonFor(world, "pauseButton", canvas, *pause, "OnPauseGame");
+  Button* pauseButton = ButtonFor(world, "pauseButton", parts.canvas, *pause, "OnPauseGame");
   Place(&pauseButton->gameObject(), kTopLeft, {16.0f, -16.0f}, {58.0f, 58.0f});
   Image* pauseIcon = pauseButton->GetComponent<Image>();
   pauseIcon->sprite = "pause";
   pauseIcon->color = {1.0f, 1.0f, 1.0f, 0.9f};
   pause->pauseButton = &pauseButton->gameObject();
   // The pause menu dims the race and takes every press that misses its buttons.
-  GameObject* panel = Child(world, "PausePanel", canvas);
+  GameObject* panel = Child(world, "PausePanel", parts.canvas);
   panel->SetLayer(Layers::kUI);
   Stretch(panel);
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
@@ -726,30 +778,24 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   panel->SetActive(false);
   pause->PausePanel = panel;
   GameObject* loading =
-      &Caption(world, "Loading", canvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)
+      &Caption(world, "Loading", parts.canvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)
            ->gameObject();
   loading->SetActive(false);
   pause->Loading = loading;
+}
 
-  // The race's tune, under the engines; the pause menu stops and starts it through the player.
-  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.35f;
-
-  // --- how it looks: the meshes of the road, the cars and the scenery, the sky and the sun ---
-  DressRaceScene(world, track);
-
-  // --- knocks and slides: pools of small meshes, switched off until used ---
-  RaceFeedback(world, players);
-
-  // --- cameras: the chase camera, the roaming TV camera (key C), the intro cameras of the count ---
-  const std::size_t chosen = ChosenCar();
+// The chase camera, the roaming TV camera (key C), the intro cameras of the count.
+void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const TrackLayout& track = *setup.track;
   GameObject* chase = world.CreateObject("RaceCamera");
   chase->SetTag("MainCamera");
-  chase->transform().SetPosition(gridAt(0) - TravelAt(track, gridAt(0)) * 10.0f +
+  chase->transform().SetPosition(GridAt(track, 0) - TravelAt(track, GridAt(track, 0)) * 10.0f +
                                  glm::vec3(0.0f, 5.0f, 0.0f));
   auto* chaseCamera = chase->AddComponent<Camera>();
   chaseCamera->farClipPlane = 1500.0f;
   auto* follow = chase->AddComponent<race::SmoothFollow>();
-  follow->cars_array = players;
+  follow->cars_array = parts.players;
+  follow->garagePosition = setup.garagePosition;
   follow->distance = 7.5f;
   follow->height = 3.0f;
   follow->rotationDamping = 3.0f;
@@ -757,18 +803,19 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   GameObject* tv = world.CreateObject("TVCamera");
   tv->SetTag("MainCamera");
   tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
-  tv->AddComponent<race::Camera_BigScreens>()->player = players[chosen];
+  tv->AddComponent<race::Camera_BigScreens>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
-  for (const Ref<GameObject>& intro : countdown->Cameras) {
+  for (const Ref<GameObject>& intro : parts.countdown->Cameras) {
     // Over the chase camera while the count runs; the count switches them off at its end.
     auto* camera = intro->AddComponent<Camera>();
     camera->depth = 1.0f;
     camera->farClipPlane = 1500.0f;
   }
+}
 
-  // --- the minimap: its own camera over the player's car, drawn into a frame top right ---
-  const int mapLayer = Layers::NameToLayer(race::MiniMap::kLayerName);
+// The map's frame on the canvas, top right, with a thin light edge.
+GameObject* MapFrame(World& world, GameObject* canvas) {
   GameObject* frame = Child(world, "MiniMapFrame", canvas);
   frame->SetLayer(Layers::kUI);
   Place(frame, kTopRight, {-16.0f, -16.0f - kTopBannerRoom}, {200.0f, 200.0f});
@@ -790,6 +837,13 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     stroke->color = {1.0f, 1.0f, 1.0f, 0.75f};
     stroke->raycastTarget = false;
   }
+  return frame;
+}
+
+// The minimap: its own camera over the player's car, drawn into a frame top right.
+void Minimap(World& world, const RaceSetup& setup, RaceParts& parts) {
+  const int mapLayer = Layers::NameToLayer(race::MiniMap::kLayerName);
+  GameObject* frame = MapFrame(world, parts.canvas);
   GameObject* rig = world.CreateObject("MiniMapCamera");
   GameObject* lens = world.CreateObject("Camera", &rig->transform());
   // Straight down, the rig's forward at the top of the map.
@@ -805,8 +859,8 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   frame->AddComponent<UiViewport>()->camera = mapCamera;
   GameObject* mapObject = world.CreateObject("MiniMap");
   auto* map = mapObject->AddComponent<race::MiniMap>();
-  map->player1 = players[chosen];
-  map->opponents = opponents;
+  map->player1 = RacingCar(parts, setup);
+  map->opponents = parts.opponents;
   map->miniMapCamera = rig;
   map->miniObj = frame;
   map->colorRoad = MapRoadMaterial();
@@ -823,6 +877,41 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // Left to the scene by the map itself: its copies of the road, its markers and the cameras'
   // masks are made once everything they copy or mask exists.
   map->Init();
+}
+
+}  // namespace
+
+void BuildRaceScene(World& world, const TrackLayout& track) {
+  BuildRaceScene(world, ResolveRaceSetup(track, 0));
+}
+
+void BuildRaceScene(World& world, const RaceSetup& setup) {
+  // Creation order is start and update order, and it matters here: the tracker places the cars, then
+  // the cars' statistics read their places, then the standings show them (all in the same frame); the
+  // standings zero the shared race state before any trigger can touch it, and the race clock freezes
+  // time before the control-mode switch releases it.
+  RaceParts parts;
+  TrackerAndCanvas(world, parts);
+  GroundAndRoad(world, *setup.track);
+  Cars(world, setup, parts);
+  StandingsAndClock(world, setup, parts);
+  StandingsBoard(world, parts);
+  RaceCallouts(world, parts);
+  DrivingControls(world, parts);
+  ControlSwitch(world, parts);
+  TrackGates(world, setup, parts);
+  MapPointers(world, parts);
+  Countdown(world, setup, parts);
+  SceneryAndCameraMounts(world, *setup.track);
+  PauseCard(world, parts);
+  // The race's tune, under the engines; the pause menu stops and starts it through the player.
+  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.35f;
+  // How it looks: the meshes of the road, the cars and the scenery, the sky and the sun.
+  DressRaceScene(world, *setup.track);
+  // Knocks and slides: pools of small meshes, switched off until used.
+  RaceFeedback(world, parts.players);
+  Cameras(world, setup, parts);
+  Minimap(world, setup, parts);
 }
 
 bool SetAutopilot(World& world, bool on) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "content/RaceSetup.h"
 #include "content/TrackLayout.h"
 
 namespace rv {
@@ -15,8 +16,12 @@ inline constexpr std::string_view kPlayerRacerName = "You";
 /// The positioning package's last lap, the same as the finish line's: the third counted crossing.
 inline constexpr int kCountedCrossingsToFinish = 3;
 
-/// Builds one race scene on `track`: the tracker, standings, clock, cars, checkpoints, finish line,
-/// countdown, pause menu and control-mode switch, wired the way the race components expect.
+/// Builds one race scene as `setup` says: the tracker, standings, clock, cars, checkpoints, finish
+/// line, countdown, pause menu and control-mode switch, wired the way the race components expect, and
+/// every component that needs the racing car told its garage position.
+void BuildRaceScene(World& world, const RaceSetup& setup);
+
+/// The race on `track` that is no level, with the car of "SelectedPlayerCar" (`ResolveRaceSetup`).
 void BuildRaceScene(World& world, const TrackLayout& track);
 
 /// Hands the racing player car to the autopilot (or back to the player). Returns false, and changes

@@ -12,6 +12,8 @@ namespace rv::garage {
 namespace {
 
 constexpr double kWaitSeconds = 4.0;
+// The launcher starts the first five levels.
+constexpr int kLauncherLevels = 5;
 // Levels whose lock keys the screen creates; the last level's key is left absent (absent reads 0).
 constexpr int kLastCreatedLock = 9;
 
@@ -28,11 +30,9 @@ void LoadUnlessAsked(const char* scene) {
 }  // namespace
 
 void LevelManager::DescribeOperations(Ops<LevelManager>& ops) {
-  ops.Add("Level1", &LevelManager::Level1);
-  ops.Add("Level2", &LevelManager::Level2);
-  ops.Add("Level3", &LevelManager::Level3);
-  ops.Add("Level4", &LevelManager::Level4);
-  ops.Add("Level5", &LevelManager::Level5);
+  for (int level = 1; level <= kLauncherLevels; ++level) {
+    ops.Add("Level" + std::to_string(level), &LevelManager::LevelOperation, level);
+  }
   ops.Add("Back", &LevelManager::Back);
 }
 
@@ -98,39 +98,7 @@ void LevelManager::LevelOperation(int level) {
   }
   progress::kLevelNumber.Set(level);
   ShowLoading();
-  switch (level) {
-    case 1:
-      StartRoutine(Level1Main(), "Level1Main");
-      break;
-    case 2:
-      StartRoutine(Level2Main(), "Level2Main");
-      break;
-    case 3:
-      StartRoutine(Level3Main(), "Level3Main");
-      break;
-    case 4:
-      StartRoutine(Level4Main(), "Level4Main");
-      break;
-    default:
-      StartRoutine(Level5Main(), "Level5Main");
-      break;
-  }
-}
-
-void LevelManager::Level1() {
-  LevelOperation(1);
-}
-void LevelManager::Level2() {
-  LevelOperation(2);
-}
-void LevelManager::Level3() {
-  LevelOperation(3);
-}
-void LevelManager::Level4() {
-  LevelOperation(4);
-}
-void LevelManager::Level5() {
-  LevelOperation(5);
+  StartRoutine(ToLoadingScreen(), "Level" + std::to_string(level) + "Main");
 }
 
 void LevelManager::Back() {
@@ -139,23 +107,7 @@ void LevelManager::Back() {
 }
 
 // Which race follows "loadingScene" is that scene's business, so every level goes there.
-Routine LevelManager::Level1Main() {
-  co_await WaitForSeconds{kWaitSeconds};
-  LoadUnlessAsked("loadingScene");
-}
-Routine LevelManager::Level2Main() {
-  co_await WaitForSeconds{kWaitSeconds};
-  LoadUnlessAsked("loadingScene");
-}
-Routine LevelManager::Level3Main() {
-  co_await WaitForSeconds{kWaitSeconds};
-  LoadUnlessAsked("loadingScene");
-}
-Routine LevelManager::Level4Main() {
-  co_await WaitForSeconds{kWaitSeconds};
-  LoadUnlessAsked("loadingScene");
-}
-Routine LevelManager::Level5Main() {
+Routine LevelManager::ToLoadingScreen() {
   co_await WaitForSeconds{kWaitSeconds};
   LoadUnlessAsked("loadingScene");
 }

@@ -37,11 +37,9 @@ class LevelManager : public Component {
   /// "WIN LEVEL N TO UNLOCK", N the level before `level`.
   static std::string LockedNotice(int level);
 
-  void Level1();
-  void Level2();
-  void Level3();
-  void Level4();
-  void Level5();
+  /// The launcher's button of `level` (operations "Level1" to "Level5"): an open level is recorded
+  /// and the loading screen follows after the wait; a locked one shows how it opens.
+  void LevelOperation(int level);
   /// The back button and the back key: to the garage after the wait.
   void Back();
 
@@ -50,15 +48,11 @@ class LevelManager : public Component {
   void Update() override;
 
  private:
-  void LevelOperation(int level);
   /// Shows the loading overlay; a screen that lacks one still changes scene.
   void ShowLoading();
 
-  Routine Level1Main();
-  Routine Level2Main();
-  Routine Level3Main();
-  Routine Level4Main();
-  Routine Level5Main();
+  /// The wait after a level was chosen (routines "Level1Main" to "Level5Main"), then the loading screen.
+  Routine ToLoadingScreen();
   Routine BackToGarage();
 
   bool launching_ = false;  // a level (or the way back) is waiting for its scene

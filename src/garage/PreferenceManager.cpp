@@ -29,33 +29,26 @@ void Show(const Ref<GameObject>& field, const char* what) {
   }
 }
 
+// The operation that loads level `level`'s race scene, run by the delayed call.
+std::string DelayedLoad(int level) {
+  return "OnLevel" + std::to_string(level) + "Click";
+}
+
 }  // namespace
 
 void PreferenceManager::DescribeOperations(Ops<PreferenceManager>& ops) {
-  ops.Add("Level1OnClick", &PreferenceManager::Level1OnClick);
-  ops.Add("Level2OnClick", &PreferenceManager::Level2OnClick);
-  ops.Add("Level3OnClick", &PreferenceManager::Level3OnClick);
-  ops.Add("Level4OnClick", &PreferenceManager::Level4OnClick);
-  ops.Add("Level5OnClick", &PreferenceManager::Level5OnClick);
-  ops.Add("Level6OnClick", &PreferenceManager::Level6OnClick);
-  ops.Add("Level7OnClick", &PreferenceManager::Level7OnClick);
-  ops.Add("Level8OnClick", &PreferenceManager::Level8OnClick);
-  ops.Add("Level9OnClick", &PreferenceManager::Level9OnClick);
-  ops.Add("Level10OnClick", &PreferenceManager::Level10OnClick);
+  // The level buttons' names and their delayed scene loads, one pair per level: the scene wiring and
+  // the delayed calls name them.
+  for (int level = 1; level <= progress::kLastLevel; ++level) {
+    ops.Add("Level" + std::to_string(level) + "OnClick", &PreferenceManager::LevelButton, level);
+  }
   ops.Add("OnNextClick", &PreferenceManager::OnNextClick);
   ops.Add("OnPreviousClick", &PreferenceManager::OnPreviousClick);
   ops.Add("OnLevelsSelect", &PreferenceManager::OnLevelsSelect);
   ops.Add("OnBackGarage", &PreferenceManager::OnBackGarage);
-  ops.Add("OnLevel1Click", &PreferenceManager::OnLevel1Click);
-  ops.Add("OnLevel2Click", &PreferenceManager::OnLevel2Click);
-  ops.Add("OnLevel3Click", &PreferenceManager::OnLevel3Click);
-  ops.Add("OnLevel4Click", &PreferenceManager::OnLevel4Click);
-  ops.Add("OnLevel5Click", &PreferenceManager::OnLevel5Click);
-  ops.Add("OnLevel6Click", &PreferenceManager::OnLevel6Click);
-  ops.Add("OnLevel7Click", &PreferenceManager::OnLevel7Click);
-  ops.Add("OnLevel8Click", &PreferenceManager::OnLevel8Click);
-  ops.Add("OnLevel9Click", &PreferenceManager::OnLevel9Click);
-  ops.Add("OnLevel10Click", &PreferenceManager::OnLevel10Click);
+  for (int level = 1; level <= progress::kLastLevel; ++level) {
+    ops.Add(DelayedLoad(level), &PreferenceManager::LoadLevel, level);
+  }
   ops.Add("CallGarage", &PreferenceManager::CallGarage);
 }
 
@@ -95,69 +88,11 @@ void PreferenceManager::BeginLevel(int level) {
   progress::kLevelNumber.Set(level);
   Show(LevelPanel, "LevelPanel");
   Show(Loading, "Loading overlay");
-  Invoke("OnLevel" + std::to_string(level) + "Click", kSceneDelaySeconds);
+  Invoke(DelayedLoad(level), kSceneDelaySeconds);
 }
 
-void PreferenceManager::Level1OnClick() {
-  LevelButton(1);
-}
-void PreferenceManager::Level2OnClick() {
-  LevelButton(2);
-}
-void PreferenceManager::Level3OnClick() {
-  LevelButton(3);
-}
-void PreferenceManager::Level4OnClick() {
-  LevelButton(4);
-}
-void PreferenceManager::Level5OnClick() {
-  LevelButton(5);
-}
-void PreferenceManager::Level6OnClick() {
-  LevelButton(6);
-}
-void PreferenceManager::Level7OnClick() {
-  LevelButton(7);
-}
-void PreferenceManager::Level8OnClick() {
-  LevelButton(8);
-}
-void PreferenceManager::Level9OnClick() {
-  LevelButton(9);
-}
-void PreferenceManager::Level10OnClick() {
-  LevelButton(10);
-}
-
-void PreferenceManager::OnLevel1Click() {
-  LoadScene("Gameplay1");
-}
-void PreferenceManager::OnLevel2Click() {
-  LoadScene("Gameplay2");
-}
-void PreferenceManager::OnLevel3Click() {
-  LoadScene("Gameplay3");
-}
-void PreferenceManager::OnLevel4Click() {
-  LoadScene("Gameplay4");
-}
-void PreferenceManager::OnLevel5Click() {
-  LoadScene("Gameplay5");
-}
-void PreferenceManager::OnLevel6Click() {
-  LoadScene("Gameplay6");
-}
-void PreferenceManager::OnLevel7Click() {
-  LoadScene("Gameplay7");
-}
-void PreferenceManager::OnLevel8Click() {
-  LoadScene("Gameplay8");
-}
-void PreferenceManager::OnLevel9Click() {
-  LoadScene("Gameplay9");
-}
-void PreferenceManager::OnLevel10Click() {
-  LoadScene("Gameplay10");
+void PreferenceManager::LoadLevel(int level) {
+  LoadScene("Gameplay" + std::to_string(level));
 }
 
 int PreferenceManager::FirstActivePage(bool forward) const {

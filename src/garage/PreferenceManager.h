@@ -27,39 +27,23 @@ class PreferenceManager : public Component {
   /// Optional: the screen's notice line, which says how a locked level opens.
   Ref<NoticeLine> notice;
 
-  void Level1OnClick();
-  void Level2OnClick();
-  void Level3OnClick();
-  void Level4OnClick();
-  void Level5OnClick();
-  void Level6OnClick();
-  void Level7OnClick();
-  void Level8OnClick();
-  void Level9OnClick();
-  void Level10OnClick();
+  /// The button of `level` (operations "Level1OnClick" to "Level10OnClick"): an open level is
+  /// recorded and its race scene loads a second later; a locked one is refused.
+  void LevelButton(int level);
   void OnNextClick();
   void OnPreviousClick();
   void OnLevelsSelect();
   void OnBackGarage();
 
-  // Run a second after a level or the back button was chosen; each loads its scene.
-  void OnLevel1Click();
-  void OnLevel2Click();
-  void OnLevel3Click();
-  void OnLevel4Click();
-  void OnLevel5Click();
-  void OnLevel6Click();
-  void OnLevel7Click();
-  void OnLevel8Click();
-  void OnLevel9Click();
-  void OnLevel10Click();
+  // Run a second after a level or the back button was chosen; each loads its scene. `LoadLevel` is
+  // the operations "OnLevel1Click" to "OnLevel10Click", the race scene of that level.
+  void LoadLevel(int level);
   void CallGarage();
 
  protected:
   void Start() override;
 
  private:
-  void LevelButton(int level);
   /// Records the level, shows the overlays and schedules the level's race scene.
   void BeginLevel(int level);
   /// Whether a level has been chosen already and its scene is on its way.

@@ -11,7 +11,7 @@ namespace rv::race {
 
 void FinishLine::Start() {
   if (selected_ == 0) {
-    selected_ = SelectedCar::GaragePosition("FinishLine");
+    selected_ = SelectedCar::GivenOrStored(garagePosition, "FinishLine");
   }
   const int k = selected_;
   const auto index = static_cast<std::size_t>(k - 1);

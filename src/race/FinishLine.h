@@ -18,6 +18,9 @@ class FinishLine : public Component {
   Ref<RaceLap> lapscript;
   /// The player cars in garage order, entry k - 1 for garage position k.
   std::vector<Ref<GameObject>> Cars;
+  /// The garage position the race runs with, handed over by the scene builder; 0 reads
+  /// "SelectedPlayerCar" at start-up.
+  int garagePosition = 0;
 
  protected:
   void Start() override;

@@ -16,7 +16,7 @@ namespace rv::race {
 namespace {
 
 constexpr int kFinishingLap = 3;
-// The race scenes at build positions 3 to 6 keep the player's time under the timer tracks 1 to 4.
+// In a scene put together by hand, the race scenes at build positions 3 to 6 are levels 1 to 4.
 constexpr int kFirstTimedBuildIndex = 3;
 
 }  // namespace
@@ -52,7 +52,9 @@ void FinishLiner::OnTriggerEnter(Collider& other) {
       GuiManager& clock = Clock();
       clock.player_Timer = clock.RemainingTime;
     }
-    const int track = GetActiveScene().buildIndex - kFirstTimedBuildIndex + progress::kFirstTimerTrack;
+    // Levels 1 to 4 keep the player's time under the timer tracks 1 to 4.
+    const int track =
+        level > 0 ? level : GetActiveScene().buildIndex - kFirstTimedBuildIndex + progress::kFirstTimerTrack;
     if (track >= progress::kFirstTimerTrack && track <= progress::kLastTimerTrack) {
       const float wholeSeconds = std::floor(Clock().RemainingTime);
       progress::PlayerTimerTrackKey(track).Set(wholeSeconds * 1000.0f);

@@ -22,6 +22,9 @@ class FinishLiner : public Component {
 
   /// The on-screen driving controls, hidden when the player finishes.
   Ref<GameObject> controlsCanvas;
+  /// The race's level, handed over by the scene builder; 0 takes it from the scene's build position
+  /// (the race scenes start at build position 3).
+  int level = 0;
   bool Laps2 = false;
   /// Set once the race end has begun, so that it begins only once.
   bool Laps3 = false;

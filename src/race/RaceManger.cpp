@@ -70,7 +70,7 @@ void RaceManger::ResetRaceData() {
 void RaceManger::Start() {
   if (!reset_) {
     ResetRaceData();
-    selected_ = SelectedCar::GaragePosition("RaceManger");
+    selected_ = SelectedCar::GivenOrStored(garagePosition, "RaceManger");
     reset_ = true;
   }
 

@@ -37,6 +37,9 @@ class RaceManger : public Component {
   /// Lap total shown by the lap indicator; the race itself ends on the third counted crossing.
   int maxLaps = 2;
   int checkpointsPerLap = 10;
+  /// The garage position the race runs with, handed over by the scene builder; 0 reads
+  /// "SelectedPlayerCar" at start-up.
+  int garagePosition = 0;
 
   inline static int Lap_Player = 0;
   inline static int Lap_Enemy1 = 0;

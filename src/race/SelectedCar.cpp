@@ -22,4 +22,8 @@ int SelectedCar::GaragePosition(std::string_view reader) {
   return k;
 }
 
+int SelectedCar::GivenOrStored(int given, std::string_view reader) {
+  return given > 0 ? given : GaragePosition(reader);
+}
+
 }  // namespace rv::race

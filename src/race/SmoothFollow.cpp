@@ -23,7 +23,7 @@ float LerpAngle(float from, float to, float t) {
 }
 
 void SmoothFollow::Start() {
-  const int position = SelectedCar::GaragePosition(kTypeName);
+  const int position = SelectedCar::GivenOrStored(garagePosition, kTypeName);
   const auto index = static_cast<std::size_t>(position - 1);
   if (index >= cars_array.size() || cars_array[index].Get() == nullptr) {
     // The camera then stays where the scene put it; logged once, not every frame.

@@ -16,6 +16,9 @@ class SmoothFollow : public Component {
  public:
   /// The race's player cars in garage order (entry 0 = garage position 1).
   std::vector<Ref<GameObject>> cars_array;
+  /// The garage position the race runs with, handed over by the scene builder; 0 reads
+  /// "SelectedPlayerCar" at start-up.
+  int garagePosition = 0;
   /// The followed car, chosen when the component starts.
   Ref<GameObject> target;
   /// Horizontal distance behind the car.

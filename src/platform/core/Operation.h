@@ -68,6 +68,12 @@ class Ops {
                   (static_cast<T&>(c).*method)(std::get<std::string>(a));
                 }});
   }
+  /// An operation that takes nothing and calls `method` with `bound`: a row of buttons that differ
+  /// only in a number registers one routine under one name per number.
+  void Add(std::string name, void (T::*method)(int), int bound) {
+    table_.Add({std::move(name), OpArgKind::None, false,
+                [method, bound](Component& c, const OpArg&) { (static_cast<T&>(c).*method)(bound); }});
+  }
   /// A routine operation: calling it by name starts the routine on the component.
   void Add(std::string name, Routine (T::*method)());
 

@@ -24,6 +24,10 @@ class Counter : public Component {
   static void DescribeOperations(Ops<Counter>& ops) {
     ops.Add("Bump", &Counter::Bump);
     ops.Add("Add", &Counter::Add);
+    // One routine behind a row of names, each with its own number.
+    for (int n = 1; n <= 3; ++n) {
+      ops.Add("Add" + std::to_string(n) + "Times", &Counter::Add, n * 10);
+    }
   }
   void Bump() { ++count; }
   void Add(int amount) { count += amount; }
@@ -166,6 +170,24 @@ TEST_F(UiTest, OperationHandlersReachTheirTargetAndNoticeWhenItIsGone) {
   EXPECT_TRUE(
       log.Contains(LogLevel::Error,
                    "Button click: the target of 'Bump' (Counter on 'PreferenceManager') has been destroyed"));
+}
+
+TEST_F(UiTest, AnOperationWithABoundNumberRunsWithItsOwnNumberAndTakesNoArgument) {
+  LogCapture log;
+  auto* counter = Make("PreferenceManager")->AddComponent<Counter>();
+  auto* button = Make("Add2Times")->AddComponent<Button>();
+  button->onClick.AddListener(*counter, "Add2Times");
+  ASSERT_TRUE(button->Click());
+  EXPECT_EQ(counter->count, 20);
+  EXPECT_TRUE(counter->CallOperation("Add3Times"));
+  EXPECT_TRUE(counter->CallOperation("Add1Times"));
+  EXPECT_EQ(counter->count, 60);
+  // The number is the operation's own: an argument from a script or a button is refused.
+  EXPECT_FALSE(counter->CallOperation("Add1Times", 5));
+  EXPECT_EQ(counter->count, 60);
+  const OperationInfo* op = OperationTableFor<Counter>().Find("Add2Times");
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->arg, OpArgKind::None);
 }
 
 TEST_F(UiTest, AHandlerThatDestroysTheButtonAtOnceEndsTheClickSafely) {
