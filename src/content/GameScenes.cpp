@@ -21,7 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressKeys.h"
-#include "race/finishwe.h"
+#include "race/FinishPlaceAnnouncement.h"
 
 namespace rv::content {
 

@@ -9,7 +9,7 @@
 #include "content/CarModels.h"
 #include "content/RaceDressing.h"
 #include "content/ScreenLayout.h"
-#include "menus/AudioScript.h"
+#include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
@@ -48,30 +48,30 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressKeys.h"
-#include "race/Camera_BigScreens.h"
-#include "race/Camerseta.h"
-#include "race/CheckPoints.h"
+#include "race/CheckpointMarker.h"
+#include "race/CheckpointMarkerReset.h"
+#include "race/CheckpointPassReset.h"
+#include "race/ControlModeSwitch.h"
 #include "race/DownForce.h"
 #include "race/FinalLapCue.h"
-#include "race/FinishLine.h"
-#include "race/FinishLiner.h"
+#include "race/FinishLineLapCounter.h"
+#include "race/FinishPlaceRecorder.h"
 #include "race/GamePauseManager.h"
-#include "race/GuiManager.h"
 #include "race/HighSpeedForces.h"
 #include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
 #include "race/PositionScreenUI.h"
-#include "race/RaceManger.h"
+#include "race/RaceClock.h"
+#include "race/RaceStandings.h"
 #include "race/RacerCheckPoints.h"
 #include "race/RacerSlots.h"
-#include "race/ResetCCC.h"
-#include "race/ResetChecks.h"
-#include "race/SetControls.h"
+#include "race/RacerStatistics.h"
 #include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/Speedometer.h"
-#include "race/StatisticsTest.h"
+#include "race/StartCountdown.h"
+#include "race/TvCamera.h"
 
 namespace rv::content {
 
@@ -196,7 +196,7 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   car->AddComponent<RacePosition>();
   car->AddComponent<RaceLap>()->lastLap = kCountedCrossingsToFinish;
   car->AddComponent<CarRescue>()->line = line;
-  auto* stats = car->AddComponent<race::StatisticsTest>();
+  auto* stats = car->AddComponent<race::RacerStatistics>();
   stats->racerName = racerName;
   stats->vehicleName = vehicleName;
   // Every car sounds its engine; the opponents' are quieter, as cars heard from further off.
@@ -432,12 +432,12 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   }
 
   GameObject* standingsObject = world.CreateObject("RaceManger");
-  auto* standings = standingsObject->AddComponent<race::RaceManger>();
+  auto* standings = standingsObject->AddComponent<race::RaceStandings>();
   standings->VehiclePlayers = players;
   standings->VehicleEnemies = opponents;
 
   GameObject* clockObject = world.CreateObject("GuiManager");
-  auto* clock = clockObject->AddComponent<race::GuiManager>();
+  auto* clock = clockObject->AddComponent<race::RaceClock>();
   clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
   clock->RacerNames[0] = std::string(kPlayerRacerName);
   for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
@@ -549,7 +549,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // After the race clock: its start releases the time the clock's start froze. Each switch button
   // is named after the mode it offers next.
   GameObject* controlSwitch = world.CreateObject("SetControls");
-  auto* setControls = controlSwitch->AddComponent<race::SetControls>();
+  auto* setControls = controlSwitch->AddComponent<race::ControlModeSwitch>();
   // Above the steering controls of every mode, clear of the pedals on a narrow portrait screen.
   const glm::vec2 switchAt{28.0f, 290.0f};
   const glm::vec2 switchSize{170.0f, 46.0f};
@@ -588,13 +588,14 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
     auto* sound = o->AddComponent<AudioSource>();
     sound->clip = chime;
     sound->playOnAwake = false;
-    o->AddComponent<race::CheckPoints>()->aud = sound;
+    o->AddComponent<race::CheckpointMarker>()->aud = sound;
     markers.emplace_back(o);
   }
-  TriggerOnTrack(world, track, "ResetCCC", track.markerReset)->AddComponent<race::ResetCCC>()->CheckPoints =
-      markers;
-  auto* resetChecks =
-      TriggerOnTrack(world, track, "ResetChecks", track.checkpointReset)->AddComponent<race::ResetChecks>();
+  TriggerOnTrack(world, track, "ResetCCC", track.markerReset)
+      ->AddComponent<race::CheckpointMarkerReset>()
+      ->CheckPoints = markers;
+  auto* resetChecks = TriggerOnTrack(world, track, "ResetChecks", track.checkpointReset)
+                          ->AddComponent<race::CheckpointPassReset>();
   for (const Ref<GameObject>& cp : tracker->checkpoints) {
     resetChecks->RacerCheckPoints.emplace_back(cp->GetComponent<race::RacerCheckPoints>());
   }
@@ -602,10 +603,10 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   GameObject* finish = TriggerAt(world, "FinishLiner", track.finishLine, track.finishForward,
                                  WidthAt(track, track.finishLine));
   finish->AddComponent<RaceGate>()->kind = RaceGate::Kind::Finish;
-  finish->AddComponent<race::FinishLiner>()->controlsCanvas = controls;
+  finish->AddComponent<race::FinishLineLapCounter>()->controlsCanvas = controls;
   tracker->finishLine = finish;
   GameObject* finishWatch = world.CreateObject("FinishLine");
-  finishWatch->AddComponent<race::FinishLine>()->Cars = standings->VehiclePlayers;
+  finishWatch->AddComponent<race::FinishPlaceRecorder>()->Cars = standings->VehiclePlayers;
 
   // --- map markers: templates that the standings copy once per car ---
   for (const char* name : {"playerPointer", "opponentPointer"}) {
@@ -618,7 +619,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
 
   // --- the start: countdown, intro cameras, lamps ---
   GameObject* countdownObject = world.CreateObject("Camerseta");
-  auto* countdown = countdownObject->AddComponent<race::Camerseta>();
+  auto* countdown = countdownObject->AddComponent<race::StartCountdown>();
   for (std::size_t i = 0; i < 3; ++i) {
     GameObject* camera = world.CreateObject(Indexed("Cameras", i));
     glm::vec3 at = track.finishLine + glm::vec3(12.0f - 12.0f * static_cast<float>(i), 6.0f, 10.0f);
@@ -710,7 +711,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   pause->Loading = loading;
 
   // The race's tune, under the engines; the pause menu stops and starts it through the player.
-  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.35f;
+  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.35f;
 
   // --- how it looks: the meshes of the road, the cars and the scenery, the sky and the sun ---
   DressRaceScene(world, track);
@@ -735,7 +736,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   GameObject* tv = world.CreateObject("TVCamera");
   tv->SetTag("MainCamera");
   tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
-  tv->AddComponent<race::Camera_BigScreens>()->player = players[chosen];
+  tv->AddComponent<race::TvCamera>()->player = players[chosen];
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
   for (const Ref<GameObject>& intro : countdown->Cameras) {

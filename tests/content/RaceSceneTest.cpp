@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
-#include "race/RaceManger.h"
+#include "race/RaceStandings.h"
 
 namespace rv::content {
 namespace {
@@ -84,7 +84,7 @@ TEST_F(RaceSceneTest, AnyTrackLayoutBuildsTheSameRace) {
   small.markers = {{-20, 0, 30}};
   progress::kSelectedPlayerCar.Set(1);
   Load(small);
-  auto* standings = engine_.world().FindObjectOfType<race::RaceManger>();
+  auto* standings = engine_.world().FindObjectOfType<race::RaceStandings>();
   ASSERT_NE(standings, nullptr);
   ASSERT_EQ(standings->RaceCheckpoints.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {

@@ -77,15 +77,15 @@ TEST_F(StandingsTest, AnOpponentNamedLikeThePlayerIsGreenAndTheLowerRowCounts) {
 }
 
 TEST_F(StandingsTest, RaceStartZeroesTheSharedStateAndActivatesOnlyTheChosenCar) {
-  RaceManger::Lap_Player = 3;
-  RaceManger::Lap_Enemy4 = 2;
-  RaceManger::CheckpointEnemy5 = 9;
-  RaceManger::CheckpointPlayer = 7;
+  RaceStandings::Lap_Player = 3;
+  RaceStandings::Lap_Enemy4 = 2;
+  RaceStandings::CheckpointEnemy5 = 9;
+  RaceStandings::CheckpointPlayer = 7;
   SelectCar(3);
   LoadRace();
   for (int slot = 0; slot < 6; ++slot) {
-    EXPECT_EQ(RaceManger::LapOf(slot), 0) << "slot " << slot;
-    EXPECT_EQ(RaceManger::CheckpointOf(slot), 0) << "slot " << slot;
+    EXPECT_EQ(RaceStandings::LapOf(slot), 0) << "slot " << slot;
+    EXPECT_EQ(RaceStandings::CheckpointOf(slot), 0) << "slot " << slot;
   }
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(race.playerCars[i]->ActiveSelf(), i == 2) << "VehiclePlayers entry " << i;
@@ -120,7 +120,7 @@ TEST_F(StandingsTest, LapIndicatorShowsCountedCrossingsOverMaxLaps) {
 TEST_F(StandingsTest, LapCheckValuesFollowTheLapCounts) {
   LoadRace();
   race.manager->checkpointsPerLap = 7;
-  RaceManger::Lap_Enemy3 = 2;
+  RaceStandings::Lap_Enemy3 = 2;
   Frames(1);
   EXPECT_EQ(race.manager->Lap_Enemy3Check, 1400);
   EXPECT_EQ(race.manager->Lap_PlayerCheck, 0);
@@ -148,7 +148,7 @@ TEST_F(StandingsTest, WrongWayIndicatorComparesTheCarWithTheLastCheckpointPassed
       {3, 270, true},   //
   };
   for (const Case& c : cases) {
-    RaceManger::CheckpointPlayer = c.lastCheckpoint;
+    RaceStandings::CheckpointPlayer = c.lastCheckpoint;
     Player()->transform().SetEulerAngles({0, c.carHeading, 0});
     Frames(1);
     EXPECT_EQ(race.wrongwayIndicator->ActiveSelf(), c.wrongWay)
@@ -164,7 +164,7 @@ TEST_F(StandingsTest, AMissingOpponentSkipsTheRestOfTheFrameAndTheNextFrameTries
   Ref<GameObject> missing = race.manager->VehicleEnemies[4];
   race.manager->VehicleEnemies.pop_back();
   SetRanks({6, 1, 2, 3, 4, 5});
-  RaceManger::Lap_Player = 1;
+  RaceStandings::Lap_Player = 1;
   LogCapture log;
   Frames(1);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
@@ -191,11 +191,11 @@ TEST_F(StandingsTest, AFailedStartIsRetriedWithoutLosingCountedLapsOrDoublingMar
   EXPECT_EQ(race.manager->RaceCheckpoints[1]->Name(), "3");
 
   Enter(race.finish, Player());
-  ASSERT_EQ(RaceManger::Lap_Player, 1);
+  ASSERT_EQ(RaceStandings::Lap_Player, 1);
   Checkpoint("x")->SetName("4");
   Frames(2);
   EXPECT_TRUE(race.manager->Started());
-  EXPECT_EQ(RaceManger::Lap_Player, 1) << "the retried start must not zero a lap already counted";
+  EXPECT_EQ(RaceStandings::Lap_Player, 1) << "the retried start must not zero a lap already counted";
   EXPECT_EQ(engine.world().FindObjectsOfType<MapMarker>().size(), 6u);
   std::vector<std::string> order;
   for (const Ref<GameObject>& c : race.manager->RaceCheckpoints) {
@@ -299,19 +299,19 @@ TEST_F(RacerStatisticsTest, RankIsThePositionComponentsPlacePlusOne) {
   LoadRace();
   race.opponents[2]->GetComponent<RacePosition>()->SetPlace(2, 6);
   Frames(1);
-  EXPECT_EQ(race.opponents[2]->GetComponent<StatisticsTest>()->rank, 3);
+  EXPECT_EQ(race.opponents[2]->GetComponent<RacerStatistics>()->rank, 3);
 }
 
 TEST_F(RacerStatisticsTest, WrongWayImageFollowsOnlyThePlayersFlag) {
   LoadRace();
   Frames(1);
-  auto* player = Player()->GetComponent<StatisticsTest>();
+  auto* player = Player()->GetComponent<RacerStatistics>();
   player->PlayerOnWrongWay = true;
   Frames(1);
   // The opponents' statistics run after the player's in every frame and must not hide it again.
   EXPECT_TRUE(race.wrongWayImage->ActiveSelf());
   player->PlayerOnWrongWay = false;
-  race.opponents[0]->GetComponent<StatisticsTest>()->PlayerOnWrongWay = true;
+  race.opponents[0]->GetComponent<RacerStatistics>()->PlayerOnWrongWay = true;
   Frames(1);
   EXPECT_FALSE(race.wrongWayImage->ActiveSelf()) << "an opponent's flag never shows it";
 }
