@@ -15,7 +15,7 @@ void FinalLapCue::Start() {
 
 void FinalLapCue::Update() {
   GameObject* b = banner.Get();
-  if (!shown_ && RaceStandings::Lap_Player == finalLap) {
+  if (!shown_ && RaceStandings::laps[RacerSlots::kPlayer] == finalLap) {
     shown_ = true;
     shownAt_ = Time::GameTime();
     if (b != nullptr) {

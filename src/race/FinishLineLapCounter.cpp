@@ -46,9 +46,9 @@ void FinishLineLapCounter::OnTriggerEnter(Collider& other) {
   if (slot == RacerSlots::kPlayer) {
     if (RaceNow) {
       RaceNow = false;
-      RaceStandings::Lap_Player += 1;
+      RaceStandings::laps[RacerSlots::kPlayer] += 1;
     }
-    if (RaceStandings::Lap_Player == kFinishingLap) {
+    if (RaceStandings::laps[RacerSlots::kPlayer] == kFinishingLap) {
       RaceClock& clock = Clock();
       clock.player_Timer = clock.RemainingTime;
     }
@@ -75,7 +75,7 @@ void FinishLineLapCounter::OnTriggerEnter(Collider& other) {
 }
 
 void FinishLineLapCounter::Update() {
-  if (RaceStandings::Lap_Player == kFinishingLap && !Laps3) {
+  if (RaceStandings::laps[RacerSlots::kPlayer] == kFinishingLap && !Laps3) {
     Laps3 = true;
     if (GameObject* controls = controlsCanvas.Get()) {
       controls->SetActive(false);
@@ -84,7 +84,7 @@ void FinishLineLapCounter::Update() {
       Log::Error("FinishLiner has no controlsCanvas to hide");
     }
     StartRoutine(OnGameComplete(), "OnGameComplete");
-  } else if (RaceStandings::Lap_Player == 2 && !Laps2) {
+  } else if (RaceStandings::laps[RacerSlots::kPlayer] == 2 && !Laps2) {
     Laps2 = true;
   }
 }

@@ -44,27 +44,18 @@ void RaceStandings::DescribeOperations(Ops<RaceStandings>& ops) {
 }
 
 int& RaceStandings::LapOf(int slot) {
-  static int* const laps[RacerSlots::kCount] = {&Lap_Player, &Lap_Enemy1, &Lap_Enemy2,
-                                                &Lap_Enemy3, &Lap_Enemy4, &Lap_Enemy5};
-  return *laps[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
+  return laps[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
 }
 
 int& RaceStandings::CheckpointOf(int slot) {
-  static int* const checkpoints[RacerSlots::kCount] = {&CheckpointPlayer, &CheckpointEnemy1,
-                                                       &CheckpointEnemy2, &CheckpointEnemy3,
-                                                       &CheckpointEnemy4, &CheckpointEnemy5};
-  return *checkpoints[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
+  return checkpoints[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
 }
 
 void RaceStandings::ResetRaceData() {
-  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
-    LapOf(slot) = 0;
-    CheckpointOf(slot) = 0;
-  }
-  Lap_PlayerCheck = Lap_Enemy1Check = Lap_Enemy2Check = Lap_Enemy3Check = Lap_Enemy4Check = Lap_Enemy5Check =
-      0;
-  CurrentPositionPlayer = CurrentPositionEnemy1 = CurrentPositionEnemy2 = CurrentPositionEnemy3 =
-      CurrentPositionEnemy4 = CurrentPositionEnemy5 = 0;
+  laps.fill(0);
+  checkpoints.fill(0);
+  lapChecks.fill(0);
+  boardRows.fill(0);
 }
 
 void RaceStandings::Start() {
@@ -105,12 +96,9 @@ int RaceStandings::GetLapCheckValue(int lap) const {
 }
 
 void RaceStandings::Update_RacerLaps() {
-  Lap_PlayerCheck = GetLapCheckValue(Lap_Player);
-  Lap_Enemy1Check = GetLapCheckValue(Lap_Enemy1);
-  Lap_Enemy2Check = GetLapCheckValue(Lap_Enemy2);
-  Lap_Enemy3Check = GetLapCheckValue(Lap_Enemy3);
-  Lap_Enemy4Check = GetLapCheckValue(Lap_Enemy4);
-  Lap_Enemy5Check = GetLapCheckValue(Lap_Enemy5);
+  for (std::size_t slot = 0; slot < lapChecks.size(); ++slot) {
+    lapChecks[slot] = GetLapCheckValue(laps[slot]);
+  }
 }
 
 GameObject& RaceStandings::PlayerCar() const {
@@ -181,7 +169,7 @@ void RaceStandings::Update_RacerPosition() {
     const bool isPlayer = *entries[r].name == playerName;
     name->color = position->color = isPlayer ? kPlayerRow : kOtherRow;
     if (isPlayer) {
-      CurrentPositionPlayer = static_cast<int>(r) + 1;
+      boardRows[RacerSlots::kPlayer] = static_cast<int>(r) + 1;
     }
   }
 }
@@ -191,11 +179,11 @@ void RaceStandings::UI_Laps() {
   if (label == nullptr) {
     throw std::runtime_error("RaceManger has no LapIndicator");
   }
-  label->text = std::to_string(Lap_Player) + "/" + std::to_string(maxLaps);
+  label->text = std::to_string(laps[RacerSlots::kPlayer]) + "/" + std::to_string(maxLaps);
 }
 
 void RaceStandings::CheckForWrongWay() {
-  const int i = std::max(CheckpointPlayer - 1, 0);
+  const int i = std::max(checkpoints[RacerSlots::kPlayer] - 1, 0);
   if (static_cast<std::size_t>(i) >= RaceCheckpoints.size()) {
     throw std::runtime_error("RaceManger: checkpoint " + std::to_string(i + 1) + " is not among the " +
                              std::to_string(RaceCheckpoints.size()) + " numbered checkpoints");

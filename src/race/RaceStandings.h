@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Text.h"
+#include "race/RacerSlots.h"
 
 namespace rv::race {
 
@@ -38,34 +39,18 @@ class RaceStandings : public Component {
   int maxLaps = 2;
   int checkpointsPerLap = 10;
 
-  inline static int Lap_Player = 0;
-  inline static int Lap_Enemy1 = 0;
-  inline static int Lap_Enemy2 = 0;
-  inline static int Lap_Enemy3 = 0;
-  inline static int Lap_Enemy4 = 0;
-  inline static int Lap_Enemy5 = 0;
+  // Everything below indexed by racer slot (RacerSlots: 0 the player, 1 to 5 the opponents).
 
-  int Lap_PlayerCheck = 0;
-  int Lap_Enemy1Check = 0;
-  int Lap_Enemy2Check = 0;
-  int Lap_Enemy3Check = 0;
-  int Lap_Enemy4Check = 0;
-  int Lap_Enemy5Check = 0;
-
-  inline static int CheckpointPlayer = 0;
-  inline static int CheckpointEnemy1 = 0;
-  inline static int CheckpointEnemy2 = 0;
-  inline static int CheckpointEnemy3 = 0;
-  inline static int CheckpointEnemy4 = 0;
-  inline static int CheckpointEnemy5 = 0;
-
-  /// Board row (1 to 6) of the player's name at the last redraw; 0 before the first.
-  int CurrentPositionPlayer = 0;
-  int CurrentPositionEnemy1 = 0;
-  int CurrentPositionEnemy2 = 0;
-  int CurrentPositionEnemy3 = 0;
-  int CurrentPositionEnemy4 = 0;
-  int CurrentPositionEnemy5 = 0;
+  /// Finish-line crossings counted for each slot (the finish line increments them).
+  inline static std::array<int, RacerSlots::kCount> laps{};
+  /// Lap check value of each slot: its lap count times checkpointsPerLap times 100.
+  std::array<int, RacerSlots::kCount> lapChecks{};
+  /// Number of the last numbered checkpoint each slot passed, 0 before the first (the numbered
+  /// checkpoints write them).
+  inline static std::array<int, RacerSlots::kCount> checkpoints{};
+  /// Board row (1 to 6) on which the slot's name stood at the last redraw; 0 before the first. Only
+  /// the player's is kept up; the others are zeroed at start-up and left so.
+  std::array<int, RacerSlots::kCount> boardRows{};
 
   /// Held for the scene; not written here.
   Ref<Text> PositionIndicator;
@@ -77,7 +62,8 @@ class RaceStandings : public Component {
   Ref<GameObject> playerPointer;
   Ref<GameObject> opponentPointer;
 
-  /// The class-wide lap count and checkpoint number of racer slot 0 to 5.
+  /// The class-wide lap count and checkpoint number of racer slot 0 to 5 (a slot beyond is held to
+  /// that range).
   static int& LapOf(int slot);
   static int& CheckpointOf(int slot);
 

@@ -56,7 +56,7 @@ void RacerCheckPoints::OnTriggerEnter(Collider& other) {
     const Rigidbody* body = car.GetComponentInParent<Rigidbody>();
     const float along = body != nullptr ? glm::dot(body->Velocity(), transform().Forward()) : 0.0f;
     stats->PlayerOnWrongWay = std::abs(along) > kSpeedToTellDirection ? along < 0.0f : previous % 2 != 0;
-    RaceStandings::CheckpointPlayer = Number();
+    RaceStandings::checkpoints[RacerSlots::kPlayer] = Number();
     if (Crossed) {
       FinishLineLapCounter::RaceNow = true;
     }

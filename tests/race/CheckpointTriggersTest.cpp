@@ -41,7 +41,7 @@ TEST_F(CheckpointTest, EveryEntryOfThePlayerFlipsTheWrongWayFlagAndTheImageFollo
     EXPECT_EQ(Numbered("4")->count, step.count);
     EXPECT_EQ(PlayerStats()->PlayerOnWrongWay, step.wrongWay) << "count " << step.count;
     EXPECT_EQ(race.wrongWayImage->ActiveSelf(), step.wrongWay);
-    EXPECT_EQ(RaceStandings::CheckpointPlayer, 4);
+    EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 4);
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(CheckpointTest, OpponentsRecordTheirCheckpointAndChangeNothingElse) {
     recorded.push_back(RaceStandings::CheckpointOf(slot));
   }
   EXPECT_THAT(recorded, ElementsAre(4, 3, 4, 1, 2));
-  EXPECT_EQ(RaceStandings::CheckpointPlayer, 0);
+  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 0);
   EXPECT_FALSE(FinishLineLapCounter::RaceNow);
   for (GameObject* c : race.checkpoints) {
     EXPECT_EQ(c->GetComponent<RacerCheckPoints>()->count, 0) << c->Name();
@@ -119,7 +119,7 @@ TEST_F(CheckpointTest, OpponentSlotTwoAtCheckpointSeven) {
   auto* numbered = seven->AddComponent<RacerCheckPoints>();
   Frames(1);
   Enter(seven, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::CheckpointEnemy2, 7);
+  EXPECT_EQ(RaceStandings::checkpoints[2], 7);
   EXPECT_EQ(numbered->count, 0);
 }
 
@@ -166,11 +166,11 @@ TEST_F(CheckpointTest, AnUnreadableNumberLeavesTheCheckpointAndArmingAsTheyWere)
                            "'four' is not a decimal number"));
   EXPECT_EQ(race.checkpoints[3]->GetComponent<RacerCheckPoints>()->count, 1)
       << "counted before the number is read";
-  EXPECT_EQ(RaceStandings::CheckpointPlayer, 2);
+  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 2);
   EXPECT_FALSE(FinishLineLapCounter::RaceNow);
 
   Enter(race.checkpoints[3], race.opponents[2]);
-  EXPECT_EQ(RaceStandings::CheckpointEnemy3, 0);
+  EXPECT_EQ(RaceStandings::checkpoints[3], 0);
 }
 
 TEST_F(CheckpointTest, APlayerCarWithoutStatisticsStopsAfterCounting) {
@@ -181,7 +181,7 @@ TEST_F(CheckpointTest, APlayerCarWithoutStatisticsStopsAfterCounting) {
   Enter(Checkpoint("4"), bare);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_EQ(Numbered("4")->count, 1);
-  EXPECT_EQ(RaceStandings::CheckpointPlayer, 0);
+  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 0);
 }
 
 TEST_F(CheckpointTest, StartZeroesTheCount) {

@@ -105,7 +105,7 @@ TEST_F(PauseTest, BackKeyLooksAtThePanelNotAtTheFlag) {
 TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
   Frames(64 * 4);
   Enter(race.finish, Player());
-  ASSERT_EQ(RaceStandings::Lap_Player, 1);
+  ASSERT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
   race.pauseButton->Click();
   Frames(1);
   ASSERT_TRUE(race.restartButton->Click());
@@ -114,7 +114,7 @@ TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
   EXPECT_EQ(ActiveScene(), "Gameplay1");
   Frames(1);
   ExpectPaused(false);
-  EXPECT_EQ(RaceStandings::Lap_Player, 0);
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 0);
   EXPECT_FALSE(RaceClock::RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
 }

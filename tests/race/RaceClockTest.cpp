@@ -105,10 +105,10 @@ TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) 
   RaceClock& clock = *race.clock;
   clock.player_Timer = 101.5f;
   clock.enemy3_Timer = 95.25f;
-  RaceStandings::CheckpointEnemy1 = 20;
-  RaceStandings::CheckpointEnemy2 = 3;
-  RaceStandings::CheckpointEnemy4 = 12;
-  RaceStandings::CheckpointEnemy3 = 2;  // finished: its checkpoint does not matter
+  RaceStandings::checkpoints[1] = 20;
+  RaceStandings::checkpoints[2] = 3;
+  RaceStandings::checkpoints[4] = 12;
+  RaceStandings::checkpoints[3] = 2;  // finished: its checkpoint does not matter
   clock.VehicleAssignTime();
   EXPECT_EQ(clock.enemy1_Timer, 101.5f);
   EXPECT_EQ(clock.enemy2_Timer, 118.5f);
