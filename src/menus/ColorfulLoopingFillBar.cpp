@@ -1,14 +1,4 @@
 #include "menus/ColorfulLoopingFillBar.h"
 
-namespace rv::menus {
-
-void ColorfulLoopingFillBar::Start() {
-  TakeOwnParts();
-  FilledImage().SetFillAmount(0.0f);
-}
-
-void ColorfulLoopingFillBar::Update() {
-  StepFillAndWrap(speed);
-}
-
-}  // namespace rv::menus
+// All the bar does is LoopingFillBar's. This file still belongs to the pair: it puts the type into the
+// menus library, and so into the component registry, like every other component.

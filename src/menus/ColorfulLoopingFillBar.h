@@ -1,20 +1,13 @@
 #pragma once
 
-#include "menus/LoadingIndicator.h"
+#include "menus/LoopingFillBar.h"
 
 namespace rv::menus {
 
-/// A filling bar for coloured artwork: it fills at `speed` per second and starts over once full.
-class ColorfulLoopingFillBar : public LoadingIndicator {
+/// The looping fill bar under the name scenes with coloured artwork use. It adds nothing to
+/// LoopingFillBar, so the two bars cannot drift apart.
+class ColorfulLoopingFillBar : public LoopingFillBar {
   RV_COMPONENT_NAMED(ColorfulLoopingFillBar, "loadingcolorful")
-
- public:
-  /// Fill per second of game time; nothing moves until the scene sets it.
-  float speed = 0.0f;
-
- protected:
-  void Start() override;
-  void Update() override;
 };
 
 }  // namespace rv::menus
