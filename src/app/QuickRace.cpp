@@ -14,10 +14,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 #include "progress/ProgressKeys.h"
-#include "race/GuiManager.h"
-#include "race/RaceManger.h"
+#include "race/RaceClock.h"
+#include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
-#include "race/StatisticsTest.h"
+#include "race/RacerStatistics.h"
 
 namespace rv::app {
 
@@ -27,7 +27,7 @@ namespace {
 // race's objects are still there to be asked.
 void ReadRacers(Engine& engine, QuickRaceResult& result) {
   result.racers.clear();
-  auto* standings = engine.world().FindObjectOfType<race::RaceManger>();
+  auto* standings = engine.world().FindObjectOfType<race::RaceStandings>();
   auto* tracker = engine.world().FindObjectOfType<RaceTracker>();
   if (standings == nullptr) {
     return;
@@ -44,7 +44,7 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
       car = standings->VehicleEnemies[static_cast<std::size_t>(slot - 1)].Get();
     }
     if (car != nullptr) {
-      if (auto* stats = car->GetComponent<race::StatisticsTest>()) {
+      if (auto* stats = car->GetComponent<race::RacerStatistics>()) {
         r.name = stats->racerName;
       }
       if (tracker != nullptr) {
@@ -65,7 +65,7 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
         }
       }
     }
-    r.laps = race::RaceManger::LapOf(slot);
+    r.laps = race::RaceStandings::LapOf(slot);
     result.racers.push_back(std::move(r));
   }
 }
@@ -131,7 +131,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   });
   Ref<GameObject> wrongWay;
   Ref<GameObject> wrongWayImage;
-  if (auto* standings = engine.world().FindObjectOfType<race::RaceManger>()) {
+  if (auto* standings = engine.world().FindObjectOfType<race::RaceStandings>()) {
     wrongWay = standings->WrongwayIndicator;
     wrongWayImage = standings->WrongWayImage;
   }
@@ -187,7 +187,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     ReadRacers(engine, result);
   }
 
-  if (race::GuiManager* clock = race::GuiManager::Instance; clock != nullptr) {
+  if (race::RaceClock* clock = race::RaceClock::Instance; clock != nullptr) {
     result.raceTime = clock->player_Timer;
     for (QuickRaceResult::Racer& r : result.racers) {
       if (r.slot == 0) {

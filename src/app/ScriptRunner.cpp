@@ -24,7 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
-#include "race/RaceManger.h"
+#include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
 namespace rv::app {
@@ -884,8 +884,8 @@ std::string ScriptRunner::DoPrint(const Words& words) {
     for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
       racers.push_back({{"slot", slot},
                         {"tag", race::RacerSlots::kTags[static_cast<std::size_t>(slot)]},
-                        {"laps", race::RaceManger::LapOf(slot)},
-                        {"checkpoint", race::RaceManger::CheckpointOf(slot)}});
+                        {"laps", race::RaceStandings::LapOf(slot)},
+                        {"checkpoint", race::RaceStandings::CheckpointOf(slot)}});
     }
     j["race"] = std::move(racers);
   } else if (what == "car") {

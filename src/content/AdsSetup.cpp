@@ -2,7 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/InitializeOnlineServices.h"
-#include "ads/appopenHere.h"
+#include "ads/StartupAppOpenAd.h"
 #include "platform/ads/AdNetworkSimulator.h"
 
 namespace rv::content {
@@ -24,7 +24,7 @@ void AddAdsStartUp(World& world, const AdsSettings& settings) {
   orchestrator->isTestMode = settings.testMode;
   orchestrator->secondaryTestMode = settings.secondaryTestMode;
 
-  auto* appOpen = world.CreateObject("appopenHere")->AddComponent<ads::appopenHere>();
+  auto* appOpen = world.CreateObject("appopenHere")->AddComponent<ads::StartupAppOpenAd>();
   appOpen->adUnitId = settings.appOpenId;
   appOpen->isTestMode = settings.appOpenTestMode;
 

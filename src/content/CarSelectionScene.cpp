@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/Rewarded.h"
+#include "ads/GarageRewardedVideo.h"
 #include "content/CarMeshes.h"
 #include "content/CarModels.h"
 #include "content/MeshBuilder.h"
@@ -16,9 +16,9 @@
 #include "garage/CarID.h"
 #include "garage/ColorPicker.h"
 #include "garage/GenericPaintable.h"
+#include "garage/TurntableSpin.h"
 #include "garage/VehicleSelection.h"
-#include "garage/car_display_rotate.h"
-#include "menus/AudioScript.h"
+#include "menus/MusicPlayer.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Ref.h"
@@ -82,7 +82,7 @@ GameObject* BuildShowroom(World& world) {
   standMesh.SetColor(Color::White());
   standMesh.Frustum({0.0f, 0.0f, 0.0f}, 0.12f, 3.0f, 2.9f, 32);
   Show(*stand, standMesh.Build("Turntable"), Material::Create("Turntable", {0.42f, 0.44f, 0.5f, 1.0f}));
-  stand->AddComponent<garage::car_display_rotate>();
+  stand->AddComponent<garage::TurntableSpin>();
   return stand;
 }
 
@@ -176,7 +176,7 @@ void PaintButtons(World& world, GameObject* canvas) {
 
 void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   // The menus' music plays on through the garage and the level screen, each scene with its own player.
-  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
+  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.5f;
   GameObject* root = world.CreateObject("CarSelection");
   auto* garage = root->AddComponent<VehicleSelection>();
   // Entry 0 is position 3's price: positions 1 and 2 are never for sale.
@@ -274,7 +274,7 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   GameObject* rewardedObject = world.CreateObject("Rewarded");
   // Its button must be set before it wakes up, which it does once its object is active.
   rewardedObject->SetActive(false);
-  auto* rewarded = rewardedObject->AddComponent<ads::Rewarded>();
+  auto* rewarded = rewardedObject->AddComponent<ads::GarageRewardedVideo>();
   rewarded->_showAdButton = video;
   rewarded->_androidAdUnitId = ads.carVideoPlacement;
   rewardedObject->SetActive(true);

@@ -7,7 +7,7 @@
 #include "platform/ui/Text.h"
 #include "race/CompleteDetail.h"
 #include "race/CompleteStandings.h"
-#include "race/finishwe.h"
+#include "race/FinishPlaceAnnouncement.h"
 
 namespace rv::content {
 
@@ -62,7 +62,7 @@ void BuildCompleteScene(World& world) {
   CaptionedButton(world, "OnNextClick", card, *detail, "OnNextClick", "NEXT", kBottom, {215.0f, 24.0f},
                   {190.0f, 64.0f});
 
-  world.CreateObject("finishwe")->AddComponent<race::finishwe>()->Result = result;
+  world.CreateObject("finishwe")->AddComponent<race::FinishPlaceAnnouncement>()->Result = result;
 }
 
 }  // namespace rv::content

@@ -22,7 +22,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "race/finishwe.h"
+#include "race/FinishPlaceAnnouncement.h"
 
 namespace rv::content {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "content/ScreenLayout.h"
-#include "garage/LevelManager.h"
-#include "garage/PreferenceManager.h"
-#include "menus/AudioScript.h"
+#include "garage/LevelScreenLocks.h"
+#include "garage/LevelSelection.h"
+#include "menus/MusicPlayer.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/ui/Button.h"
@@ -84,7 +84,7 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
                : std::string();
   };
   // The menus' music plays on through the garage and the level screen, each scene with its own player.
-  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.5f;
+  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.5f;
   GameObject* canvas = world.CreateObject("LevelCanvas");
   canvas->SetLayer(Layers::kUI);
   // The whole layout shows on every shape of screen: a tall or wide one only adds room.
@@ -97,9 +97,9 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
   backdropImage->raycastTarget = false;
 
   GameObject* selectionObject = world.CreateObject("PreferenceManager");
-  auto* selection = selectionObject->AddComponent<garage::PreferenceManager>();
+  auto* selection = selectionObject->AddComponent<garage::LevelSelection>();
   GameObject* launcherObject = world.CreateObject("LevelManager");
-  auto* launcher = launcherObject->AddComponent<garage::LevelManager>();
+  auto* launcher = launcherObject->AddComponent<garage::LevelScreenLocks>();
 
   Caption(world, "LevelTitle", canvas, "SELECT LEVEL", kTop, {0.0f, -18.0f}, {640.0f, 72.0f}, 52);
   CaptionedButton(world, "OnBackGarage", canvas, *selection, "OnBackGarage", "BACK", kTopLeft,

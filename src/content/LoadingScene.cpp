@@ -1,12 +1,12 @@
 #include "content/LoadingScene.h"
 
-#include "ads/appopenHere.h"
+#include "ads/StartupAppOpenAd.h"
 #include "content/AdsSetup.h"
 #include "content/ScreenLayout.h"
-#include "menus/Loading.h"
-#include "menus/LoadingScript.h"
-#include "menus/loadingbar.h"
-#include "menus/outcheck.h"
+#include "menus/ArcSpinner.h"
+#include "menus/LoadingScreen.h"
+#include "menus/LoopingFillBar.h"
+#include "menus/PrivacyNoticeButtons.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
 #include "platform/ui/Button.h"
@@ -66,12 +66,12 @@ void BuildLoadingScene(World& world, const AdsSettings& ads) {
   Plate(world, "loadingbarBack", menu, kBottom, {0.0f, 110.0f}, {640.0f, 22.0f}, {1.0f, 1.0f, 1.0f, 0.15f});
   Image* bar = FilledImage(world, "loadingbar", menu, "rounded", FillMethod::Horizontal,
                            {0.96f, 0.62f, 0.16f, 1.0f}, kBottom, {0.0f, 110.0f}, {640.0f, 22.0f});
-  bar->gameObject().AddComponent<menus::loadingbar>()->speed = 0.5f;
+  bar->gameObject().AddComponent<menus::LoopingFillBar>()->speed = 0.5f;
 
   // The growing and shrinking arc beside the spinner.
   Image* arc = FilledImage(world, "Loadingarc", menu, "ring", FillMethod::Radial360,
                            {0.3f, 0.7f, 1.0f, 0.95f}, kBottomRight, {-28.0f, 28.0f}, {96.0f, 96.0f});
-  arc->gameObject().AddComponent<menus::Loading>();
+  arc->gameObject().AddComponent<menus::ArcSpinner>();
 
   // --- the privacy announcement, over everything, taking every press that misses its buttons ---
   GameObject* announcement = Child(world, "policyanouncement", canvas);
@@ -91,7 +91,7 @@ void BuildLoadingScene(World& world, const AdsSettings& ads) {
       ->bold = false;
 
   GameObject* checkObject = world.CreateObject("outcheck");
-  auto* check = checkObject->AddComponent<menus::outcheck>();
+  auto* check = checkObject->AddComponent<menus::PrivacyNoticeButtons>();
   check->policyanouncement = announcement;
   CaptionedButton(world, "policy", card, *check, "policy", "READ POLICY", kBottom, {-140.0f, 30.0f},
                   {240.0f, 64.0f}, 24);
@@ -99,11 +99,11 @@ void BuildLoadingScene(World& world, const AdsSettings& ads) {
                   {240.0f, 64.0f}, 26);
 
   // The app-open ad waits until the notice has been answered.
-  for (ads::appopenHere* appOpen : world.FindObjectsOfType<ads::appopenHere>()) {
+  for (ads::StartupAppOpenAd* appOpen : world.FindObjectsOfType<ads::StartupAppOpenAd>()) {
     appOpen->waitFor = announcement;
   }
 
-  auto* script = world.CreateObject("LoadingScript")->AddComponent<menus::LoadingScript>();
+  auto* script = world.CreateObject("LoadingScript")->AddComponent<menus::LoadingScreen>();
   script->LoadingMenu = menu;
   script->loadingPercent = percent;
   script->Spinner = spinner;

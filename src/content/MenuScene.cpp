@@ -4,16 +4,16 @@
 #include <string>
 
 #include "content/ScreenLayout.h"
-#include "menus/AudioScript.h"
 #include "menus/BlinkButton.h"
 #include "menus/DailyRewards.h"
 #include "menus/ExitConfirm.h"
 #include "menus/LoopRotateButton.h"
-#include "menus/MainManager.h"
+#include "menus/MainMenu.h"
+#include "menus/MusicPlayer.h"
 #include "menus/NotificationHandler.h"
+#include "menus/PanelSwing.h"
 #include "menus/RewardPanel.h"
 #include "menus/SettingsButtonRotator.h"
-#include "menus/SettingsPanelanim.h"
 #include "menus/ShareConfirmation.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
@@ -38,7 +38,7 @@ GameObject* Overlay(World& world, const std::string& name, GameObject* parent, f
 }
 
 // Every button of the menu ticks when pressed.
-Button* Clicking(Button* button, menus::AudioScript& audio) {
+Button* Clicking(Button* button, menus::MusicPlayer& audio) {
   button->onClick.AddListener(audio, "playMusic_button");
   return button;
 }
@@ -51,12 +51,12 @@ void Tint(Button* button, Color color) {
 
 void BuildMenuScene(World& world) {
   GameObject* audioObject = world.CreateObject("AudioScript");
-  auto* audio = audioObject->AddComponent<menus::AudioScript>();
+  auto* audio = audioObject->AddComponent<menus::MusicPlayer>();
   audio->volume = 0.5f;
   world.CreateObject("NotificationHandler")->AddComponent<menus::NotificationHandler>();
 
   GameObject* menuObject = world.CreateObject("Menu");
-  auto* menu = menuObject->AddComponent<menus::MainManager>();
+  auto* menu = menuObject->AddComponent<menus::MainMenu>();
   auto* rewards = menuObject->AddComponent<menus::DailyRewards>();
   auto* earned = world.CreateObject("RewardPanel")->AddComponent<menus::RewardPanel>();
 
@@ -243,7 +243,7 @@ void BuildMenuScene(World& world) {
   menu->notice = Notice(world, canvas, kBottom, {0.0f, 110.0f});
 
   // The settings and exit cards swing open about their upright axis.
-  auto* swing = menuObject->AddComponent<menus::SettingsPanelanim>();
+  auto* swing = menuObject->AddComponent<menus::PanelSwing>();
   swing->settingsPanel = settingCard->GetComponent<RectTransform>();
   swing->exitPanel = exitCard->GetComponent<RectTransform>();
   menu->panelAnimation = swing;

@@ -9,7 +9,7 @@
 #include "content/CarModels.h"
 #include "content/RaceDressing.h"
 #include "content/ScreenLayout.h"
-#include "menus/AudioScript.h"
+#include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
@@ -49,30 +49,30 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressKeys.h"
-#include "race/Camera_BigScreens.h"
-#include "race/Camerseta.h"
-#include "race/CheckPoints.h"
+#include "race/CheckpointMarker.h"
+#include "race/CheckpointMarkerReset.h"
+#include "race/CheckpointPassReset.h"
+#include "race/ControlModeSwitch.h"
 #include "race/DownForce.h"
 #include "race/FinalLapCue.h"
-#include "race/FinishLine.h"
-#include "race/FinishLiner.h"
+#include "race/FinishLineLapCounter.h"
+#include "race/FinishPlaceRecorder.h"
 #include "race/GamePauseManager.h"
-#include "race/GuiManager.h"
 #include "race/HighSpeedForces.h"
 #include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
 #include "race/PositionScreenUI.h"
-#include "race/RaceManger.h"
+#include "race/RaceClock.h"
+#include "race/RaceStandings.h"
 #include "race/RacerCheckPoints.h"
 #include "race/RacerSlots.h"
-#include "race/ResetCCC.h"
-#include "race/ResetChecks.h"
-#include "race/SetControls.h"
+#include "race/RacerStatistics.h"
 #include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/Speedometer.h"
-#include "race/StatisticsTest.h"
+#include "race/StartCountdown.h"
+#include "race/TvCamera.h"
 
 namespace rv::content {
 
@@ -218,7 +218,7 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   car->AddComponent<RacePosition>();
   car->AddComponent<RaceLap>()->lastLap = kCountedCrossingsToFinish;
   car->AddComponent<CarRescue>()->line = line;
-  auto* stats = car->AddComponent<race::StatisticsTest>();
+  auto* stats = car->AddComponent<race::RacerStatistics>();
   stats->racerName = racerName;
   stats->vehicleName = vehicleName;
   // Every car sounds its engine; the opponents' are quieter, as cars heard from further off.
@@ -382,10 +382,10 @@ struct RaceParts {
   std::shared_ptr<const RacingLine> line;
   std::vector<Ref<GameObject>> players;  // garage order
   std::vector<Ref<GameObject>> opponents;
-  race::RaceManger* standings = nullptr;
-  race::GuiManager* clock = nullptr;
+  race::RaceStandings* standings = nullptr;
+  race::RaceClock* clock = nullptr;
   GameObject* controls = nullptr;
-  race::Camerseta* countdown = nullptr;
+  race::StartCountdown* countdown = nullptr;
 };
 
 // The racing car among the garage cars; none for a position the garage does not have (a setup made
@@ -471,13 +471,13 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
 void StandingsAndClock(World& world, const RaceSetup& setup, RaceParts& parts) {
   const TrackLayout& track = *setup.track;
   GameObject* standingsObject = world.CreateObject("RaceManger");
-  parts.standings = standingsObject->AddComponent<race::RaceManger>();
+  parts.standings = standingsObject->AddComponent<race::RaceStandings>();
   parts.standings->VehiclePlayers = parts.players;
   parts.standings->VehicleEnemies = parts.opponents;
   parts.standings->garagePosition = setup.garagePosition;
 
   GameObject* clockObject = world.CreateObject("GuiManager");
-  parts.clock = clockObject->AddComponent<race::GuiManager>();
+  parts.clock = clockObject->AddComponent<race::RaceClock>();
   parts.clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
   parts.clock->RacerNames[0] = std::string(kPlayerRacerName);
   for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
@@ -602,7 +602,7 @@ void ControlSwitch(World& world, RaceParts& parts) {
   // After the race clock: its start releases the time the clock's start froze. Each switch button
   // is named after the mode it offers next.
   GameObject* controlSwitch = world.CreateObject("SetControls");
-  auto* setControls = controlSwitch->AddComponent<race::SetControls>();
+  auto* setControls = controlSwitch->AddComponent<race::ControlModeSwitch>();
   // Above the steering controls of every mode, clear of the pedals on a narrow portrait screen.
   const glm::vec2 switchAt{28.0f, 290.0f};
   const glm::vec2 switchSize{170.0f, 46.0f};
@@ -644,13 +644,14 @@ void TrackGates(World& world, const RaceSetup& setup, RaceParts& parts) {
     auto* sound = o->AddComponent<AudioSource>();
     sound->clip = chime;
     sound->playOnAwake = false;
-    o->AddComponent<race::CheckPoints>()->aud = sound;
+    o->AddComponent<race::CheckpointMarker>()->aud = sound;
     markers.emplace_back(o);
   }
-  TriggerOnTrack(world, track, "ResetCCC", track.markerReset)->AddComponent<race::ResetCCC>()->CheckPoints =
-      markers;
-  auto* resetChecks =
-      TriggerOnTrack(world, track, "ResetChecks", track.checkpointReset)->AddComponent<race::ResetChecks>();
+  TriggerOnTrack(world, track, "ResetCCC", track.markerReset)
+      ->AddComponent<race::CheckpointMarkerReset>()
+      ->CheckPoints = markers;
+  auto* resetChecks = TriggerOnTrack(world, track, "ResetChecks", track.checkpointReset)
+                          ->AddComponent<race::CheckpointPassReset>();
   for (const Ref<GameObject>& cp : parts.tracker->checkpoints) {
     resetChecks->RacerCheckPoints.emplace_back(cp->GetComponent<race::RacerCheckPoints>());
   }
@@ -658,12 +659,12 @@ void TrackGates(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* finish = TriggerAt(world, "FinishLiner", track.finishLine, track.finishForward,
                                  WidthAt(track, track.finishLine));
   finish->AddComponent<RaceGate>()->kind = RaceGate::Kind::Finish;
-  auto* finishLiner = finish->AddComponent<race::FinishLiner>();
+  auto* finishLiner = finish->AddComponent<race::FinishLineLapCounter>();
   finishLiner->controlsCanvas = parts.controls;
   finishLiner->level = setup.level;
   parts.tracker->finishLine = finish;
   GameObject* finishWatch = world.CreateObject("FinishLine");
-  auto* finishWatcher = finishWatch->AddComponent<race::FinishLine>();
+  auto* finishWatcher = finishWatch->AddComponent<race::FinishPlaceRecorder>();
   finishWatcher->Cars = parts.standings->VehiclePlayers;
   finishWatcher->garagePosition = setup.garagePosition;
 }
@@ -681,7 +682,7 @@ void MapPointers(World& world, RaceParts& parts) {
 }
 
 // The start light just over the count: three dark lamps, each lit by its own object over it.
-void StartLights(World& world, race::Camerseta& countdown) {
+void StartLights(World& world, race::StartCountdown& countdown) {
   // It hangs from the count's label, so it goes when the count's last word does; close to it, so that a
   // short wide screen keeps it clear of the clock.
   GameObject* lights =
@@ -716,7 +717,7 @@ void StartLights(World& world, race::Camerseta& countdown) {
 void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
   const TrackLayout& track = *setup.track;
   GameObject* countdownObject = world.CreateObject("Camerseta");
-  parts.countdown = countdownObject->AddComponent<race::Camerseta>();
+  parts.countdown = countdownObject->AddComponent<race::StartCountdown>();
   for (std::size_t i = 0; i < 3; ++i) {
     GameObject* camera = world.CreateObject(Indexed("Cameras", i));
     glm::vec3 at = track.finishLine + glm::vec3(12.0f - 12.0f * static_cast<float>(i), 6.0f, 10.0f);
@@ -803,7 +804,7 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* tv = world.CreateObject("TVCamera");
   tv->SetTag("MainCamera");
   tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
-  tv->AddComponent<race::Camera_BigScreens>()->player = RacingCar(parts, setup);
+  tv->AddComponent<race::TvCamera>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
   for (const Ref<GameObject>& intro : parts.countdown->Cameras) {
@@ -905,7 +906,7 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   SceneryAndCameraMounts(world, *setup.track);
   PauseCard(world, parts);
   // The race's tune, under the engines; the pause menu stops and starts it through the player.
-  world.CreateObject("AudioScript")->AddComponent<menus::AudioScript>()->volume = 0.35f;
+  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.35f;
   // How it looks: the meshes of the road, the cars and the scenery, the sky and the sun.
   DressRaceScene(world, *setup.track);
   // Knocks and slides: pools of small meshes, switched off until used.

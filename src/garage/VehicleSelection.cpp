@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "ads/AdsManager.h"
-#include "ads/Rewarded.h"
+#include "ads/GarageRewardedVideo.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -310,7 +310,7 @@ void VehicleSelection::WatchAdToUnlockCar(const std::string& carId) {
 }
 
 void VehicleSelection::BuyCarsUnlock() {
-  if (ads::Rewarded* rewarded = ads::Rewarded::instance) {
+  if (ads::GarageRewardedVideo* rewarded = ads::GarageRewardedVideo::instance) {
     rewarded->ShowAd();
   }
 }

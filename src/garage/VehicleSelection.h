@@ -74,7 +74,8 @@ class VehicleSelection : public Component, public ads::CarOnDisplay {
   void BuyCar(int carIndex);
   /// Asks for a rewarded ad; the car-unlocked notification then unlocks carId.
   void WatchAdToUnlockCar(const std::string& carId);
-  /// Shows the garage's rewarded car video (Rewarded), whose completion credits the car on display.
+  /// Shows the garage's rewarded car video (GarageRewardedVideo), whose completion credits the car on
+  /// display.
   void BuyCarsUnlock();
   /// Proceed: the car on display races; "Level" loads 4 seconds later.
   void OnLevelClick();

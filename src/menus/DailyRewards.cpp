@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "menus/MainManager.h"
+#include "menus/MainMenu.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "progress/ProgressKeys.h"
@@ -210,7 +210,7 @@ void DailyRewards::ClaimButton() {
     throw std::runtime_error("DailyRewards' rewardPanel has no Rewardpan");
   }
   GameObject& button = Required(claimButton, "claimButton");
-  MainManager* menu = GetComponent<MainManager>();
+  MainMenu* menu = GetComponent<MainMenu>();
   if (menu == nullptr || menu->CoinText.Get() == nullptr) {
     throw std::runtime_error("DailyRewards has no MainManager with a CoinText beside it");
   }

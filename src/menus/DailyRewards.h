@@ -17,7 +17,7 @@ namespace rv::menus {
 /// The seven-day reward calendar of the main menu. A reward falls due a full day after the last claim
 /// and stays due until claimed; day d pays 100 × d coins, and the cycle starts over after day 7. A
 /// "BonusDay" outside the cycle (a damaged store) counts as day 1; the balance stops at the int range.
-/// Sits on the same object as the MainManager, whose coin label a claim refreshes.
+/// Sits on the same object as the MainMenu, whose coin label a claim refreshes.
 class DailyRewards : public Component {
   RV_COMPONENT(DailyRewards)
 

@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "progress/ProgressKeys.h"
-#include "race/GuiManager.h"
+#include "race/RaceClock.h"
 
 namespace rv::race {
 
@@ -52,11 +52,11 @@ void CompleteDetail::Update() {
     throw std::runtime_error("CompleteDetail has no time label");
   }
   // The race scene is gone by now; the clock leaves a copy of itself registered for this screen.
-  const GuiManager* clock = GuiManager::Instance;
+  const RaceClock* clock = RaceClock::Instance;
   if (clock == nullptr) {
     throw std::runtime_error("CompleteDetail has no race clock to read the race time from");
   }
-  label->text = GuiManager::setTimeFormatforDisplay(clock->RacerTime[0]);
+  label->text = RaceClock::setTimeFormatforDisplay(clock->RacerTime[0]);
 }
 
 void CompleteDetail::UnlockLevels() {

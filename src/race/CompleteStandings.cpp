@@ -4,8 +4,8 @@
 
 #include "platform/core/Log.h"
 #include "progress/ProgressKeys.h"
-#include "race/GuiManager.h"
-#include "race/RaceManger.h"
+#include "race/RaceClock.h"
+#include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
@@ -17,14 +17,14 @@ constexpr int kFinishedLaps = 3;
 
 }  // namespace
 
-std::array<CompleteStandings::Row, 6> CompleteStandings::Order(GuiManager& clock, int playerPlace) {
+std::array<CompleteStandings::Row, 6> CompleteStandings::Order(RaceClock& clock, int playerPlace) {
   std::vector<Row> others;
   for (int slot = 1; slot < RacerSlots::kCount; ++slot) {
     Row row;
     row.slot = slot;
     row.name = clock.RacerNames[static_cast<std::size_t>(slot)];
     row.time = clock.EnemyTimer(slot);
-    row.estimated = RaceManger::LapOf(slot) < kFinishedLaps;
+    row.estimated = RaceStandings::LapOf(slot) < kFinishedLaps;
     others.push_back(std::move(row));
   }
   std::stable_sort(others.begin(), others.end(), [](const Row& a, const Row& b) {
@@ -46,7 +46,7 @@ std::array<CompleteStandings::Row, 6> CompleteStandings::Order(GuiManager& clock
 
 std::string CompleteStandings::RowText(int place, const Row& row) {
   return std::to_string(place) + "  " + (row.name.empty() ? "Racer " + std::to_string(row.slot) : row.name) +
-         "  " + GuiManager::setTimeFormatforDisplay(row.time) + (row.estimated ? " (est.)" : "");
+         "  " + RaceClock::setTimeFormatforDisplay(row.time) + (row.estimated ? " (est.)" : "");
 }
 
 void CompleteStandings::Start() {
@@ -59,7 +59,7 @@ void CompleteStandings::Start() {
   if (Image* c = card.Get()) {
     c->color = won ? winCard : lossCard;
   }
-  GuiManager* clock = GuiManager::Instance;
+  RaceClock* clock = RaceClock::Instance;
   if (clock == nullptr) {
     Log::Warning("CompleteStandings: no race clock to read the standings from");
     return;

@@ -12,7 +12,7 @@
 
 namespace rv::race {
 
-class GuiManager;
+class RaceClock;
 
 /// The completion screen's standings and its look: six rows (place, name, finish time, an estimated
 /// time marked "(est.)"), the player's row highlighted, and a title and card colour that tell a win
@@ -30,7 +30,7 @@ class CompleteStandings : public Component {
   };
   /// The rows in finishing order: the five opponents by time (finished before estimated, then by
   /// slot), with the player put at `playerPlace` (0 first), the place the race itself gave.
-  static std::array<Row, 6> Order(GuiManager& clock, int playerPlace);
+  static std::array<Row, 6> Order(RaceClock& clock, int playerPlace);
   /// "3  Blue Comet  01:02:03", with " (est.)" after an estimated time.
   static std::string RowText(int place, const Row& row);
 

@@ -3,7 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "race/RaceManger.h"
+#include "race/RaceStandings.h"
 
 namespace rv::race {
 
@@ -15,7 +15,7 @@ void FinalLapCue::Start() {
 
 void FinalLapCue::Update() {
   GameObject* b = banner.Get();
-  if (!shown_ && RaceManger::Lap_Player == finalLap) {
+  if (!shown_ && RaceStandings::laps[RacerSlots::kPlayer] == finalLap) {
     shown_ = true;
     shownAt_ = Time::GameTime();
     if (b != nullptr) {

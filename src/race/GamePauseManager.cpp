@@ -1,10 +1,9 @@
 #include "race/GamePauseManager.h"
 
-#include "ads/AdsManager.h"
-#include "menus/AudioScript.h"
-
 #include <stdexcept>
 
+#include "ads/AdsManager.h"
+#include "menus/MusicPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -54,7 +53,7 @@ void GamePauseManager::Update() {
 void GamePauseManager::OnPauseGame() {
   Time::SetTimeScale(0.0f);
   pausebool = true;
-  if (menus::AudioScript* music = menus::AudioScript::instanceOfAudioScript) {
+  if (menus::MusicPlayer* music = menus::MusicPlayer::instanceOfAudioScript) {
     music->StopMusic_background();
   }
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
@@ -68,7 +67,7 @@ void GamePauseManager::OnPauseGame() {
 void GamePauseManager::OnResumeGame() {
   Time::SetTimeScale(1.0f);
   pausebool = false;
-  if (menus::AudioScript* music = menus::AudioScript::instanceOfAudioScript) {
+  if (menus::MusicPlayer* music = menus::MusicPlayer::instanceOfAudioScript) {
     music->playMusic_background();
   }
   HideLargeBanner();

@@ -10,10 +10,10 @@
 #include "platform/core/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "race/DecimalName.h"
-#include "race/FinishLiner.h"
-#include "race/RaceManger.h"
+#include "race/FinishLineLapCounter.h"
+#include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
-#include "race/StatisticsTest.h"
+#include "race/RacerStatistics.h"
 
 namespace rv::race {
 
@@ -46,7 +46,7 @@ void RacerCheckPoints::OnTriggerEnter(Collider& other) {
   if (slot == RacerSlots::kPlayer) {
     const int previous = count;
     count = previous + 1;
-    StatisticsTest* stats = car.GetComponentInParent<StatisticsTest>();
+    RacerStatistics* stats = car.GetComponentInParent<RacerStatistics>();
     if (stats == nullptr) {
       throw std::runtime_error("player car '" + car.Name() + "' has no StatisticsTest");
     }
@@ -56,15 +56,15 @@ void RacerCheckPoints::OnTriggerEnter(Collider& other) {
     const Rigidbody* body = car.GetComponentInParent<Rigidbody>();
     const float along = body != nullptr ? glm::dot(body->Velocity(), transform().Forward()) : 0.0f;
     stats->PlayerOnWrongWay = std::abs(along) > kSpeedToTellDirection ? along < 0.0f : previous % 2 != 0;
-    RaceManger::CheckpointPlayer = Number();
+    RaceStandings::checkpoints[RacerSlots::kPlayer] = Number();
     if (Crossed) {
-      FinishLiner::RaceNow = true;
+      FinishLineLapCounter::RaceNow = true;
     }
     return;
   }
-  RaceManger::CheckpointOf(slot) = Number();
+  RaceStandings::CheckpointOf(slot) = Number();
   if (Crossed) {
-    FinishLiner::OpponentArmed[static_cast<std::size_t>(slot)] = true;
+    FinishLineLapCounter::OpponentArmed[static_cast<std::size_t>(slot)] = true;
   }
 }
 

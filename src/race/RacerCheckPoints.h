@@ -20,7 +20,7 @@ class RacerCheckPoints : public Component {
  public:
   /// Passing this checkpoint arms the finish line for that car's next lap count.
   bool Crossed = false;
-  /// Entries of the player's car since the last zeroing (start-up or a ResetChecks).
+  /// Entries of the player's car since the last zeroing (start-up or a CheckpointPassReset).
   int count = 0;
 
  protected:

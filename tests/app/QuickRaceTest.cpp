@@ -12,7 +12,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
-#include "race/RaceManger.h"
+#include "race/RaceStandings.h"
 
 namespace rv::app {
 namespace {
@@ -86,7 +86,7 @@ TEST(QuickRaceTest, ACarTurnedRoundMidLapIsToldItDrivesTheWrongWayWithinASecond)
     };
     // Well into the first lap, with the countdown long over.
     frames(60 * 25);
-    auto* standings = engine.world().FindObjectOfType<race::RaceManger>();
+    auto* standings = engine.world().FindObjectOfType<race::RaceStandings>();
     ASSERT_NE(standings, nullptr);
     GameObject* warning = standings->WrongwayIndicator.Get();
     ASSERT_NE(warning, nullptr);

@@ -11,11 +11,11 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
-#include "race/Camera_BigScreens.h"
-#include "race/FinishLine.h"
+#include "race/FinishPlaceRecorder.h"
 #include "race/MiniMap.h"
-#include "race/RaceManger.h"
+#include "race/RaceStandings.h"
 #include "race/SmoothFollow.h"
+#include "race/TvCamera.h"
 
 namespace rv::content {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(RaceSceneTest, AnyTrackLayoutBuildsTheSameRace) {
   small.markers = {{-20, 0, 30}};
   progress::kSelectedPlayerCar.Set(1);
   Load(small);
-  auto* standings = engine_.world().FindObjectOfType<race::RaceManger>();
+  auto* standings = engine_.world().FindObjectOfType<race::RaceStandings>();
   ASSERT_NE(standings, nullptr);
   ASSERT_EQ(standings->RaceCheckpoints.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -124,10 +124,10 @@ class RaceSetupTest : public RaceSceneTest {
   }
   Followers Followed() {
     World& w = engine_.world();
-    const auto* standings = w.FindObjectOfType<race::RaceManger>(true);
-    const auto* finish = w.FindObjectOfType<race::FinishLine>(true);
+    const auto* standings = w.FindObjectOfType<race::RaceStandings>(true);
+    const auto* finish = w.FindObjectOfType<race::FinishPlaceRecorder>(true);
     const auto* chase = w.FindObjectOfType<race::SmoothFollow>(true);
-    const auto* tv = w.FindObjectOfType<race::Camera_BigScreens>(true);
+    const auto* tv = w.FindObjectOfType<race::TvCamera>(true);
     const auto* map = w.FindObjectOfType<race::MiniMap>(true);
     if (standings == nullptr || finish == nullptr || chase == nullptr || tv == nullptr || map == nullptr) {
       ADD_FAILURE() << "a race part is missing";

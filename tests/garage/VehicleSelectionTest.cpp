@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
-#include "ads/Rewarded.h"
+#include "ads/GarageRewardedVideo.h"
 #include "ads/RunningOrchestrator.h"
 #include "garage/VehicleSelection.h"
 #include "platform/ads/AdNetworkSimulator.h"
@@ -408,7 +408,7 @@ TEST_F(VehicleSelectionTest, BuyCarsUnlockShowsTheCarVideoThatCreditsTheCarOnDis
   ads::test::RunningOrchestrator(engine, [this] { Frames(1); });
   GameObject* object = engine.world().CreateObject("Rewarded");
   object->SetActive(false);
-  object->AddComponent<ads::Rewarded>()->_androidAdUnitId = "CarVideo_Test";
+  object->AddComponent<ads::GarageRewardedVideo>()->_androidAdUnitId = "CarVideo_Test";
   object->SetActive(true);
   Frames(2 * 64);  // its first load 1.5 s after the start, and the answer
   ArriveAt(4);

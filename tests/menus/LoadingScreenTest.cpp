@@ -6,15 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "menus/Loading.h"
-#include "menus/LoadingScript.h"
-#include "menus/SimpleLoading.h"
-#include "menus/loadingbar.h"
-#include "menus/loadingcolorful.h"
-#include "menus/loadingtext.h"
-#include "menus/outcheck.h"
-#include "menus/rotatetotate.h"
-#include "menus/simplerotate.h"
+#include "menus/ArcSpinner.h"
+#include "menus/ClockwiseSpinner.h"
+#include "menus/ColorfulLoopingFillBar.h"
+#include "menus/CounterClockwiseSpinner.h"
+#include "menus/LoadingScreen.h"
+#include "menus/LoopingFillBar.h"
+#include "menus/PercentageFillBar.h"
+#include "menus/PrivacyNoticeButtons.h"
+#include "menus/SteppingSpinner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -38,8 +38,8 @@ float Signed(float degrees) {
 
 /// What one build of the first scene holds; good until the next scene load.
 struct LoadingObjects {
-  LoadingScript* script = nullptr;
-  outcheck* check = nullptr;
+  LoadingScreen* script = nullptr;
+  PrivacyNoticeButtons* check = nullptr;
   GameObject* menu = nullptr;
   GameObject* spinner = nullptr;
   GameObject* announcement = nullptr;
@@ -80,12 +80,12 @@ class LoadingScreenTest : public ::testing::Test {
     s.announcement = w.CreateObject("PrivacyAnnouncement");
     s.accept = w.CreateObject("Accept", &s.announcement->transform())->AddComponent<Button>();
     s.policy = w.CreateObject("Policy", &s.announcement->transform())->AddComponent<Button>();
-    s.script = w.CreateObject("LoadingScript")->AddComponent<LoadingScript>();
+    s.script = w.CreateObject("LoadingScript")->AddComponent<LoadingScreen>();
     s.script->LoadingMenu = s.menu;
     s.script->loadingPercent = s.percent;
     s.script->Spinner = s.spinner;
     s.script->anouncement = s.announcement;
-    s.check = s.announcement->AddComponent<outcheck>();
+    s.check = s.announcement->AddComponent<PrivacyNoticeButtons>();
     s.check->policyanouncement = s.announcement;
     s.accept->onClick.AddListener(*s.check, "accept");
     s.policy->onClick.AddListener(*s.check, "policy");
@@ -170,7 +170,7 @@ TEST_F(LoadingScreenTest, ALongLastFrameShowsMoreThanAHundredAndLoadingEndsOnce)
 TEST_F(LoadingScreenTest, MissingPicturesDoNotHoldTheLoadingBack) {
   RegisterMenu();
   engine.scenes().Register("Bare",
-                           [](World& w) { w.CreateObject("LoadingScript")->AddComponent<LoadingScript>(); });
+                           [](World& w) { w.CreateObject("LoadingScript")->AddComponent<LoadingScreen>(); });
   int errors = 0;
   const int sink =
       Log::AddSink([&](const LogLine& line) { errors += line.level == LogLevel::Error ? 1 : 0; });
@@ -221,7 +221,7 @@ class IndicatorTest : public ::testing::Test {
 };
 
 TEST_F(IndicatorTest, TheyTakeTheirOwnRectangleAndImage) {
-  auto* bar = Make<loadingbar>(0.7f);
+  auto* bar = Make<LoopingFillBar>(0.7f);
   Frames(1);
   EXPECT_EQ(bar->imageComp.Get(), image);
   EXPECT_EQ(bar->rectComponent.Get(), bar->GetComponent<RectTransform>());
@@ -229,9 +229,9 @@ TEST_F(IndicatorTest, TheyTakeTheirOwnRectangleAndImage) {
 }
 
 TEST_F(IndicatorTest, SpinnersTurnTheirWayAtTheirSpeed) {
-  auto* ccw = Make<rotatetotate>();
-  auto* cw = Make<SimpleLoading>();
-  auto* steps = Make<simplerotate>();
+  auto* ccw = Make<CounterClockwiseSpinner>();
+  auto* cw = Make<ClockwiseSpinner>();
+  auto* steps = Make<SteppingSpinner>();
   steps->rotateSpeed = 2.0f;
   Frames(16);  // 0.25 s: the first frame both starts and moves them
   EXPECT_NEAR(Signed(Z(ccw)), 50.0f, 1e-2f);
@@ -244,8 +244,8 @@ TEST_F(IndicatorTest, SpinnersTurnTheirWayAtTheirSpeed) {
 }
 
 TEST_F(IndicatorTest, BarsFillAtTheirSpeedAndStartOverOnceFull) {
-  auto* bar = Make<loadingbar>();
-  auto* colourful = Make<loadingcolorful>();
+  auto* bar = Make<LoopingFillBar>();
+  auto* colourful = Make<ColorfulLoopingFillBar>();
   Image* colourfulImage = image;
   bar->speed = 0.5f;
   colourful->speed = 4.0f;
@@ -262,7 +262,7 @@ TEST_F(IndicatorTest, BarsFillAtTheirSpeedAndStartOverOnceFull) {
 }
 
 TEST_F(IndicatorTest, TheArcGrowsAndShrinksByFixedStepsWhileSpinning) {
-  auto* arc = Make<Loading>(0.0f);
+  auto* arc = Make<ArcSpinner>(0.0f);
   Frames(1);
   float lowest = 1.0f;
   float highest = 0.0f;
@@ -301,7 +301,7 @@ TEST_F(IndicatorTest, LoadingTextNamesTheThirds) {
       {0.68f, "Please wait...", "68%"},
       {0.99f, "Please wait...", "99%"},
   };
-  auto* t = Make<loadingtext>();
+  auto* t = Make<PercentageFillBar>();
   t->speed = 0.0f;
   t->text = engine.world().CreateObject("Percent")->AddComponent<Text>();
   t->textNormal = engine.world().CreateObject("Status")->AddComponent<Text>();
@@ -325,7 +325,7 @@ TEST_F(IndicatorTest, LoadingTextNamesTheThirds) {
 
 TEST_F(IndicatorTest, AnIndicatorWithoutItsImageIsLoggedAndRetried) {
   GameObject* o = engine.world().CreateObject("Bar");
-  auto* bar = o->AddComponent<loadingbar>();
+  auto* bar = o->AddComponent<LoopingFillBar>();
   bar->speed = 1.0f;
   int errors = 0;
   const int sink =
@@ -344,8 +344,8 @@ TEST_F(LoadingScreenTest, WhileTheAnnouncementStopsTimeTheIndicatorsFreezeAndThe
   o->AddComponent<RectTransform>();
   Image* arcImage = o->AddComponent<Image>();
   arcImage->SetFillAmount(0.1f);
-  o->AddComponent<Loading>();
-  auto* spinner = engine.world().CreateObject("Spin")->AddComponent<rotatetotate>();
+  o->AddComponent<ArcSpinner>();
+  auto* spinner = engine.world().CreateObject("Spin")->AddComponent<CounterClockwiseSpinner>();
   Frames(64);
   EXPECT_EQ(arcImage->FillAmount(), 0.1f);
   EXPECT_NEAR(Signed(spinner->gameObject().transform().EulerAngles().z), 0.0f, 1e-4f);

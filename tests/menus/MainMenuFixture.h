@@ -10,7 +10,7 @@
 #include "ads/AdsManager.h"
 #include "menus/DailyRewards.h"
 #include "menus/ExitConfirm.h"
-#include "menus/MainManager.h"
+#include "menus/MainMenu.h"
 #include "menus/RewardPanel.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
@@ -26,7 +26,7 @@ namespace rv::menus::test {
 
 /// What the last "Menu" scene built holds; pointers are good until the next scene load.
 struct MenuObjects {
-  MainManager* menu = nullptr;
+  MainMenu* menu = nullptr;
   DailyRewards* rewards = nullptr;
   GameObject* loading = nullptr;
   GameObject* exitPanel = nullptr;
@@ -152,7 +152,7 @@ class MenuTest : public ::testing::Test {
     menu.rewardPanel->DailyRewards = menu.calendar;
 
     GameObject* manager = Make(world, "MainManager");
-    menu.menu = manager->AddComponent<MainManager>();
+    menu.menu = manager->AddComponent<MainMenu>();
     menu.menu->Loading = menu.loading;
     menu.menu->ExitPanel = menu.exitPanel;
     menu.menu->SettingPanel = menu.settingPanel;

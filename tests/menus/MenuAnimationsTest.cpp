@@ -5,8 +5,8 @@
 
 #include "menus/BlinkButton.h"
 #include "menus/LoopRotateButton.h"
+#include "menus/PanelSwing.h"
 #include "menus/SettingsButtonRotator.h"
-#include "menus/SettingsPanelanim.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -41,10 +41,10 @@ class MenuAnimationsTest : public ::testing::Test {
     return o->AddComponent<RectTransform>();
   }
   /// Panels made, the component started (its Start runs in the first frame).
-  SettingsPanelanim* MakePanels() {
+  PanelSwing* MakePanels() {
     settings = Panel("SettingsPanel");
     exit = Panel("ExitPanel");
-    auto* anim = engine.world().CreateObject("Animator")->AddComponent<SettingsPanelanim>();
+    auto* anim = engine.world().CreateObject("Animator")->AddComponent<PanelSwing>();
     anim->settingsPanel = settings;
     anim->exitPanel = exit;
     Frames(1);
@@ -69,7 +69,7 @@ class MenuAnimationsTest : public ::testing::Test {
 };
 
 TEST_F(MenuAnimationsTest, PanelsStartEdgeOnWhateverTheirScenePose) {
-  SettingsPanelanim* anim = MakePanels();
+  PanelSwing* anim = MakePanels();
   EXPECT_NEAR(Yaw(settings), 90.0f, 1e-3f);
   EXPECT_NEAR(Yaw(exit), 90.0f, 1e-3f);
   EXPECT_FALSE(anim->IsSettingsOpen());
@@ -77,7 +77,7 @@ TEST_F(MenuAnimationsTest, PanelsStartEdgeOnWhateverTheirScenePose) {
 }
 
 TEST_F(MenuAnimationsTest, ToggleOpensWithAnOvershootThenClosesWithAPullBack) {
-  SettingsPanelanim* anim = MakePanels();
+  PanelSwing* anim = MakePanels();
   anim->ToggleSettingsPanel();
   EXPECT_TRUE(anim->IsSettingsOpen());
   auto [openLow, openHigh] = Sweep(settings, 0.5);
@@ -95,7 +95,7 @@ TEST_F(MenuAnimationsTest, ToggleOpensWithAnOvershootThenClosesWithAPullBack) {
 }
 
 TEST_F(MenuAnimationsTest, OpeningAlwaysStartsFromTheClosedPose) {
-  SettingsPanelanim* anim = MakePanels();
+  PanelSwing* anim = MakePanels();
   anim->OpenExitPanel();
   Seconds(0.5);
   ASSERT_NEAR(Yaw(exit), 0.0f, 1e-3f);
@@ -111,7 +111,7 @@ TEST_F(MenuAnimationsTest, OpeningAlwaysStartsFromTheClosedPose) {
 }
 
 TEST_F(MenuAnimationsTest, ClosingAPanelNeverOpenedKeepsItShut) {
-  SettingsPanelanim* anim = MakePanels();
+  PanelSwing* anim = MakePanels();
   anim->CloseSettingsPanel();
   auto [low, high] = Sweep(settings, 0.5);
   EXPECT_NEAR(low, 90.0f, 1e-3f);
@@ -120,7 +120,7 @@ TEST_F(MenuAnimationsTest, ClosingAPanelNeverOpenedKeepsItShut) {
 }
 
 TEST_F(MenuAnimationsTest, AMissingPanelIsLoggedAndChangesNothing) {
-  auto* anim = engine.world().CreateObject("Animator")->AddComponent<SettingsPanelanim>();
+  auto* anim = engine.world().CreateObject("Animator")->AddComponent<PanelSwing>();
   int errors = 0;
   const int sink =
       Log::AddSink([&](const LogLine& line) { errors += line.level == LogLevel::Error ? 1 : 0; });
@@ -205,7 +205,7 @@ TEST_F(MenuAnimationsTest, EveryClickAddsAHalfTurnEvenDuringATurn) {
 }
 
 TEST_F(MenuAnimationsTest, PanelsWaitWhileGameTimeStandsStill) {
-  SettingsPanelanim* anim = MakePanels();
+  PanelSwing* anim = MakePanels();
   Time::SetTimeScale(0.0f);
   anim->OpenSettingsPanel();
   Seconds(1.0);

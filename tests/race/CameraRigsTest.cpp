@@ -1,4 +1,4 @@
-// The race's chase camera (SmoothFollow) and the roaming camera (Camera_BigScreens).
+// The race's chase camera (SmoothFollow) and the roaming camera (TvCamera).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,8 +15,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "progress/ProgressKeys.h"
-#include "race/Camera_BigScreens.h"
 #include "race/SmoothFollow.h"
+#include "race/TvCamera.h"
 
 namespace rv::race::test {
 namespace {
@@ -199,7 +199,7 @@ class BigScreensTest : public CameraRigTest {
   /// A camera point at `position` looking along +x, under a stand of its own (or at the scene's root).
   GameObject* Point(const glm::vec3& position, bool onStand = true) {
     GameObject* stand = onStand ? Make("Stand" + std::to_string(points.size())) : nullptr;
-    GameObject* point = Make(Camera_BigScreens::kCameraPointName, stand);
+    GameObject* point = Make(TvCamera::kCameraPointName, stand);
     point->transform().SetPosition(position);
     point->transform().SetEulerAngles({10.0f, 90.0f, 0.0f});
     points.push_back(point);
@@ -209,7 +209,7 @@ class BigScreensTest : public CameraRigTest {
     player = Make("PlayerCar");
     player->transform().SetPosition(position);
     if (withMount) {
-      mount = Make(Camera_BigScreens::kPlayerMountName, player);
+      mount = Make(TvCamera::kPlayerMountName, player);
       mount->transform().SetLocalPosition({0.0f, 2.0f, -5.0f});
       mount->transform().SetLocalEulerAngles({5.0f, 0.0f, 0.0f});
     }
@@ -218,7 +218,7 @@ class BigScreensTest : public CameraRigTest {
   /// The roaming camera under `rig`; started by the next frame.
   void Camera(int interval = 15) {
     camera = Make("BigScreenCamera", rig);
-    screens = camera->AddComponent<Camera_BigScreens>();
+    screens = camera->AddComponent<TvCamera>();
     screens->player = player;
     screens->interval = interval;
   }
@@ -262,7 +262,7 @@ class BigScreensTest : public CameraRigTest {
   GameObject* player = nullptr;
   GameObject* mount = nullptr;
   GameObject* camera = nullptr;
-  Camera_BigScreens* screens = nullptr;
+  TvCamera* screens = nullptr;
   std::vector<GameObject*> points;
 };
 

@@ -16,7 +16,7 @@ class CheckpointTest : public RaceTest {
     LoadRace();
     Frames(1);
   }
-  StatisticsTest* PlayerStats() { return Player()->GetComponent<StatisticsTest>(); }
+  RacerStatistics* PlayerStats() { return Player()->GetComponent<RacerStatistics>(); }
   RacerCheckPoints* Numbered(const std::string& name) {
     return Checkpoint(name)->GetComponent<RacerCheckPoints>();
   }
@@ -41,7 +41,7 @@ TEST_F(CheckpointTest, EveryEntryOfThePlayerFlipsTheWrongWayFlagAndTheImageFollo
     EXPECT_EQ(Numbered("4")->count, step.count);
     EXPECT_EQ(PlayerStats()->PlayerOnWrongWay, step.wrongWay) << "count " << step.count;
     EXPECT_EQ(race.wrongWayImage->ActiveSelf(), step.wrongWay);
-    EXPECT_EQ(RaceManger::CheckpointPlayer, 4);
+    EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 4);
   }
 }
 
@@ -93,23 +93,23 @@ TEST_F(CheckpointTest, AMovingPlayerIsJudgedByTheWayItGoesThroughTheGate) {
 }
 
 TEST_F(CheckpointTest, OpponentsRecordTheirCheckpointAndChangeNothingElse) {
-  FinishLiner::RaceNow = false;
+  FinishLineLapCounter::RaceNow = false;
   for (int n = 1; n <= 5; ++n) {
     Enter(Checkpoint(std::to_string(n % 4 + 1)), race.opponents[static_cast<std::size_t>(n - 1)]);
   }
   Enter(Checkpoint("4"), race.opponents[0]);  // the arming checkpoint arms only for the player
   std::vector<int> recorded;
   for (int slot = 1; slot <= 5; ++slot) {
-    recorded.push_back(RaceManger::CheckpointOf(slot));
+    recorded.push_back(RaceStandings::CheckpointOf(slot));
   }
   EXPECT_THAT(recorded, ElementsAre(4, 3, 4, 1, 2));
-  EXPECT_EQ(RaceManger::CheckpointPlayer, 0);
-  EXPECT_FALSE(FinishLiner::RaceNow);
+  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 0);
+  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
   for (GameObject* c : race.checkpoints) {
     EXPECT_EQ(c->GetComponent<RacerCheckPoints>()->count, 0) << c->Name();
   }
   for (GameObject* car : race.opponents) {
-    EXPECT_FALSE(car->GetComponent<StatisticsTest>()->PlayerOnWrongWay);
+    EXPECT_FALSE(car->GetComponent<RacerStatistics>()->PlayerOnWrongWay);
   }
 }
 
@@ -119,30 +119,30 @@ TEST_F(CheckpointTest, OpponentSlotTwoAtCheckpointSeven) {
   auto* numbered = seven->AddComponent<RacerCheckPoints>();
   Frames(1);
   Enter(seven, race.opponents[1]);
-  EXPECT_EQ(RaceManger::CheckpointEnemy2, 7);
+  EXPECT_EQ(RaceStandings::checkpoints[2], 7);
   EXPECT_EQ(numbered->count, 0);
 }
 
 TEST_F(CheckpointTest, ACrossedCheckpointArmsTheFinishLineOnEveryPlayerEntryInEitherDirection) {
   for (int entry = 0; entry < 3; ++entry) {
-    FinishLiner::RaceNow = false;
+    FinishLineLapCounter::RaceNow = false;
     Enter(Checkpoint("4"), Player());
-    EXPECT_TRUE(FinishLiner::RaceNow) << "entry " << entry;
+    EXPECT_TRUE(FinishLineLapCounter::RaceNow) << "entry " << entry;
   }
-  FinishLiner::RaceNow = false;
+  FinishLineLapCounter::RaceNow = false;
   Enter(Checkpoint("3"), Player());
-  EXPECT_FALSE(FinishLiner::RaceNow);
+  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
 }
 
 TEST_F(CheckpointTest, OtherTagsAreIgnored) {
   GameObject* stray = engine.world().CreateObject("Untagged car");
   stray->AddComponent<Collider>();
-  stray->AddComponent<StatisticsTest>();
-  FinishLiner::RaceNow = false;
+  stray->AddComponent<RacerStatistics>();
+  FinishLineLapCounter::RaceNow = false;
   Enter(Checkpoint("4"), stray);
   Enter(race.markers[0], stray);
   EXPECT_EQ(Numbered("4")->count, 0);
-  EXPECT_FALSE(FinishLiner::RaceNow);
+  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
   EXPECT_EQ(race.markers[0]->GetComponent<AudioSource>()->PlayCount(), 0u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(CheckpointTest, ColliderOnAChildOfTheCarFindsTheCarsStatistics) {
 TEST_F(CheckpointTest, AnUnreadableNumberLeavesTheCheckpointAndArmingAsTheyWere) {
   Enter(Checkpoint("2"), Player());
   Checkpoint("4")->SetName("four");
-  FinishLiner::RaceNow = false;
+  FinishLineLapCounter::RaceNow = false;
   LogCapture log;
   Enter(race.checkpoints[3], Player());
   EXPECT_TRUE(log.Contains(LogLevel::Error,
@@ -166,11 +166,11 @@ TEST_F(CheckpointTest, AnUnreadableNumberLeavesTheCheckpointAndArmingAsTheyWere)
                            "'four' is not a decimal number"));
   EXPECT_EQ(race.checkpoints[3]->GetComponent<RacerCheckPoints>()->count, 1)
       << "counted before the number is read";
-  EXPECT_EQ(RaceManger::CheckpointPlayer, 2);
-  EXPECT_FALSE(FinishLiner::RaceNow);
+  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 2);
+  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
 
   Enter(race.checkpoints[3], race.opponents[2]);
-  EXPECT_EQ(RaceManger::CheckpointEnemy3, 0);
+  EXPECT_EQ(RaceStandings::checkpoints[3], 0);
 }
 
 TEST_F(CheckpointTest, APlayerCarWithoutStatisticsStopsAfterCounting) {
@@ -181,7 +181,7 @@ TEST_F(CheckpointTest, APlayerCarWithoutStatisticsStopsAfterCounting) {
   Enter(Checkpoint("4"), bare);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_EQ(Numbered("4")->count, 1);
-  EXPECT_EQ(RaceManger::CheckpointPlayer, 0);
+  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 0);
 }
 
 TEST_F(CheckpointTest, StartZeroesTheCount) {
@@ -228,7 +228,7 @@ TEST_F(CheckpointTest, OpponentsNeitherChimeNorHideAMarker) {
 }
 
 TEST_F(CheckpointTest, AMarkerWithoutASoundIsNotHidden) {
-  race.markers[1]->GetComponent<CheckPoints>()->aud = nullptr;
+  race.markers[1]->GetComponent<CheckpointMarker>()->aud = nullptr;
   LogCapture log;
   Enter(race.markers[1], Player());
   Frames(30);

@@ -15,8 +15,8 @@
 #include "platform/ui/Text.h"
 #include "progress/ProgressKeys.h"
 #include "race/CompleteDetail.h"
-#include "race/GuiManager.h"
-#include "race/finishwe.h"
+#include "race/FinishPlaceAnnouncement.h"
+#include "race/RaceClock.h"
 
 namespace rv::race::test {
 namespace {
@@ -29,14 +29,14 @@ class CompleteDetailTest : public ::testing::Test {
   CompleteDetailTest() {
     Log::SetStderr(false);
     PlayerPrefs::SetStore(&store);
-    GuiManager::Instance = nullptr;
+    RaceClock::Instance = nullptr;
     ads::AdsManager::instance = nullptr;
     SceneManager& scenes = engine.scenes();
     for (const char* name : {"Menu", "Level"}) {
       scenes.Register(name, [name](World& world) { world.CreateObject(name); });
     }
     scenes.Register("Gameplay1", [this](World& world) {
-      clock = world.CreateObject("GuiManager")->AddComponent<GuiManager>();
+      clock = world.CreateObject("GuiManager")->AddComponent<RaceClock>();
       clock->UITimer = world.CreateObject("UITimer")->AddComponent<Text>();
     });
     scenes.Register("Complete", [this](World& world) {
@@ -44,7 +44,7 @@ class CompleteDetailTest : public ::testing::Test {
       otherLabel = world.CreateObject("OtherTime")->AddComponent<Text>();
       otherLabel->text = "untouched";
       result = world.CreateObject("Result")->AddComponent<Text>();
-      world.CreateObject("finishwe")->AddComponent<finishwe>()->Result = result;
+      world.CreateObject("finishwe")->AddComponent<FinishPlaceAnnouncement>()->Result = result;
       screen = world.CreateObject("CompleteDetail")->AddComponent<CompleteDetail>();
       screen->timesLabels.emplace_back(timeLabel);
       screen->timesLabels.emplace_back(otherLabel);
@@ -56,7 +56,7 @@ class CompleteDetailTest : public ::testing::Test {
   }
   ~CompleteDetailTest() override {
     ads::AdsManager::instance = nullptr;
-    GuiManager::Instance = nullptr;
+    RaceClock::Instance = nullptr;
     PlayerPrefs::SetStore(nullptr);
   }
 
@@ -87,7 +87,7 @@ class CompleteDetailTest : public ::testing::Test {
   static int Lock(int level) { return progress::LevelUnlockedKey(level).Get(-1); }
 
   PreferenceStore store{""};
-  GuiManager* clock = nullptr;
+  RaceClock* clock = nullptr;
   CompleteDetail* screen = nullptr;
   Text* timeLabel = nullptr;
   Text* otherLabel = nullptr;

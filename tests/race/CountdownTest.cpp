@@ -15,7 +15,7 @@ class CountdownTest : public RaceTest {
   void Build(float duration, int cameraCount = 3) {
     World& world = engine.world();
     world.BeginBuild();
-    countdown = world.CreateObject("Camerseta")->AddComponent<Camerseta>();
+    countdown = world.CreateObject("Camerseta")->AddComponent<StartCountdown>();
     countdown->countdownDuration = duration;
     for (int i = 0; i < cameraCount; ++i) {
       GameObject* camera = world.CreateObject("Cameras[" + std::to_string(i) + "]");
@@ -55,7 +55,7 @@ class CountdownTest : public RaceTest {
     return {lamps[0]->ActiveSelf(), lamps[1]->ActiveSelf(), lamps[2]->ActiveSelf()};
   }
 
-  Camerseta* countdown = nullptr;
+  StartCountdown* countdown = nullptr;
   Text* text = nullptr;
   GameObject* canvas = nullptr;
   GameObject* starter = nullptr;
@@ -191,7 +191,7 @@ TEST_F(CountdownTest, InTheRaceSceneTheClockRunsOneSecondBeforeLetsGo) {
   LoadRace();
   Build(4.0f);
   Frames(193);  // 3.015625 s
-  EXPECT_TRUE(GuiManager::RacerStart);
+  EXPECT_TRUE(RaceClock::RacerStart);
   EXPECT_EQ(text->text, "1");
 }
 

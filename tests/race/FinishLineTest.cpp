@@ -21,19 +21,19 @@ class FinishTest : public RaceTest {
 
 TEST_F(FinishTest, ThePlayersLapCountsOnlyWhileArmed) {
   StartRace();
-  EXPECT_TRUE(FinishLiner::RaceNow) << "armed at start-up";
+  EXPECT_TRUE(FinishLineLapCounter::RaceNow) << "armed at start-up";
   Enter(race.finish, Player());
-  EXPECT_EQ(RaceManger::Lap_Player, 1);
-  EXPECT_FALSE(FinishLiner::RaceNow);
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
+  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
   Enter(race.finish, Player());  // reversing out and in again
   Enter(race.finish, Player());
   Enter(Checkpoint("2"), Player());  // a checkpoint without Crossed does not arm
   Enter(race.finish, Player());
-  EXPECT_EQ(RaceManger::Lap_Player, 1);
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
   Enter(Checkpoint("4"), Player());
-  EXPECT_TRUE(FinishLiner::RaceNow);
+  EXPECT_TRUE(FinishLineLapCounter::RaceNow);
   Enter(race.finish, Player());
-  EXPECT_EQ(RaceManger::Lap_Player, 2);
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 2);
   Frames(1);
   EXPECT_TRUE(race.finishLiner->Laps2);
   EXPECT_FALSE(race.finishLiner->Laps3);
@@ -45,28 +45,28 @@ TEST_F(FinishTest, OpponentsCountAnArmedEntryAndGetTheirTimeOnTheThird) {
   Enter(race.finish, race.opponents[1]);  // from the grid: armed at the start
   // Pushed back out over the line and in again: no lap for that.
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceManger::Lap_Enemy2, 1);
+  EXPECT_EQ(RaceStandings::laps[2], 1);
   Enter(Checkpoint("2"), race.opponents[1]);  // a checkpoint without Crossed does not arm
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceManger::Lap_Enemy2, 1);
+  EXPECT_EQ(RaceStandings::laps[2], 1);
   Enter(race.finish, race.opponents[0]);
   Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[0]);
-  EXPECT_EQ(RaceManger::Lap_Enemy1, 1) << "each car is armed by its own pass";
+  EXPECT_EQ(RaceStandings::laps[1], 1) << "each car is armed by its own pass";
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceManger::Lap_Enemy2, 2);
+  EXPECT_EQ(RaceStandings::laps[2], 2);
   EXPECT_EQ(race.clock->enemy2_Timer, 0.0f);
   race.clock->RemainingTime = 61.25f;
   Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceManger::Lap_Enemy2, 3);
+  EXPECT_EQ(RaceStandings::laps[2], 3);
   EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
   race.clock->RemainingTime = 90.0f;
   Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceManger::Lap_Enemy2, 4);
+  EXPECT_EQ(RaceStandings::laps[2], 4);
   EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
-  EXPECT_EQ(RaceManger::Lap_Player, 0);
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 0);
   EXPECT_EQ(race.clock->enemy1_Timer, 0.0f);
 }
 
@@ -76,7 +76,7 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   Frames(64 * 4);
   Enter(race.finish, Player());
   PlayerLap();
-  RaceManger::CheckpointEnemy1 = 3;
+  RaceStandings::checkpoints[1] = 3;
   for (int i = 0; i < 3; ++i) {
     Enter(Checkpoint("4"), race.opponents[2]);
     Enter(race.finish, race.opponents[2]);
@@ -100,14 +100,14 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   EXPECT_EQ(ActiveScene(), "Complete");
   EXPECT_EQ(Time::TimeScale(), 0.0f);
 
-  GuiManager* results = GuiManager::Instance;
+  RaceClock* results = RaceClock::Instance;
   ASSERT_NE(results, nullptr);
   EXPECT_EQ(results->RacerTime[0], finishTime);
   EXPECT_EQ(results->enemy3_Timer, enemy3Time);
   EXPECT_EQ(results->enemy1_Timer, finishTime + 1.0f);
   EXPECT_EQ(results->enemy2_Timer, finishTime + 4.0f);
-  EXPECT_EQ(GuiManager::tempHash.size(), 1u);
-  EXPECT_EQ(GuiManager::tempHash.at(finishTime), "Player");
+  EXPECT_EQ(RaceClock::tempHash.size(), 1u);
+  EXPECT_EQ(RaceClock::tempHash.at(finishTime), "Player");
 
   EXPECT_EQ(progress::kPlayerPosition.Get(-1), 2);
   Frames(1);
@@ -211,11 +211,11 @@ TEST_F(FinishTest, WithoutARaceClockTheTimeWriteFailsAndTheSceneStays) {
     Enter(Checkpoint("4"), race.opponents[0]);
     Enter(race.finish, race.opponents[0]);
   }
-  EXPECT_EQ(RaceManger::Lap_Enemy1, 3) << "counted before the time write fails";
+  EXPECT_EQ(RaceStandings::laps[1], 3) << "counted before the time write fails";
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "OnTriggerEnter of FinishLiner on 'FinishLiner' failed: FinishLiner: no "
                            "race clock is registered in this race"));
-  RaceManger::Lap_Player = 3;
+  RaceStandings::laps[RacerSlots::kPlayer] = 3;
   Frames(10);
   EXPECT_EQ(ActiveScene(), "Gameplay1");
   EXPECT_TRUE(log.Contains(LogLevel::Error,
@@ -226,7 +226,7 @@ TEST_F(FinishTest, WithoutARaceClockTheTimeWriteFailsAndTheSceneStays) {
 TEST_F(FinishTest, AMissingControlsCanvasDoesNotKeepTheRaceFromEnding) {
   StartRace();
   race.finishLiner->controlsCanvas = nullptr;
-  RaceManger::Lap_Player = 3;
+  RaceStandings::laps[RacerSlots::kPlayer] = 3;
   LogCapture log;
   Frames(8);
   EXPECT_EQ(ActiveScene(), "Complete");
@@ -236,13 +236,13 @@ TEST_F(FinishTest, AMissingControlsCanvasDoesNotKeepTheRaceFromEnding) {
 TEST_F(FinishTest, LevelCompleteDoesNotFreezeTheRaceWhenCompleteCannotLoad) {
   Engine lonely;  // a game whose scene list lacks "Complete"; current until the end of the test
   lonely.scenes().Register("Gameplay1", [](World& world) {
-    world.CreateObject("GuiManager")->AddComponent<GuiManager>();
-    world.CreateObject("FinishLiner")->AddComponent<FinishLiner>();
+    world.CreateObject("GuiManager")->AddComponent<RaceClock>();
+    world.CreateObject("FinishLiner")->AddComponent<FinishLineLapCounter>();
   });
   ASSERT_TRUE(lonely.LoadSceneNow("Gameplay1"));
   Time::SetTimeScale(1.0f);
   LogCapture log;
-  EXPECT_FALSE(lonely.world().FindObjectOfType<FinishLiner>()->CallOperation("LevelComplete"));
+  EXPECT_FALSE(lonely.world().FindObjectOfType<FinishLineLapCounter>()->CallOperation("LevelComplete"));
   EXPECT_EQ(Time::TimeScale(), 1.0f);
   EXPECT_TRUE(log.Contains(
       LogLevel::Error,

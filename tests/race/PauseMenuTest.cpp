@@ -3,7 +3,7 @@
 
 #include "RaceFixture.h"
 #include "ads/RunningOrchestrator.h"
-#include "menus/AudioScript.h"
+#include "menus/MusicPlayer.h"
 #include "platform/ads/AdNetworkSimulator.h"
 
 namespace rv::race::test {
@@ -45,10 +45,10 @@ TEST_F(PauseTest, ButtonsPauseAndResumeAndThePanelFollowsTheFlagOnTheNextFrame) 
 }
 
 TEST_F(PauseTest, PausingStopsTheBackgroundMusicAndResumingPlaysItAgain) {
-  auto* music = engine.world().CreateObject("AudioScript")->AddComponent<menus::AudioScript>();
+  auto* music = engine.world().CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>();
   music->volume = 0.5f;
   Frames(1);
-  ASSERT_EQ(menus::AudioScript::instanceOfAudioScript, music);
+  ASSERT_EQ(menus::MusicPlayer::instanceOfAudioScript, music);
   ASSERT_TRUE(music->BackgroundSource()->IsPlaying());
   ASSERT_TRUE(race.pauseButton->Click());
   EXPECT_FALSE(music->BackgroundSource()->IsPlaying());
@@ -105,7 +105,7 @@ TEST_F(PauseTest, BackKeyLooksAtThePanelNotAtTheFlag) {
 TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
   Frames(64 * 4);
   Enter(race.finish, Player());
-  ASSERT_EQ(RaceManger::Lap_Player, 1);
+  ASSERT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
   race.pauseButton->Click();
   Frames(1);
   ASSERT_TRUE(race.restartButton->Click());
@@ -114,8 +114,8 @@ TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
   EXPECT_EQ(ActiveScene(), "Gameplay1");
   Frames(1);
   ExpectPaused(false);
-  EXPECT_EQ(RaceManger::Lap_Player, 0);
-  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 0);
+  EXPECT_FALSE(RaceClock::RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
 }
 

@@ -24,19 +24,19 @@ TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
       {3599.99f, "59:59:99"}, {0.05f, "00:00:05"},   {125.25f, "02:05:25"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GuiManager::setTimeFormatforDisplay(c.seconds), c.text) << c.seconds;
-    EXPECT_EQ(GuiManager::timerText, c.text);
+    EXPECT_EQ(RaceClock::setTimeFormatforDisplay(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(RaceClock::timerText, c.text);
   }
-  GuiManager::setTimeFormatforDisplay(83.5f);
-  EXPECT_EQ(GuiManager::displayMinutes, 1.0f);
-  EXPECT_EQ(GuiManager::displaySeconds, 23.5f);
-  EXPECT_EQ(GuiManager::displayFractionSeconds, 50.0f);
+  RaceClock::setTimeFormatforDisplay(83.5f);
+  EXPECT_EQ(RaceClock::displayMinutes, 1.0f);
+  EXPECT_EQ(RaceClock::displaySeconds, 23.5f);
+  EXPECT_EQ(RaceClock::displayFractionSeconds, 50.0f);
 }
 
 TEST(TimeTextTest, ValuesThatAreNoTimeShowZeroInsteadOfGarbage) {
   for (float bad :
        {-5.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
-    EXPECT_EQ(GuiManager::setTimeFormatforDisplay(bad), "00:00:00") << bad;
+    EXPECT_EQ(RaceClock::setTimeFormatforDisplay(bad), "00:00:00") << bad;
   }
 }
 
@@ -46,8 +46,8 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
   options.withControlSwitch = false;
   LoadRace();
   EXPECT_EQ(Time::TimeScale(), 0.0f);
-  EXPECT_EQ(GuiManager::Instance, race.clock);
-  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_EQ(RaceClock::Instance, race.clock);
+  EXPECT_FALSE(RaceClock::RacerStart);
 
   options.withControlSwitch = true;
   LoadRace("Gameplay2");
@@ -57,12 +57,12 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
 TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   LoadRace();
   Frames(192);  // exactly 3 s: countDown is 1, not below it
-  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_FALSE(RaceClock::RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
   EXPECT_EQ(race.clock->countDownText, "01");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
   Frames(1);
-  EXPECT_TRUE(GuiManager::RacerStart);
+  EXPECT_TRUE(RaceClock::RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f) << "the race time grows from the next frame on";
   Frames(1);
@@ -83,7 +83,7 @@ TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
   options.withControlSwitch = false;
   LoadRace();
   Frames(64 * 10);
-  EXPECT_FALSE(GuiManager::RacerStart);
+  EXPECT_FALSE(RaceClock::RacerStart);
   EXPECT_EQ(race.clock->countDown, 4.0f);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
 }
@@ -91,24 +91,24 @@ TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
 TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
   LoadRace();
   Frames(64 * 4);
-  ASSERT_TRUE(GuiManager::RacerStart);
+  ASSERT_TRUE(RaceClock::RacerStart);
   const float before = race.clock->RemainingTime;
   Time::SetTimeScale(0.0f);
   Frames(100);
-  EXPECT_TRUE(GuiManager::RacerStart);
+  EXPECT_TRUE(RaceClock::RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, before);
 }
 
 TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) {
   options.totalCheckpoints = 20;
   LoadRace();
-  GuiManager& clock = *race.clock;
+  RaceClock& clock = *race.clock;
   clock.player_Timer = 101.5f;
   clock.enemy3_Timer = 95.25f;
-  RaceManger::CheckpointEnemy1 = 20;
-  RaceManger::CheckpointEnemy2 = 3;
-  RaceManger::CheckpointEnemy4 = 12;
-  RaceManger::CheckpointEnemy3 = 2;  // finished: its checkpoint does not matter
+  RaceStandings::checkpoints[1] = 20;
+  RaceStandings::checkpoints[2] = 3;
+  RaceStandings::checkpoints[4] = 12;
+  RaceStandings::checkpoints[3] = 2;  // finished: its checkpoint does not matter
   clock.VehicleAssignTime();
   EXPECT_EQ(clock.enemy1_Timer, 101.5f);
   EXPECT_EQ(clock.enemy2_Timer, 118.5f);
@@ -119,12 +119,12 @@ TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) 
 
 TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {
   LoadRace();
-  GuiManager::tempHash[12.0f] = "stale";
+  RaceClock::tempHash[12.0f] = "stale";
   LoadRace("Gameplay2");
-  EXPECT_TRUE(GuiManager::tempHash.empty()) << "every clock start-up empties the results";
+  EXPECT_TRUE(RaceClock::tempHash.empty()) << "every clock start-up empties the results";
   race.clock->player_Timer = 101.5f;
   race.clock->AssignGamePosition();
-  EXPECT_THAT(GuiManager::tempHash, ElementsAre(Pair(101.5f, "Player")));
+  EXPECT_THAT(RaceClock::tempHash, ElementsAre(Pair(101.5f, "Player")));
   EXPECT_THAT(race.clock->RacerTime, ElementsAre(101.5f, 0, 0, 0, 0, 0));
   EXPECT_THAT(race.clock->RacerTime1, ElementsAre(0, 0, 0, 0, 0, 0));
 }
@@ -134,39 +134,39 @@ TEST_F(ClockTest, TheClosedRacesTimesStayReadableUntilTheNextRaceClockTakesOver)
   race.clock->player_Timer = 77.25f;
   race.clock->AssignGamePosition();
   ASSERT_TRUE(engine.LoadSceneNow("Complete"));
-  ASSERT_NE(GuiManager::Instance, nullptr);
-  EXPECT_EQ(GuiManager::Instance->RacerTime[0], 77.25f);
-  EXPECT_EQ(GuiManager::Instance->player_Timer, 77.25f);
-  EXPECT_EQ(GuiManager::LiveInstance(), nullptr) << "the kept times are not a running race's clock";
+  ASSERT_NE(RaceClock::Instance, nullptr);
+  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
+  EXPECT_EQ(RaceClock::Instance->player_Timer, 77.25f);
+  EXPECT_EQ(RaceClock::LiveInstance(), nullptr) << "the kept times are not a running race's clock";
   Frames(3);
-  EXPECT_EQ(GuiManager::Instance->RacerTime[0], 77.25f);
+  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
 
   LoadRace("Gameplay3");
-  EXPECT_EQ(GuiManager::Instance, race.clock);
-  EXPECT_EQ(GuiManager::LiveInstance(), race.clock);
+  EXPECT_EQ(RaceClock::Instance, race.clock);
+  EXPECT_EQ(RaceClock::LiveInstance(), race.clock);
   EXPECT_EQ(race.clock->RacerTime[0], 0.0f);
 }
 
 TEST_F(ClockTest, RestartRegistersTheNewScenesClock) {
   LoadRace();
   const std::uint64_t first = race.clock->InstanceId();  // the new clock may reuse the old one's memory
-  GuiManager::tempHash[3.0f] = "Player";
+  RaceClock::tempHash[3.0f] = "Player";
   race.pausePanel->SetActive(true);
   ASSERT_TRUE(race.restartButton->Click());
   Frames(1);
   ASSERT_NE(race.clock->InstanceId(), first);
   Frames(1);
-  EXPECT_EQ(GuiManager::Instance, race.clock);
-  EXPECT_TRUE(GuiManager::tempHash.empty());
+  EXPECT_EQ(RaceClock::Instance, race.clock);
+  EXPECT_TRUE(RaceClock::tempHash.empty());
 }
 
 TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
   LoadRace();
-  auto* second = engine.world().CreateObject("GuiManager")->AddComponent<GuiManager>();
+  auto* second = engine.world().CreateObject("GuiManager")->AddComponent<RaceClock>();
   second->UITimer = race.uiTimer;
   Frames(1);
   EXPECT_TRUE(second->Started());
-  EXPECT_EQ(GuiManager::Instance, race.clock);
+  EXPECT_EQ(RaceClock::Instance, race.clock);
 }
 
 TEST_F(ClockTest, AMissingDisplayIsLoggedEveryFrame) {

@@ -23,19 +23,19 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressKeys.h"
-#include "race/Camerseta.h"
-#include "race/CheckPoints.h"
-#include "race/FinishLine.h"
-#include "race/FinishLiner.h"
+#include "race/CheckpointMarker.h"
+#include "race/CheckpointMarkerReset.h"
+#include "race/CheckpointPassReset.h"
+#include "race/ControlModeSwitch.h"
+#include "race/FinishLineLapCounter.h"
+#include "race/FinishPlaceAnnouncement.h"
+#include "race/FinishPlaceRecorder.h"
 #include "race/GamePauseManager.h"
-#include "race/GuiManager.h"
-#include "race/RaceManger.h"
+#include "race/RaceClock.h"
+#include "race/RaceStandings.h"
 #include "race/RacerCheckPoints.h"
-#include "race/ResetCCC.h"
-#include "race/ResetChecks.h"
-#include "race/SetControls.h"
-#include "race/StatisticsTest.h"
-#include "race/finishwe.h"
+#include "race/RacerStatistics.h"
+#include "race/StartCountdown.h"
 
 namespace rv::race::test {
 
@@ -57,10 +57,10 @@ struct RaceOptions {
 
 /// What the last race scene built holds; pointers are good until the next scene load.
 struct RaceObjects {
-  RaceManger* manager = nullptr;
-  GuiManager* clock = nullptr;
-  FinishLiner* finishLiner = nullptr;
-  FinishLine* finishLine = nullptr;
+  RaceStandings* manager = nullptr;
+  RaceClock* clock = nullptr;
+  FinishLineLapCounter* finishLiner = nullptr;
+  FinishPlaceRecorder* finishLine = nullptr;
   GameObject* finish = nullptr;
   std::array<GameObject*, 6> playerCars{};
   std::vector<GameObject*> opponents;
@@ -82,7 +82,7 @@ struct RaceObjects {
   Button* resumeButton = nullptr;
   Button* restartButton = nullptr;
   Button* homeButton = nullptr;
-  SetControls* controls = nullptr;
+  ControlModeSwitch* controls = nullptr;
   std::array<Button*, 3> switches{};  // arrow, gyro, steering
 };
 
@@ -97,10 +97,10 @@ class RaceTest : public ::testing::Test {
   RaceTest() {
     Log::SetStderr(false);
     PlayerPrefs::SetStore(&store);
-    GuiManager::Instance = nullptr;
-    GuiManager::RacerStart = false;
-    GuiManager::tempHash.clear();
-    FinishLiner::RaceNow = false;
+    RaceClock::Instance = nullptr;
+    RaceClock::RacerStart = false;
+    RaceClock::tempHash.clear();
+    FinishLineLapCounter::RaceNow = false;
     GamePauseManager::pausebool = false;
     CarControllerSettings::Instance().mobileController = MobileControllerType::TouchScreen;
     SceneManager& scenes = engine.scenes();
@@ -165,7 +165,7 @@ class RaceTest : public ::testing::Test {
     car->SetTag(tag);
     car->AddComponent<Collider>();
     car->AddComponent<RacePosition>();
-    auto* stats = car->AddComponent<StatisticsTest>();
+    auto* stats = car->AddComponent<RacerStatistics>();
     stats->racerName = racerName;
     return car;
   }
@@ -174,7 +174,7 @@ class RaceTest : public ::testing::Test {
     object->AddComponent<Collider>()->isTrigger = true;
     return object;
   }
-  Button* SwitchButton(World& world, const char* name, SetControls* target, const char* operation) {
+  Button* SwitchButton(World& world, const char* name, ControlModeSwitch* target, const char* operation) {
     auto* button = Make(world, name)->AddComponent<Button>();
     button->onClick.AddListener(*target, operation);
     return button;
@@ -208,16 +208,16 @@ class RaceTest : public ::testing::Test {
       auto* chime = marker->AddComponent<AudioSource>();
       chime->clip = kChime;
       chime->playOnAwake = false;
-      marker->AddComponent<CheckPoints>()->aud = chime;
+      marker->AddComponent<CheckpointMarker>()->aud = chime;
       race.markers[i] = marker;
     }
     race.resetMarkers = Trigger(world, "ResetCCC");
-    auto* resetMarkers = race.resetMarkers->AddComponent<ResetCCC>();
+    auto* resetMarkers = race.resetMarkers->AddComponent<CheckpointMarkerReset>();
     for (GameObject* marker : race.markers) {
       resetMarkers->CheckPoints.emplace_back(marker);
     }
     race.resetChecks = Trigger(world, "ResetChecks");
-    auto* resetChecks = race.resetChecks->AddComponent<ResetChecks>();
+    auto* resetChecks = race.resetChecks->AddComponent<CheckpointPassReset>();
     for (GameObject* checkpoint : race.checkpoints) {
       resetChecks->RacerCheckPoints.emplace_back(checkpoint->GetComponent<RacerCheckPoints>());
     }
@@ -237,7 +237,7 @@ class RaceTest : public ::testing::Test {
     race.wrongWayImage = Make(world, "WrongWayImage");
     race.wrongWayImage->SetActive(false);
 
-    auto* manager = Make(world, "RaceManger")->AddComponent<RaceManger>();
+    auto* manager = Make(world, "RaceManger")->AddComponent<RaceStandings>();
     for (GameObject* car : race.playerCars) {
       manager->VehiclePlayers.emplace_back(car);
     }
@@ -258,16 +258,16 @@ class RaceTest : public ::testing::Test {
 
     if (options.withClock) {
       race.uiTimer = Label(world, "UITimer");
-      race.clock = Make(world, "GuiManager")->AddComponent<GuiManager>();
+      race.clock = Make(world, "GuiManager")->AddComponent<RaceClock>();
       race.clock->UITimer = race.uiTimer;
       race.clock->totalCheckpoints = options.totalCheckpoints;
     }
 
     race.controlsCanvas = Make(world, "controlsCanvas");
     race.finish = Trigger(world, "FinishLiner");
-    race.finishLiner = race.finish->AddComponent<FinishLiner>();
+    race.finishLiner = race.finish->AddComponent<FinishLineLapCounter>();
     race.finishLiner->controlsCanvas = race.controlsCanvas;
-    race.finishLine = Make(world, "FinishLine")->AddComponent<FinishLine>();
+    race.finishLine = Make(world, "FinishLine")->AddComponent<FinishPlaceRecorder>();
     for (GameObject* car : race.playerCars) {
       race.finishLine->Cars.emplace_back(car);
     }
@@ -293,7 +293,7 @@ class RaceTest : public ::testing::Test {
 
     // The switch starts after the clock: it releases the time the clock freezes.
     if (options.withControlSwitch) {
-      race.controls = Make(world, "SetControls")->AddComponent<SetControls>();
+      race.controls = Make(world, "SetControls")->AddComponent<ControlModeSwitch>();
       race.switches[0] = SwitchButton(world, "ArrowControls", race.controls, "ButtonsControl");
       race.switches[1] = SwitchButton(world, "GyroControls", race.controls, "TiltControls");
       race.switches[2] = SwitchButton(world, "SteeringControls", race.controls, "SteeringControl");
@@ -305,7 +305,7 @@ class RaceTest : public ::testing::Test {
 
   void BuildComplete(World& world) {
     completeResult = world.CreateObject("Result")->AddComponent<Text>();
-    world.CreateObject("finishwe")->AddComponent<finishwe>()->Result = completeResult;
+    world.CreateObject("finishwe")->AddComponent<FinishPlaceAnnouncement>()->Result = completeResult;
   }
 
   int selected_ = 1;

@@ -53,7 +53,7 @@ TEST_F(StandingsTest, BoardOrdersByRankWithTiesInSlotOrderAndShowsTheRanksThemse
   EXPECT_THAT(Column(race.names), ElementsAre("S1", "S2", "P", "S4", "S3", "S5"));
   EXPECT_THAT(Column(race.positions), ElementsAre("1", "1", "2", "3", "4", "6"));
   EXPECT_THAT(GreenRows(race), ElementsAre(false, false, true, false, false, false));
-  EXPECT_EQ(race.manager->CurrentPositionPlayer, 3);
+  EXPECT_EQ(race.manager->boardRows[RacerSlots::kPlayer], 3);
   EXPECT_EQ(race.names[0]->color, Color::White());
 }
 
@@ -63,7 +63,7 @@ TEST_F(StandingsTest, PlayerTiedWithOpponentsStandsAboveThem) {
   SetRanks({3, 3, 1, 3, 2, 6});
   Frames(1);
   EXPECT_THAT(Column(race.names), ElementsAre("Rival2", "Rival4", "P", "Rival1", "Rival3", "Rival5"));
-  EXPECT_EQ(race.manager->CurrentPositionPlayer, 3);
+  EXPECT_EQ(race.manager->boardRows[RacerSlots::kPlayer], 3);
 }
 
 TEST_F(StandingsTest, AnOpponentNamedLikeThePlayerIsGreenAndTheLowerRowCounts) {
@@ -73,19 +73,19 @@ TEST_F(StandingsTest, AnOpponentNamedLikeThePlayerIsGreenAndTheLowerRowCounts) {
   SetRanks({1, 2, 3, 4, 5, 6});
   Frames(1);
   EXPECT_THAT(GreenRows(race), ElementsAre(true, false, false, false, true, false));
-  EXPECT_EQ(race.manager->CurrentPositionPlayer, 5);
+  EXPECT_EQ(race.manager->boardRows[RacerSlots::kPlayer], 5);
 }
 
 TEST_F(StandingsTest, RaceStartZeroesTheSharedStateAndActivatesOnlyTheChosenCar) {
-  RaceManger::Lap_Player = 3;
-  RaceManger::Lap_Enemy4 = 2;
-  RaceManger::CheckpointEnemy5 = 9;
-  RaceManger::CheckpointPlayer = 7;
+  RaceStandings::laps[RacerSlots::kPlayer] = 3;
+  RaceStandings::laps[4] = 2;
+  RaceStandings::checkpoints[5] = 9;
+  RaceStandings::checkpoints[RacerSlots::kPlayer] = 7;
   SelectCar(3);
   LoadRace();
   for (int slot = 0; slot < 6; ++slot) {
-    EXPECT_EQ(RaceManger::LapOf(slot), 0) << "slot " << slot;
-    EXPECT_EQ(RaceManger::CheckpointOf(slot), 0) << "slot " << slot;
+    EXPECT_EQ(RaceStandings::LapOf(slot), 0) << "slot " << slot;
+    EXPECT_EQ(RaceStandings::CheckpointOf(slot), 0) << "slot " << slot;
   }
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(race.playerCars[i]->ActiveSelf(), i == 2) << "VehiclePlayers entry " << i;
@@ -120,10 +120,10 @@ TEST_F(StandingsTest, LapIndicatorShowsCountedCrossingsOverMaxLaps) {
 TEST_F(StandingsTest, LapCheckValuesFollowTheLapCounts) {
   LoadRace();
   race.manager->checkpointsPerLap = 7;
-  RaceManger::Lap_Enemy3 = 2;
+  RaceStandings::laps[3] = 2;
   Frames(1);
-  EXPECT_EQ(race.manager->Lap_Enemy3Check, 1400);
-  EXPECT_EQ(race.manager->Lap_PlayerCheck, 0);
+  EXPECT_EQ(race.manager->lapChecks[3], 1400);
+  EXPECT_EQ(race.manager->lapChecks[RacerSlots::kPlayer], 0);
 }
 
 TEST_F(StandingsTest, WrongWayIndicatorComparesTheCarWithTheLastCheckpointPassed) {
@@ -148,7 +148,7 @@ TEST_F(StandingsTest, WrongWayIndicatorComparesTheCarWithTheLastCheckpointPassed
       {3, 270, true},   //
   };
   for (const Case& c : cases) {
-    RaceManger::CheckpointPlayer = c.lastCheckpoint;
+    RaceStandings::checkpoints[RacerSlots::kPlayer] = c.lastCheckpoint;
     Player()->transform().SetEulerAngles({0, c.carHeading, 0});
     Frames(1);
     EXPECT_EQ(race.wrongwayIndicator->ActiveSelf(), c.wrongWay)
@@ -164,7 +164,7 @@ TEST_F(StandingsTest, AMissingOpponentSkipsTheRestOfTheFrameAndTheNextFrameTries
   Ref<GameObject> missing = race.manager->VehicleEnemies[4];
   race.manager->VehicleEnemies.pop_back();
   SetRanks({6, 1, 2, 3, 4, 5});
-  RaceManger::Lap_Player = 1;
+  RaceStandings::laps[RacerSlots::kPlayer] = 1;
   LogCapture log;
   Frames(1);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
@@ -191,11 +191,12 @@ TEST_F(StandingsTest, AFailedStartIsRetriedWithoutLosingCountedLapsOrDoublingMar
   EXPECT_EQ(race.manager->RaceCheckpoints[1]->Name(), "3");
 
   Enter(race.finish, Player());
-  ASSERT_EQ(RaceManger::Lap_Player, 1);
+  ASSERT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
   Checkpoint("x")->SetName("4");
   Frames(2);
   EXPECT_TRUE(race.manager->Started());
-  EXPECT_EQ(RaceManger::Lap_Player, 1) << "the retried start must not zero a lap already counted";
+  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1)
+      << "the retried start must not zero a lap already counted";
   EXPECT_EQ(engine.world().FindObjectsOfType<MapMarker>().size(), 6u);
   std::vector<std::string> order;
   for (const Ref<GameObject>& c : race.manager->RaceCheckpoints) {
@@ -234,7 +235,7 @@ TEST_P(SelectedCarTest, RacesWithGaragePositionOneAndWarns) {
   // The board and the wrong-way test work with that car.
   race.playerCars[0]->GetComponent<RacePosition>()->SetPlace(0, 6);
   Frames(1);
-  EXPECT_EQ(race.manager->CurrentPositionPlayer, 1);
+  EXPECT_EQ(race.manager->boardRows[RacerSlots::kPlayer], 1);
 }
 
 // 0 stands for the key being absent.
@@ -299,19 +300,19 @@ TEST_F(RacerStatisticsTest, RankIsThePositionComponentsPlacePlusOne) {
   LoadRace();
   race.opponents[2]->GetComponent<RacePosition>()->SetPlace(2, 6);
   Frames(1);
-  EXPECT_EQ(race.opponents[2]->GetComponent<StatisticsTest>()->rank, 3);
+  EXPECT_EQ(race.opponents[2]->GetComponent<RacerStatistics>()->rank, 3);
 }
 
 TEST_F(RacerStatisticsTest, WrongWayImageFollowsOnlyThePlayersFlag) {
   LoadRace();
   Frames(1);
-  auto* player = Player()->GetComponent<StatisticsTest>();
+  auto* player = Player()->GetComponent<RacerStatistics>();
   player->PlayerOnWrongWay = true;
   Frames(1);
   // The opponents' statistics run after the player's in every frame and must not hide it again.
   EXPECT_TRUE(race.wrongWayImage->ActiveSelf());
   player->PlayerOnWrongWay = false;
-  race.opponents[0]->GetComponent<StatisticsTest>()->PlayerOnWrongWay = true;
+  race.opponents[0]->GetComponent<RacerStatistics>()->PlayerOnWrongWay = true;
   Frames(1);
   EXPECT_FALSE(race.wrongWayImage->ActiveSelf()) << "an opponent's flag never shows it";
 }

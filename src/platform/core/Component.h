@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Object.h"
 #include "platform/core/Operation.h"
 #include "platform/core/Routine.h"
@@ -107,11 +108,13 @@ class Component : public Object {
   std::uint8_t idlePhases_ = 0;  // the phases this component's type does nothing in
 };
 
-/// Declares the engine-facing part of a component type: its name (as scripts and logs spell it),
-/// its copy for Instantiate, and its table of public operations (from `DescribeOperations`).
-#define RV_COMPONENT(Type)                                  \
+/// Declares the engine-facing part of a component type: its registry name (as scripts, `print scene`
+/// and logs spell it), its copy for Instantiate, and its table of public operations (from
+/// `DescribeOperations`). The registry name is kept apart from the C++ name so that a class can be
+/// renamed without changing what scripts and logs see.
+#define RV_COMPONENT_NAMED(Type, Name)                      \
  public:                                                    \
-  static constexpr const char* kTypeName = #Type;           \
+  static constexpr const char* kTypeName = Name;            \
   const char* TypeName() const override {                   \
     return kTypeName;                                       \
   }                                                         \
@@ -126,7 +129,11 @@ class Component : public Object {
     return ::rv::OperationTableFor<Type>();                 \
   }                                                         \
                                                             \
- private:
+ private:                                                   \
+  inline static const bool rvComponentRegistered_ = ::rv::ComponentRegistry::Add(Name, #Type);
+
+/// A component type whose registry name is its class name.
+#define RV_COMPONENT(Type) RV_COMPONENT_NAMED(Type, #Type)
 
 }  // namespace rv
 

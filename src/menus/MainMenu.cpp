@@ -1,0 +1,169 @@
+#include "menus/MainMenu.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/services/LinkOpener.h"
+#include "platform/services/Share.h"
+#include "progress/ProgressKeys.h"
+
+namespace rv::menus {
+namespace {
+
+GameObject& Required(const Ref<GameObject>& field, const char* name) {
+  GameObject* object = field.Get();
+  if (object == nullptr) {
+    throw std::runtime_error(std::string("MainManager has no ") + name);
+  }
+  return *object;
+}
+
+}  // namespace
+
+void MainMenu::DescribeOperations(Ops<MainMenu>& ops) {
+  ops.Add("WatchAdForCoins", &MainMenu::WatchAdForCoins);
+  ops.Add("OnMusicOff", &MainMenu::OnMusicOff);
+  ops.Add("OnMusicOn", &MainMenu::OnMusicOn);
+  ops.Add("OnSettingsCall", &MainMenu::OnSettingsCall);
+  ops.Add("OnSettingBack", &MainMenu::OnSettingBack);
+  ops.Add("OnQuitCall", &MainMenu::OnQuitCall);
+  ops.Add("OnExitNo", &MainMenu::OnExitNo);
+  ops.Add("OnPlayGame", &MainMenu::OnPlayGame);
+  ops.Add("Share", &MainMenu::Share);
+  ops.Add("MoreGames", &MainMenu::MoreGames);
+  ops.Add("Click_AddCoin", &MainMenu::Click_AddCoin);
+}
+
+void MainMenu::Start() {
+  // A Start that failed on a miswired field is run again; it must not add a second handler.
+  ads::AdsManager* ads = ads::AdsManager::instance;
+  if (ads != nullptr && subscribedTo_.Get() != ads) {
+    Ref<MainMenu> self(this);
+    coinsHandler_ = ads->OnCoinsRewarded.Subscribe([self] {
+      if (MainMenu* menu = self.Get()) {
+        menu->Click_AddCoin(kCoinAdReward);
+      }
+    });
+    subscribedTo_ = ads;
+  }
+  Time::SetTimeScale(1.0f);
+  SetMusicState(progress::kSoundOff.Get() == 1);
+  if (Text* label = CoinText.Get()) {
+    label->text = std::to_string(progress::CoinBalance());
+  } else {
+    throw std::runtime_error("MainManager has no CoinText");
+  }
+  if (ads::AdsManager* orchestrator = ads::AdsManager::instance) {
+    orchestrator->ShowSmallBanner();
+  }
+}
+
+void MainMenu::OnDestroy() {
+  if (ads::AdsManager* ads = subscribedTo_.Get()) {
+    ads->OnCoinsRewarded.Withdraw(coinsHandler_);
+  }
+  subscribedTo_.Reset();
+}
+
+void MainMenu::Update() {
+  if (Input::GetKeyDown(Key::Escape)) {
+    GameObject& panel = Required(ExitPanel, "ExitPanel");
+    panel.SetActive(!panel.ActiveInHierarchy());
+  }
+}
+
+void MainMenu::SetMusicState(bool muted) {
+  AudioListener::SetVolume(muted ? 0.0f : 1.0f);
+  Required(MusicOn, "MusicOn").SetActive(muted);
+  Required(MusicOff, "MusicOff").SetActive(!muted);
+}
+
+void MainMenu::OnMusicOff() {
+  SetMusicState(true);
+  progress::kSoundOff.Set(1);
+}
+
+void MainMenu::OnMusicOn() {
+  SetMusicState(false);
+  progress::kSoundOff.Set(0);
+}
+
+void MainMenu::Click_AddCoin(int amount) {
+  // Held to 0 ... INT_MAX: a balance near the top stays there instead of wrapping negative.
+  const int balance = progress::AddCoins(amount);
+  Log::Info("Coins: " + std::to_string(balance));
+  if (Text* label = CoinText.Get()) {
+    label->text = std::to_string(progress::CoinBalance());
+  } else {
+    // The coins are saved already; only the label is missing.
+    Log::Error("MainManager has no CoinText");
+  }
+}
+
+void MainMenu::WatchAdForCoins() {
+  // The coins come through OnCoinsRewarded once the ad has paid out, never from here.
+  ads::AdsManager* ads = ads::AdsManager::instance;
+  if (ads == nullptr || !ads->ShowAd(ads::RewardType::Coins500, std::nullopt)) {
+    if (NoticeLine* line = notice.Get()) {
+      line->Show(ads::AdsManager::kNoVideoNotice);
+    }
+  }
+}
+
+void MainMenu::BehindOverlay(std::function<void()> callback) {
+  Required(Loading, "Loading").SetActive(true);
+  StartRoutine(HideLoadingAfterDelay(std::move(callback)), "HideLoadingAfterDelay");
+}
+
+Routine MainMenu::HideLoadingAfterDelay(std::function<void()> callback) {
+  co_await WaitForSeconds{kLoadingSeconds};
+  Required(Loading, "Loading").SetActive(false);
+  if (callback) {
+    callback();
+  }
+}
+
+void MainMenu::OnSettingsCall() {
+  BehindOverlay([this] {
+    Required(SettingPanel, "SettingPanel").SetActive(true);
+    if (PanelSwing* swing = panelAnimation.Get()) {
+      swing->OpenSettingsPanel();
+    }
+  });
+}
+
+void MainMenu::OnSettingBack() {
+  BehindOverlay([this] { Required(SettingPanel, "SettingPanel").SetActive(false); });
+}
+
+void MainMenu::OnQuitCall() {
+  BehindOverlay([this] {
+    Required(ExitPanel, "ExitPanel").SetActive(true);
+    if (PanelSwing* swing = panelAnimation.Get()) {
+      swing->OpenExitPanel();
+    }
+  });
+}
+
+void MainMenu::OnExitNo() {
+  BehindOverlay([this] { Required(ExitPanel, "ExitPanel").SetActive(false); });
+}
+
+void MainMenu::OnPlayGame() {
+  BehindOverlay([] { LoadScene("CarSelection"); });
+}
+
+void MainMenu::Share() {
+  ::rv::Share::Text(std::string(kShareMessage) + "\n" + storeLink);
+}
+
+void MainMenu::MoreGames() {
+  LinkOpener::Open(developerLink);
+}
+
+}  // namespace rv::menus

@@ -1,0 +1,119 @@
+#include "race/StartCountdown.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Time.h"
+
+namespace rv::race {
+namespace {
+
+GameObject& Required(const Ref<GameObject>& field, const char* name) {
+  GameObject* object = field.Get();
+  if (object == nullptr) {
+    throw std::runtime_error(std::string("Camerseta has no ") + name);
+  }
+  return *object;
+}
+
+Text& Required(const Ref<Text>& field) {
+  Text* label = field.Get();
+  if (label == nullptr) {
+    throw std::runtime_error("Camerseta has no startText");
+  }
+  return *label;
+}
+
+// Rounds up, kept within int so that no scene value reaches an undefined conversion.
+int CeilToInt(float value) {
+  if (!(value > -2.0e9f)) {
+    return -2000000000;
+  }
+  return value < 2.0e9f ? static_cast<int>(std::ceil(value)) : 2000000000;
+}
+
+}  // namespace
+
+void StartCountdown::DescribeOperations(Ops<StartCountdown>& ops) {
+  ops.Add("HideCountdownText", &StartCountdown::HideCountdownText);
+}
+
+void StartCountdown::Start() {
+  countdownTimer = countdownDuration;
+}
+
+void StartCountdown::Update() {
+  if (finished) {
+    return;
+  }
+  countdownTimer -= Time::DeltaTime();
+  const int n = CeilToInt(countdownTimer);
+  if (n != lastCountdownInt && countdownTimer > 0.0f) {
+    lastCountdownInt = n;
+    UpdateCountdownVisual(n);
+  }
+  if (countdownTimer <= 0.0f) {
+    // Everything the end switches is checked first: a scene missing one of them fails this frame and
+    // tries the whole end again next frame, instead of ending half way and never again.
+    Text& text = Required(startText);
+    GameObject& canvasObject = Required(canvas, "canvas");
+    GameObject& starterObject = Required(starter, "starter");
+    finished = true;
+    text.text = "LET'S GO";
+    SetAllCamerasInactive();
+    canvasObject.SetActive(true);
+    starterObject.SetActive(false);
+    Invoke("HideCountdownText", 1.0f);
+  }
+}
+
+void StartCountdown::UpdateCountdownVisual(int count) {
+  Required(startText).text = std::to_string(count);
+  int camera = -1;
+  bool red = false;
+  bool yellow = false;
+  bool green = false;
+  switch (count) {
+    case 3:
+      camera = 2;
+      red = true;
+      break;
+    case 2:
+      camera = 1;
+      yellow = true;
+      break;
+    case 1:
+      camera = 0;
+      green = true;
+      break;
+    default:
+      return;
+  }
+  SetCameraActive(camera);
+  Required(R, "R").SetActive(red);
+  Required(Y, "Y").SetActive(yellow);
+  Required(G, "G").SetActive(green);
+}
+
+void StartCountdown::SetCameraActive(int index) {
+  for (std::size_t i = 0; i < Cameras.size(); ++i) {
+    if (GameObject* camera = Cameras[i].Get()) {
+      camera->SetActive(static_cast<int>(i) == index);
+    }
+  }
+}
+
+void StartCountdown::SetAllCamerasInactive() {
+  for (const Ref<GameObject>& entry : Cameras) {
+    if (GameObject* camera = entry.Get()) {
+      camera->SetActive(false);
+    }
+  }
+}
+
+void StartCountdown::HideCountdownText() {
+  Required(startText).gameObject().SetActive(false);
+}
+
+}  // namespace rv::race
