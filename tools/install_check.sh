@@ -33,7 +33,7 @@ for type in "${types[@]}"; do
       grep -q '"finished":true' "$work/out.json" || ok=0
   fi
   if [ "$ok" -eq 1 ]; then
-    echo "PASS build type '${type}': $(head -c 200 "$work/out.json")"
+    echo "PASS build type '${type}' ($(grep -c 'warning:' "$log") compiler warnings): $(head -c 160 "$work/out.json")"
   else
     echo "FAIL build type '${type}'; the last lines of its log:"
     tail -n 30 "$log"
