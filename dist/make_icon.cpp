@@ -135,7 +135,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_icon: '%s' is not a size from 16 to 1024\n", text.c_str());
       return 2;
     }
-    const std::filesystem::path file = outDir / (text + "x" + text) / "rushvale.png";
+    // hicolor's folder names: "48x48".
+    std::string folder = text;
+    folder += 'x';
+    folder += text;
+    const std::filesystem::path file = outDir / folder / "rushvale.png";
     if (!Write(file, size)) {
       std::fprintf(stderr, "make_icon: cannot write %s\n", file.c_str());
       return 1;
