@@ -12,7 +12,7 @@ setup:
 	./tools/setup.sh
 
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRV_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 play: build
@@ -24,7 +24,7 @@ test-release: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
 
 test-sanitize: setup
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF -DRV_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j$(JOBS) --output-on-failure
@@ -34,7 +34,7 @@ bench: build
 	for b in $(BUILD)/bench/bench_*; do taskset -c 2 $$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true; done
 
 tidy: setup
-	cmake -S . -B $(TIDY_BUILD) -G Ninja -DRV_CLANG_TIDY=ON -DRV_BUILD_BENCH=OFF
+	cmake -S . -B $(TIDY_BUILD) -G Ninja -DRV_CLANG_TIDY=ON -DRV_BUILD_BENCH=OFF -DRV_WERROR=ON
 	cmake --build $(TIDY_BUILD) -j$(JOBS)
 
 format:

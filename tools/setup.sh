@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  libsdl2-dev libepoxy-dev libfontconfig-dev
   # Mesa's EGL, GLES and software rasteriser (llvmpipe): without recommends nothing pulls them in, and
   # without them no OpenGL ES context can be made, offscreen or in a window.
   libgl1-mesa-dri libegl-mesa0 libgles2

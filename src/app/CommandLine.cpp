@@ -47,7 +47,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     bool ok = true;
     if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-V") {
       o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
@@ -94,7 +94,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         ok = false;
       }
     } else {
-      r.error = "unknown option '" + a + "' (see --help)";
+      r.error = "unknown option '" + a + "'";
       ok = false;
     }
     if (!ok) {
@@ -123,8 +123,8 @@ std::string HelpText() {
                                             SIGTERM or Ctrl+C end it with status 128 + the signal
 
 Options:
-  --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else
-                   $XDG_DATA_HOME/rushvale, else ~/.local/share/rushvale)
+  --data-dir DIR   where saved progress (and then settings.json) lives (default: $RUSHVALE_DATA_DIR,
+                   else $XDG_DATA_HOME/rushvale, else ~/.local/share/rushvale)
   --seed N         seed for everything left to chance (default 1), so a run repeats exactly
   --fps N          frames per second; in headless runs each frame advances 1/N s (default 60)
   --scene NAME     begin at scene NAME instead of the first scene
@@ -133,15 +133,30 @@ Options:
                    scripts that move every car themselves with `trigger`
   --fullscreen, --width W, --height H, --no-vsync
                    window settings for this run (default: the last ones, kept in settings.json in
-                   the data directory; 1280x720 the first time). Headless, W x H is the size of
-                   screenshots and of the screen the interface is laid out for
+                   $XDG_CONFIG_HOME/rushvale, else ~/.config/rushvale, or in the data directory
+                   given by --data-dir or $RUSHVALE_DATA_DIR; 1280x720 the first time). Headless,
+                   W x H is the size of screenshots and of the screen the interface is laid out for
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second)
 In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
 screenshots folder).
-  --help           this text
-  --version        the version
+  -h, --help       this text
+  -V, --version    the version
+
+Environment:
+  RUSHVALE_DATA_DIR      the saved-progress folder when --data-dir is not given
+  XDG_DATA_HOME, HOME    the default saved-progress folder ($XDG_DATA_HOME/rushvale, else
+                         ~/.local/share/rushvale)
+  XDG_CONFIG_HOME        the default settings folder ($XDG_CONFIG_HOME/rushvale, else
+                         ~/.config/rushvale)
+  RUSHVALE_GAME_DATA     the game's own data (the folder holding tracks/), when set. Otherwise it is
+                         looked for in <program's folder>/data, <program's folder>/../data (a build
+                         tree) and <program's folder>/../share/rushvale (an installed game)
+  DISPLAY, WAYLAND_DISPLAY   whether there is a display to open a window on
+  LP_NUM_THREADS         drawing threads of Mesa's software rasteriser; when unset, the game sets
+                         it to the number of cores it may run on
+  PATH                   where notify-send is looked for to show reminders on the desktop
 
 Session scripts: one command a line, '#' starts a comment, strings in double quotes (\" and \\ escape).
   scene NAME                     load NAME now and run its start-up

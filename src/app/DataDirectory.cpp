@@ -31,6 +31,20 @@ std::string ResolveDataDirectory(const std::string& fromCommandLine) {
   return "rushvale-data";
 }
 
+std::string ResolveSettingsDirectory(const std::string& fromCommandLine) {
+  if (!fromCommandLine.empty() || !Env("RUSHVALE_DATA_DIR").empty()) {
+    return ResolveDataDirectory(fromCommandLine);
+  }
+  // As with XDG_DATA_HOME, a relative XDG_CONFIG_HOME is ignored.
+  if (std::string x = Env("XDG_CONFIG_HOME"); !x.empty() && x.front() == '/') {
+    return x + "/rushvale";
+  }
+  if (std::string home = Env("HOME"); !home.empty()) {
+    return home + "/.config/rushvale";
+  }
+  return ResolveDataDirectory(fromCommandLine);
+}
+
 std::string EnsureDirectory(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

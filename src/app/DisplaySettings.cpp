@@ -1,8 +1,16 @@
 #include "app/DisplaySettings.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "platform/core/DataFile.h"
 
@@ -76,6 +84,42 @@ std::string DisplaySettings::Save(const std::string& dir) const {
   j["vsync"] = vsync;
   j["showFps"] = showFps;
   return DataFile::Replace(PathIn(dir), j.dump(2) + "\n");
+}
+
+std::string DisplaySettings::MoveFrom(const std::string& oldDir, const std::string& dir) {
+  namespace fs = std::filesystem;
+  const std::string oldPath = PathIn(oldDir);
+  const std::string newPath = PathIn(dir);
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(oldPath, ec)) || fs::exists(fs::symlink_status(newPath, ec)) ||
+      fs::equivalent(oldDir, dir, ec)) {
+    return {};
+  }
+  fs::create_directories(dir, ec);
+  if (ec) {
+    return "cannot make " + dir + ": " + ec.message();
+  }
+  // RENAME_NOREPLACE: a settings file that appeared meanwhile at the new place is never replaced.
+  if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0 ||
+      errno == EEXIST) {
+    return {};
+  }
+  if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) {
+    return "cannot move " + oldPath + " to " + newPath + ": " + std::strerror(errno);
+  }
+  // Another file system (or one without that kind of rename): copy whole, then remove the old file.
+  std::ifstream in(oldPath, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    return "cannot read " + oldPath;
+  }
+  if (std::string error = DataFile::Replace(newPath, bytes); !error.empty()) {
+    return error;
+  }
+  if (std::remove(oldPath.c_str()) != 0) {
+    return "copied " + oldPath + " to " + newPath + " but cannot remove the old one: " + std::strerror(errno);
+  }
+  return {};
 }
 
 }  // namespace rv::app

@@ -5,7 +5,7 @@
 namespace rv::app {
 
 /// How the game shows itself on this machine: the player's own choices, kept in a small file of
-/// their own in the data directory (not with the saved progress, so that a progress reset or a
+/// their own in the settings directory (not with the saved progress, so that a progress reset or a
 /// copied progress file leaves them alone).
 struct DisplaySettings {
   static constexpr const char* kFileName = "settings.json";
@@ -30,6 +30,14 @@ struct DisplaySettings {
   /// leaves the old one and a link planted at the temporary's name is refused); returns why it could
   /// not, or "".
   std::string Save(const std::string& dir) const;
+
+  /// Moves `oldDir`/settings.json (where earlier versions kept it) to `dir`/settings.json, making
+  /// `dir` as needed. Nothing happens when `dir` has one already (it wins and the old one is left as it
+  /// is), when there is no old regular file, or when both are the same folder. On one file system the
+  /// move is a single rename that cannot replace anything; across file systems the file is copied in
+  /// whole and the old one removed only after that. Returns "" or what went wrong (the old file is then
+  /// still there).
+  static std::string MoveFrom(const std::string& oldDir, const std::string& dir);
 
   bool operator==(const DisplaySettings&) const = default;
 };

@@ -211,10 +211,12 @@ std::string GameView::Screenshot(const std::string& path) {
 }
 
 void GameView::Remember() {
-  if (config_.dataDir.empty()) {
+  if (config_.settingsDir.empty()) {
     return;
   }
-  if (std::string error = config_.display.Save(config_.dataDir); !error.empty()) {
+  std::error_code ec;
+  std::filesystem::create_directories(config_.settingsDir, ec);
+  if (std::string error = config_.display.Save(config_.settingsDir); !error.empty()) {
     Log::Warning("Display settings not saved: " + error);
   }
 }

@@ -24,8 +24,10 @@ class GameView {
     DisplaySettings display;
     /// SDL's offscreen video driver: no display needed, nothing shown (headless runs, CI).
     bool offscreen = false;
-    /// Where settings.json and the screenshots folder live; "" remembers nothing.
+    /// Where the screenshots folder lives; "" puts screenshots in the current folder.
     std::string dataDir;
+    /// Where settings.json lives (made when first written); "" remembers nothing.
+    std::string settingsDir;
   };
 
   GameView();

@@ -57,7 +57,14 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 std::string Quote(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  // Appended into one buffer: GCC 12 at -O3 misreads `"'" + std::string(text)` (inserting at the
+  // front of a temporary) as an overlapping copy and warns with -Wrestrict.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 std::string FormatNumber(double value) {

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
+#include "app/DisplaySettings.h"
 #include "app/Game.h"
 #include "app/GameView.h"
 #include "app/QuickRace.h"
@@ -98,8 +99,10 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   rv::app::GameView view;
   rv::app::GameView::Config config;
   // With progress in memory only, the player's window settings are still read but never written.
-  config.display = DisplayFor(options, dataDir.empty() ? rv::app::ResolveDataDirectory({}) : dataDir);
+  const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
+  config.display = DisplayFor(options, settingsDir);
   config.dataDir = dataDir;
+  config.settingsDir = dataDir.empty() ? std::string() : settingsDir;
   rv::Engine& engine = game.engine();
   if (std::string error = view.Open(config, engine); !error.empty()) {
     std::cerr << "rushvale: " << error << '\n';
@@ -177,6 +180,11 @@ int main(int argc, char** argv) {
     if (std::string error = rv::app::EnsureDirectory(dataDir); !error.empty()) {
       std::cerr << "rushvale: cannot use the data directory " << dataDir << ": " << error << '\n';
       return kExitFailure;
+    }
+    // Earlier versions kept the window settings beside the progress; they move once.
+    const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
+    if (std::string error = rv::app::DisplaySettings::MoveFrom(dataDir, settingsDir); !error.empty()) {
+      rv::Log::Warning("Display settings left where they were: " + error);
     }
   }
 

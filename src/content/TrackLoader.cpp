@@ -658,7 +658,7 @@ TrackSetResult LoadAllTracks(const std::filesystem::path& dataDir) {
 }
 
 DataDirectoryResult FindDataDirectoryAmong(const char* environmentValue, const std::filesystem::path& exeDir,
-                                           const std::filesystem::path& sourceDataDir) {
+                                           const std::filesystem::path& installedFromExe) {
   if (environmentValue != nullptr && *environmentValue != '\0') {
     std::filesystem::path chosen(environmentValue);
     if (HoldsTracks(chosen)) {
@@ -669,9 +669,11 @@ DataDirectoryResult FindDataDirectoryAmong(const char* environmentValue, const s
   std::vector<std::filesystem::path> candidates;
   if (!exeDir.empty()) {
     candidates.push_back(exeDir / "data");
-    candidates.push_back(exeDir.parent_path() / "data");
+    candidates.push_back((exeDir.parent_path() / "data").lexically_normal());
+    if (!installedFromExe.empty()) {
+      candidates.push_back((exeDir / installedFromExe).lexically_normal());
+    }
   }
-  candidates.push_back(sourceDataDir);
   std::string tried;
   for (const std::filesystem::path& dir : candidates) {
     if (HoldsTracks(dir)) {
@@ -679,19 +681,22 @@ DataDirectoryResult FindDataDirectoryAmong(const char* environmentValue, const s
     }
     tried += (tried.empty() ? "" : ", ") + dir.string();
   }
+  if (tried.empty()) {
+    tried = "nowhere (the program's own path is unknown)";
+  }
   return {{}, "no game data (a folder holding tracks/) found; looked in " + tried};
 }
 
 DataDirectoryResult FindDataDirectory() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-#ifdef RV_SOURCE_DATA_DIR
-  const std::filesystem::path source(RV_SOURCE_DATA_DIR);
+#ifdef RV_INSTALLED_DATA_FROM_BIN
+  const std::filesystem::path installed(RV_INSTALLED_DATA_FROM_BIN);
 #else
-  const std::filesystem::path source;
+  const std::filesystem::path installed("../share/rushvale");
 #endif
   return FindDataDirectoryAmong(std::getenv("RUSHVALE_GAME_DATA"),
-                                ec ? std::filesystem::path() : exe.parent_path(), source);
+                                ec ? std::filesystem::path() : exe.parent_path(), installed);
 }
 
 }  // namespace rv::content

@@ -67,13 +67,16 @@ struct DataDirectoryResult {
   bool ok() const { return error.empty(); }
 };
 
-/// Tries $RUSHVALE_GAME_DATA, then <exe dir>/data, <exe dir>/../data, then the data/ folder of the
-/// source tree this program was built from. A folder counts when it holds tracks/. A set but wrong
+/// Tries $RUSHVALE_GAME_DATA, then <exe dir>/data and <exe dir>/../data (the build tree links its
+/// data/ there, for the game and for the test and benchmark programs one folder down), then the
+/// installed share folder relative to the program (<exe dir>/../share/rushvale), so a prefix that is
+/// moved whole still finds its data. A folder counts when it holds tracks/. A set but wrong
 /// $RUSHVALE_GAME_DATA is an error rather than skipped: whoever set it meant that folder.
 DataDirectoryResult FindDataDirectory();
 
-/// The search with its inputs given (`environmentValue` may be null or empty for unset).
+/// The search with its inputs given (`environmentValue` may be null or empty for unset;
+/// `installedFromExe` is the share folder relative to the program's folder, empty for none).
 DataDirectoryResult FindDataDirectoryAmong(const char* environmentValue, const std::filesystem::path& exeDir,
-                                           const std::filesystem::path& sourceDataDir);
+                                           const std::filesystem::path& installedFromExe);
 
 }  // namespace rv::content

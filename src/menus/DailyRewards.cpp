@@ -1,5 +1,6 @@
 #include "menus/DailyRewards.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -12,7 +13,6 @@
 namespace rv::menus {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
 static_assert(DailyRewards::kDays == progress::kLastBonusDay + 1);
 
 LocalDateTime Now() {
@@ -149,8 +149,9 @@ Routine DailyRewards::DayCheck() {
     const std::optional<LocalDateTime> lastClaim = ParseClaimTime(saved);
     std::int64_t days = 0;
     if (lastClaim) {
-      const std::int64_t elapsed = Now().SecondsSinceEpoch() - lastClaim->SecondsSinceEpoch();
-      days = elapsed / kSecondsPerDay;  // toward zero: a clock set back gives 0 or less
+      const std::chrono::seconds elapsed{Now().SecondsSinceEpoch() - lastClaim->SecondsSinceEpoch()};
+      // Whole days, toward zero: a clock set back gives 0 or less.
+      days = std::chrono::duration_cast<std::chrono::days>(elapsed).count();
     } else {
       // Nobody can tell how long ago that claim was; paying now is the kind reading, and the claim
       // writes a value that reads back.

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
 
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
@@ -60,7 +62,8 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--data-dir", ""}, "--data-dir needs a directory"},
       {{"--script", "s.rvs"}, "--script runs only with --headless"},
       {{"--headless"}, "--headless needs --script FILE (or --race-now)"},
-      {{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
+      // Only the name: the caller adds the one pointer to --help.
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -78,10 +81,47 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
   }
 }
 
+TEST(CommandLineTest, ShortFormsOfHelpAndVersion) {
+  EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
+  EXPECT_TRUE(ParseCommandLine({"-V"}).options.version);
+  EXPECT_FALSE(ParseCommandLine({"-V"}).options.help);
+  EXPECT_EQ(ParseCommandLine({"-v"}).error, "unknown option '-v'");
+}
+
+// Every environment variable the game's sources read is named in --help and in the README, so a new
+// one cannot slip in undocumented.
+TEST(CommandLineTest, HelpAndReadmeNameEveryEnvironmentVariableTheGameReads) {
+  const char* root = std::getenv("RUSHVALE_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "run through ctest, which says where the sources are";
+  std::ifstream readmeFile(std::filesystem::path(root) / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(readmeFile)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
+  const std::string help = HelpText();
+  const std::regex read(R"re((?:getenv|\bEnv)\("([A-Z_]+)"\))re");
+  int found = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "src")) {
+    if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") {
+      continue;
+    }
+    std::ifstream in(entry.path());
+    const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(code.begin(), code.end(), read), end; m != end; ++m) {
+      const std::string name = (*m)[1];
+      ++found;
+      EXPECT_NE(help.find(name), std::string::npos)
+          << name << " (read in " << entry.path() << ") is not in --help";
+      EXPECT_NE(readme.find(name), std::string::npos)
+          << name << " (read in " << entry.path() << ") is not in README.md";
+    }
+  }
+  EXPECT_GT(found, 0) << "no getenv(\"...\") found: the pattern no longer matches the sources";
+}
+
 class DataDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"RUSHVALE_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {
+    for (const char* name : {"RUSHVALE_DATA_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
       const char* v = std::getenv(name);
       saved_.push_back({name, v != nullptr ? std::optional<std::string>(v) : std::nullopt});
     }
@@ -127,6 +167,31 @@ TEST_F(DataDirectoryTest, FlagThenEnvironmentThenXdgThenHome) {
     Set("XDG_DATA_HOME", c.xdg);
     Set("HOME", c.home);
     EXPECT_EQ(ResolveDataDirectory(c.flag), c.want);
+  }
+}
+
+// A data directory someone chose holds its own settings; the player's default ones follow XDG.
+TEST_F(DataDirectoryTest, SettingsLiveInAChosenDataDirectoryElseInTheConfigFolder) {
+  struct Case {
+    const char* flag;
+    const char* rushvale;
+    const char* xdgConfig;
+    const char* home;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/flag", "/env", "/cfg", "/home/p", "/flag"},
+      {"", "/env", "/cfg", "/home/p", "/env"},
+      {"", nullptr, "/cfg", "/home/p", "/cfg/rushvale"},
+      {"", nullptr, "relative/cfg", "/home/p", "/home/p/.config/rushvale"},
+      {"", nullptr, nullptr, "/home/p", "/home/p/.config/rushvale"},
+  };
+  for (const Case& c : cases) {
+    Set("RUSHVALE_DATA_DIR", c.rushvale);
+    Set("XDG_DATA_HOME", "/data");
+    Set("XDG_CONFIG_HOME", c.xdgConfig);
+    Set("HOME", c.home);
+    EXPECT_EQ(ResolveSettingsDirectory(c.flag), c.want) << c.flag << " " << (c.rushvale ? c.rushvale : "-");
   }
 }
 

@@ -105,5 +105,46 @@ TEST_F(DisplaySettingsTest, LinkAtTheTemporaryNameIsRefusedAndItsTargetUntouched
   EXPECT_FALSE(std::filesystem::exists(dir + "/settings.json.tmp"));
 }
 
+// Settings kept beside the progress by earlier versions move to the settings folder once; nothing
+// is ever lost or overwritten on the way.
+TEST_F(DisplaySettingsTest, OldSettingsMoveOnceAndNeverReplaceNewOnes) {
+  const std::string oldDir = dir + "/data";
+  const std::string newDir = dir + "/config/rushvale";
+  std::filesystem::create_directories(oldDir);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string oldFile = oldDir + "/settings.json";
+  const std::string newFile = newDir + "/settings.json";
+  const std::string old = R"({"width": 1600, "height": 900})";
+
+  EXPECT_EQ(DisplaySettings::MoveFrom(oldDir, newDir), "");
+  EXPECT_FALSE(std::filesystem::exists(newDir)) << "nothing to move makes nothing";
+
+  std::ofstream(oldFile) << old;
+  EXPECT_EQ(DisplaySettings::MoveFrom(oldDir, newDir), "");
+  EXPECT_EQ(read(newFile), old);
+  EXPECT_FALSE(std::filesystem::exists(oldFile));
+  EXPECT_EQ(DisplaySettings::Load(newDir, nullptr).width, 1600);
+
+  // Both there: the new one wins and the old one stays as it was.
+  std::ofstream(oldFile) << R"({"width": 800})";
+  EXPECT_EQ(DisplaySettings::MoveFrom(oldDir, newDir), "");
+  EXPECT_EQ(read(newFile), old);
+  EXPECT_EQ(read(oldFile), R"({"width": 800})");
+
+  // The same folder under two names is not a move.
+  std::filesystem::remove(newFile);
+  EXPECT_EQ(DisplaySettings::MoveFrom(oldDir, oldDir + "/."), "");
+  EXPECT_EQ(read(oldFile), R"({"width": 800})");
+
+  // A folder in the way of the settings folder: the old file stays and the reason is given.
+  std::filesystem::remove_all(dir + "/config");
+  std::ofstream(dir + "/config") << "a file, not a folder";
+  EXPECT_NE(DisplaySettings::MoveFrom(oldDir, newDir), "");
+  EXPECT_EQ(read(oldFile), R"({"width": 800})");
+}
+
 }  // namespace
 }  // namespace rv::app

@@ -397,32 +397,33 @@ TEST_F(TrackLoaderTest, DataDirectoryIsFoundInOrder) {
     return d;
   };
   const std::filesystem::path exeDir = dir_ / "bin";
+  const std::filesystem::path share = "../share/rushvale";
   std::filesystem::create_directories(exeDir);
-  const std::filesystem::path source = withTracks("source/data");
 
-  // Nothing beside the program: the source tree's data.
-  EXPECT_EQ(FindDataDirectoryAmong(nullptr, exeDir, source).path, source);
-  EXPECT_EQ(FindDataDirectoryAmong("", exeDir, source).path, source);
-  // An installed layout (<exe dir>/../data) wins over the source tree ...
-  const std::filesystem::path installed = withTracks("data");
-  EXPECT_EQ(FindDataDirectoryAmong(nullptr, exeDir, source).path, installed);
+  // Installed: the share folder relative to the program, wherever the prefix was moved.
+  const std::filesystem::path installed = withTracks("share/rushvale");
+  EXPECT_EQ(FindDataDirectoryAmong(nullptr, exeDir, share).path, installed);
+  EXPECT_EQ(FindDataDirectoryAmong("", exeDir, share).path, installed);
+  // A build tree's data one folder up (the test programs) wins over an installed copy ...
+  const std::filesystem::path up = withTracks("data");
+  EXPECT_EQ(FindDataDirectoryAmong(nullptr, exeDir, share).path, up);
   // ... and data right beside the program wins over both.
   const std::filesystem::path beside = withTracks("bin/data");
-  EXPECT_EQ(FindDataDirectoryAmong(nullptr, exeDir, source).path, beside);
+  EXPECT_EQ(FindDataDirectoryAmong(nullptr, exeDir, share).path, beside);
   // The environment wins over everything.
   const std::filesystem::path chosen = withTracks("chosen");
-  EXPECT_EQ(FindDataDirectoryAmong(chosen.c_str(), exeDir, source).path, chosen);
+  EXPECT_EQ(FindDataDirectoryAmong(chosen.c_str(), exeDir, share).path, chosen);
 
   // A folder without tracks/ does not count, and a wrong setting is not quietly passed over.
   std::filesystem::create_directories(dir_ / "empty");
-  DataDirectoryResult wrong = FindDataDirectoryAmong((dir_ / "empty").c_str(), exeDir, source);
+  DataDirectoryResult wrong = FindDataDirectoryAmong((dir_ / "empty").c_str(), exeDir, share);
   EXPECT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error, "RUSHVALE_GAME_DATA=" + (dir_ / "empty").string() + ": no tracks folder there");
-  DataDirectoryResult none = FindDataDirectoryAmong(nullptr, dir_ / "x/y", dir_ / "nowhere");
+  DataDirectoryResult none = FindDataDirectoryAmong(nullptr, dir_ / "x/y", share);
   EXPECT_FALSE(none.ok());
   EXPECT_EQ(none.error, "no game data (a folder holding tracks/) found; looked in " +
                             (dir_ / "x/y/data").string() + ", " + (dir_ / "x/data").string() + ", " +
-                            (dir_ / "nowhere").string());
+                            (dir_ / "x/share/rushvale").string());
 }
 
 TEST_F(TrackLoaderTest, TheGameFindsItsShippedTracks) {

@@ -37,6 +37,7 @@ class GameViewTest : public ::testing::Test {
     config.display.height = 240;
     config.offscreen = true;
     config.dataDir = dir;
+    config.settingsDir = dir + "/config";  // not there yet: made when first written
     ASSERT_EQ(view.Open(config, engine), "");
   }
   // A key tapped, and the frame the game sees it in drawn.
@@ -76,10 +77,11 @@ TEST_F(GameViewTest, F3ShowsTheFrameCounterAndRemembersIt) {
   EXPECT_EQ(engine.world().FindByName("FrameCounter"), nullptr);
   Tap(Key::F3);
   EXPECT_NE(engine.world().FindByName("FrameCounter"), nullptr);
-  EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "kept for the next start";
+  EXPECT_TRUE(DisplaySettings::Load(dir + "/config", nullptr).showFps) << "kept for the next start";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/" + DisplaySettings::kFileName)) << "not beside the progress";
   Tap(Key::F3);
   EXPECT_EQ(engine.world().FindByName("FrameCounter"), nullptr);
-  EXPECT_FALSE(DisplaySettings::Load(dir, nullptr).showFps);
+  EXPECT_FALSE(DisplaySettings::Load(dir + "/config", nullptr).showFps);
 }
 
 TEST_F(GameViewTest, AScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {

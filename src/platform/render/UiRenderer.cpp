@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Font.h"
+#include "platform/render/FontFinder.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/ui/Button.h"
@@ -200,8 +202,11 @@ bool UiRenderer::Init(std::string* error) {
   glBindTexture(GL_TEXTURE_2D, 0);
   textureSizes_[white_] = {1, 1};
 
-  for (auto [path, font] :
-       {std::pair{&settings_.regularFont, &regular_}, std::pair{&settings_.boldFont, &bold_}}) {
+  for (auto [path, font, bold] : {std::tuple{&settings_.regularFont, &regular_, false},
+                                  std::tuple{&settings_.boldFont, &bold_, true}}) {
+    if (path->empty()) {
+      *path = FontFinder::Find(kFontFamily, bold, bold ? kBoldFontFallback : kRegularFontFallback);
+    }
     std::string fontError;
     *font = Font::Load(*path, &fontError);
     if (*font == nullptr) {

@@ -52,9 +52,15 @@ class World;
 /// texture on every pixel, which costs more than the calls it saves.)
 class UiRenderer {
  public:
+  static constexpr const char* kFontFamily = "DejaVu Sans";
+  static constexpr const char* kRegularFontFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kBoldFontFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
   struct Settings {
-    std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    /// Font files; empty finds DejaVu Sans (Bold) through fontconfig, with Debian's packaged files
+    /// below as the fallback.
+    std::string regularFont;
+    std::string boldFont;
     /// nullptr draws from SpriteLibrary::Shared().
     SpriteLibrary* sprites = nullptr;
   };
