@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <utility>
 
 namespace rv::test {
 namespace {
@@ -134,7 +135,12 @@ std::vector<IncludeFloors::Violation> IncludeFloors::Check(const fs::path& root)
       if (to.empty()) {
         out.push_back({file, line, named, "reaches " + target + ", which lies on no floor"});
       } else if (!MayInclude(from, to)) {
-        out.push_back({file, line, named, from + " may include only " + Joined(Reach(from)) + ", not " + to});
+        std::string why = from;
+        why += " may include only ";
+        why += Joined(Reach(from));
+        why += ", not ";
+        why += to;
+        out.push_back({file, line, named, std::move(why)});
       }
     }
   }
