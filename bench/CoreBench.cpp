@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -66,6 +67,28 @@ void BM_EmptyFrame1000Components(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(engine.world().ObjectCount());
 }
 BENCHMARK(BM_EmptyFrame1000Components);
+
+/// A component whose Update fails on every frame, as one in a scene wired wrongly does.
+class Failing : public Component {
+  RV_COMPONENT(Failing)
+
+ protected:
+  void Update() override { throw std::runtime_error("Failing has no target"); }
+};
+
+// The same frame with one of the thousand failing each time: its first failure is logged, the rest
+// are counted.
+void BM_Frame1000ComponentsOneFailing(benchmark::State& state) {
+  Log::SetStderr(false);
+  Engine engine;
+  BuildScene(engine, false);
+  engine.world().CreateObject("Failing")->AddComponent<Failing>();
+  engine.Frame(1.0 / 60.0);
+  for (auto _ : state) {
+    engine.Frame(1.0 / 60.0);
+  }
+}
+BENCHMARK(BM_Frame1000ComponentsOneFailing);
 
 }  // namespace
 }  // namespace rv

@@ -6,6 +6,7 @@
 #include "ads/GarageRewardedVideo.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Image.h"
@@ -34,14 +35,6 @@ int FullCount(int carKeyNumber) {
 Ref<ads::AdsManager>& SubscribedAds() {
   static Ref<ads::AdsManager> subscribed;
   return subscribed;
-}
-
-GameObject& Required(const Ref<GameObject>& ref, const char* what) {
-  GameObject* object = ref.Get();
-  if (object == nullptr) {
-    throw std::runtime_error(std::string("VehicleSelection has no ") + what);
-  }
-  return *object;
 }
 
 GameObject& Entry(const std::vector<Ref<GameObject>>& list, int index, const char* what) {
@@ -82,7 +75,7 @@ void VehicleSelection::Start() {
   // A race left paused may have stopped time; the garage's waits need it running.
   Time::SetTimeScale(1.0f);
   if (CurrentCar == kFirstPosition) {
-    Required(Continue, "Continue").SetActive(true);
+    Require(Continue, kTypeName, "Continue").SetActive(true);
     HideAllBuyButtons();
   }
   InitializeCarPrefs();
@@ -106,8 +99,8 @@ void VehicleSelection::Update() {
   UpdateCarAdStatus();
   UpdateCarUnlockUI();
   ShowAffordability();
-  GameObject& previous = Required(PreviousCar, "PreviousCar");
-  GameObject& next = Required(NextCar, "NextCar");
+  GameObject& previous = Require(PreviousCar, kTypeName, "PreviousCar");
+  GameObject& next = Require(NextCar, kTypeName, "NextCar");
   previous.SetActive(CurrentCar != kFirstPosition);
   next.SetActive(CurrentCar != kLastPosition);
 }
@@ -170,7 +163,7 @@ void VehicleSelection::UpdateCarUnlockUI() {
   }
   const int count = progress::IntKey(carKeys[static_cast<std::size_t>(j)]).Get();
   if (count >= adsRequired[static_cast<std::size_t>(j)]) {
-    Required(Continue, "Continue").SetActive(true);
+    Require(Continue, kTypeName, "Continue").SetActive(true);
     HideAllBuyButtons();
   }
 }
@@ -214,7 +207,7 @@ void VehicleSelection::OnPreviousClick() {
 
 void VehicleSelection::ShowButtonsOnArrival() {
   HideAllBuyButtons();
-  GameObject& proceed = Required(Continue, "Continue");
+  GameObject& proceed = Require(Continue, kTypeName, "Continue");
   proceed.SetActive(false);
   if (CurrentCar == kFirstPosition) {
     proceed.SetActive(true);

@@ -8,6 +8,7 @@
 #include "menus/MainMenu.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::menus {
@@ -57,14 +58,6 @@ bool ReadLiteral(std::string_view text, std::size_t& pos, std::string_view liter
   return true;
 }
 
-GameObject& Required(const Ref<GameObject>& field, const char* name) {
-  GameObject* object = field.Get();
-  if (object == nullptr) {
-    throw std::runtime_error(std::string("DailyRewards has no ") + name);
-  }
-  return *object;
-}
-
 /// Entry i of a list of seven, or an error naming the list.
 GameObject& Entry(const std::vector<Ref<GameObject>>& list, std::size_t i, const char* name) {
   GameObject* object = i < list.size() ? list[i].Get() : nullptr;
@@ -78,15 +71,6 @@ void RequireAll(const std::vector<Ref<GameObject>>& list, const char* name) {
   for (std::size_t i = 0; i < DailyRewards::kDays; ++i) {
     Entry(list, i, name);
   }
-}
-
-template <class T>
-T& Required(const Ref<T>& field, const char* name) {
-  T* target = field.Get();
-  if (target == nullptr) {
-    throw std::runtime_error(std::string("DailyRewards has no ") + name);
-  }
-  return *target;
 }
 
 }  // namespace
@@ -132,9 +116,9 @@ void DailyRewards::DescribeOperations(Ops<DailyRewards>& ops) {
 
 void DailyRewards::Start() {
   // Checked before anything is written, so that a miswired calendar retried next frame starts clean.
-  Required(claimButton, "claimButton");
-  Required(bonusStatus, "bonusStatus");
-  Required(DailyRewardPanel, "DailyRewardPanel");
+  Require(claimButton, kTypeName, "claimButton");
+  Require(bonusStatus, kTypeName, "bonusStatus");
+  Require(DailyRewardPanel, kTypeName, "DailyRewardPanel");
   RequireAll(glow, "glow");
   if (progress::kBonusSeeded.Get() != 1) {
     progress::kDailyBonus.Set(kSeedClaimTime);
@@ -161,8 +145,8 @@ Routine DailyRewards::DayCheck() {
       }
       days = 2;
     }
-    Text& status = Required(bonusStatus, "bonusStatus");
-    GameObject& button = Required(claimButton, "claimButton");
+    Text& status = Require(bonusStatus, kTypeName, "bonusStatus");
+    GameObject& button = Require(claimButton, kTypeName, "claimButton");
     if (days >= 1) {
       status.text = days == 1 ? kDueText : kLongDueText;
       button.SetActive(true);
@@ -183,7 +167,7 @@ Routine DailyRewards::DayCheck() {
 }
 
 void DailyRewards::calloff() {
-  Required(DailyRewardPanel, "DailyRewardPanel").SetActive(true);
+  Require(DailyRewardPanel, kTypeName, "DailyRewardPanel").SetActive(true);
 }
 
 void DailyRewards::Update() {
@@ -203,14 +187,14 @@ void DailyRewards::ClaimButton() {
   // Everything the claim touches is looked up first: a half-made claim would pay without ticking the
   // day off, or tick it off without paying.
   RequireAll(glow, "glow");
-  Image& image = Required(rewardImg, "rewardImg");
-  Text& amountText = Required(rewardText, "rewardText");
-  Text& title = Required(rewardTitle, "rewardTitle");
-  RewardPanel& earned = Required(rewardPanel, "rewardPanel");
+  Image& image = Require(rewardImg, kTypeName, "rewardImg");
+  Text& amountText = Require(rewardText, kTypeName, "rewardText");
+  Text& title = Require(rewardTitle, kTypeName, "rewardTitle");
+  RewardPanel& earned = Require(rewardPanel, kTypeName, "rewardPanel");
   if (earned.Rewardpan.Get() == nullptr) {
     throw std::runtime_error("DailyRewards' rewardPanel has no Rewardpan");
   }
-  GameObject& button = Required(claimButton, "claimButton");
+  GameObject& button = Require(claimButton, kTypeName, "claimButton");
   MainMenu* menu = GetComponent<MainMenu>();
   if (menu == nullptr || menu->CoinText.Get() == nullptr) {
     throw std::runtime_error("DailyRewards has no MainManager with a CoinText beside it");

@@ -1,29 +1,18 @@
 #include "menus/MainMenu.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
 #include "platform/services/LinkOpener.h"
 #include "platform/services/Share.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::menus {
-namespace {
-
-GameObject& Required(const Ref<GameObject>& field, const char* name) {
-  GameObject* object = field.Get();
-  if (object == nullptr) {
-    throw std::runtime_error(std::string("MainManager has no ") + name);
-  }
-  return *object;
-}
-
-}  // namespace
 
 void MainMenu::DescribeOperations(Ops<MainMenu>& ops) {
   ops.Add("WatchAdForCoins", &MainMenu::WatchAdForCoins);
@@ -53,11 +42,7 @@ void MainMenu::Start() {
   }
   Time::SetTimeScale(1.0f);
   SetMusicState(progress::kSoundOff.Get() == 1);
-  if (Text* label = CoinText.Get()) {
-    label->text = std::to_string(progress::CoinBalance());
-  } else {
-    throw std::runtime_error("MainManager has no CoinText");
-  }
+  Require(CoinText, kTypeName, "CoinText").text = std::to_string(progress::CoinBalance());
   if (ads::AdsManager* orchestrator = ads::AdsManager::instance) {
     orchestrator->ShowSmallBanner();
   }
@@ -72,15 +57,15 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Update() {
   if (Input::GetKeyDown(Key::Escape)) {
-    GameObject& panel = Required(ExitPanel, "ExitPanel");
+    GameObject& panel = Require(ExitPanel, kTypeName, "ExitPanel");
     panel.SetActive(!panel.ActiveInHierarchy());
   }
 }
 
 void MainMenu::SetMusicState(bool muted) {
   AudioListener::SetVolume(muted ? 0.0f : 1.0f);
-  Required(MusicOn, "MusicOn").SetActive(muted);
-  Required(MusicOff, "MusicOff").SetActive(!muted);
+  Require(MusicOn, kTypeName, "MusicOn").SetActive(muted);
+  Require(MusicOff, kTypeName, "MusicOff").SetActive(!muted);
 }
 
 void MainMenu::OnMusicOff() {
@@ -116,13 +101,13 @@ void MainMenu::WatchAdForCoins() {
 }
 
 void MainMenu::BehindOverlay(std::function<void()> callback) {
-  Required(Loading, "Loading").SetActive(true);
+  Require(Loading, kTypeName, "Loading").SetActive(true);
   StartRoutine(HideLoadingAfterDelay(std::move(callback)), "HideLoadingAfterDelay");
 }
 
 Routine MainMenu::HideLoadingAfterDelay(std::function<void()> callback) {
   co_await WaitForSeconds{kLoadingSeconds};
-  Required(Loading, "Loading").SetActive(false);
+  Require(Loading, kTypeName, "Loading").SetActive(false);
   if (callback) {
     callback();
   }
@@ -130,7 +115,7 @@ Routine MainMenu::HideLoadingAfterDelay(std::function<void()> callback) {
 
 void MainMenu::OnSettingsCall() {
   BehindOverlay([this] {
-    Required(SettingPanel, "SettingPanel").SetActive(true);
+    Require(SettingPanel, kTypeName, "SettingPanel").SetActive(true);
     if (PanelSwing* swing = panelAnimation.Get()) {
       swing->OpenSettingsPanel();
     }
@@ -138,12 +123,12 @@ void MainMenu::OnSettingsCall() {
 }
 
 void MainMenu::OnSettingBack() {
-  BehindOverlay([this] { Required(SettingPanel, "SettingPanel").SetActive(false); });
+  BehindOverlay([this] { Require(SettingPanel, kTypeName, "SettingPanel").SetActive(false); });
 }
 
 void MainMenu::OnQuitCall() {
   BehindOverlay([this] {
-    Required(ExitPanel, "ExitPanel").SetActive(true);
+    Require(ExitPanel, kTypeName, "ExitPanel").SetActive(true);
     if (PanelSwing* swing = panelAnimation.Get()) {
       swing->OpenExitPanel();
     }
@@ -151,7 +136,7 @@ void MainMenu::OnQuitCall() {
 }
 
 void MainMenu::OnExitNo() {
-  BehindOverlay([this] { Required(ExitPanel, "ExitPanel").SetActive(false); });
+  BehindOverlay([this] { Require(ExitPanel, kTypeName, "ExitPanel").SetActive(false); });
 }
 
 void MainMenu::OnPlayGame() {

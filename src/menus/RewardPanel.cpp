@@ -1,20 +1,8 @@
 #include "menus/RewardPanel.h"
 
-#include <stdexcept>
-#include <string>
+#include "platform/core/Require.h"
 
 namespace rv::menus {
-namespace {
-
-GameObject& Required(const Ref<GameObject>& field, const char* name) {
-  GameObject* object = field.Get();
-  if (object == nullptr) {
-    throw std::runtime_error(std::string("RewardPanel has no ") + name);
-  }
-  return *object;
-}
-
-}  // namespace
 
 void RewardPanel::DescribeOperations(Ops<RewardPanel>& ops) {
   ops.Add("Show", &RewardPanel::Show);
@@ -23,16 +11,16 @@ void RewardPanel::DescribeOperations(Ops<RewardPanel>& ops) {
 }
 
 void RewardPanel::Show() {
-  Required(Rewardpan, "Rewardpan").SetActive(true);
+  Require(Rewardpan, kTypeName, "Rewardpan").SetActive(true);
 }
 
 void RewardPanel::Hide() {
-  Required(Rewardpan, "Rewardpan").SetActive(false);
-  Required(DailyRewards, "DailyRewards").SetActive(false);
+  Require(Rewardpan, kTypeName, "Rewardpan").SetActive(false);
+  Require(DailyRewards, kTypeName, "DailyRewards").SetActive(false);
 }
 
 void RewardPanel::Setoff() {
-  Required(DailyRewards, "DailyRewards").SetActive(false);
+  Require(DailyRewards, kTypeName, "DailyRewards").SetActive(false);
 }
 
 }  // namespace rv::menus

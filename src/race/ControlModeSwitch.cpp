@@ -1,23 +1,10 @@
 #include "race/ControlModeSwitch.h"
 
-#include <stdexcept>
-#include <string>
-
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CarControllerSettings.h"
 
 namespace rv::race {
-namespace {
-
-GameObject& Switch(const Ref<GameObject>& field, const char* name) {
-  GameObject* object = field.Get();
-  if (object == nullptr) {
-    throw std::runtime_error(std::string("SetControls has no ") + name);
-  }
-  return *object;
-}
-
-}  // namespace
 
 void ControlModeSwitch::DescribeOperations(Ops<ControlModeSwitch>& ops) {
   ops.Add("ButtonsControl", &ControlModeSwitch::ButtonsControl);
@@ -35,9 +22,9 @@ void ControlModeSwitch::Start() {
 
 void ControlModeSwitch::ShowSwitches(bool arrow, bool gyro, bool steering) {
   // All three are looked up first, so a missing one leaves the switch as it was instead of showing none.
-  GameObject& arrowObject = Switch(ArrowControls, "ArrowControls");
-  GameObject& gyroObject = Switch(GyroControls, "GyroControls");
-  GameObject& steeringObject = Switch(SteeringControls, "SteeringControls");
+  GameObject& arrowObject = Require(ArrowControls, kTypeName, "ArrowControls");
+  GameObject& gyroObject = Require(GyroControls, kTypeName, "GyroControls");
+  GameObject& steeringObject = Require(SteeringControls, kTypeName, "SteeringControls");
   arrowObject.SetActive(arrow);
   gyroObject.SetActive(gyro);
   steeringObject.SetActive(steering);

@@ -1,29 +1,13 @@
 #include "race/StartCountdown.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
 
 namespace rv::race {
 namespace {
-
-GameObject& Required(const Ref<GameObject>& field, const char* name) {
-  GameObject* object = field.Get();
-  if (object == nullptr) {
-    throw std::runtime_error(std::string("Camerseta has no ") + name);
-  }
-  return *object;
-}
-
-Text& Required(const Ref<Text>& field) {
-  Text* label = field.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("Camerseta has no startText");
-  }
-  return *label;
-}
 
 // Rounds up, kept within int so that no scene value reaches an undefined conversion.
 int CeilToInt(float value) {
@@ -56,9 +40,9 @@ void StartCountdown::Update() {
   if (countdownTimer <= 0.0f) {
     // Everything the end switches is checked first: a scene missing one of them fails this frame and
     // tries the whole end again next frame, instead of ending half way and never again.
-    Text& text = Required(startText);
-    GameObject& canvasObject = Required(canvas, "canvas");
-    GameObject& starterObject = Required(starter, "starter");
+    Text& text = Require(startText, kTypeName, "startText");
+    GameObject& canvasObject = Require(canvas, kTypeName, "canvas");
+    GameObject& starterObject = Require(starter, kTypeName, "starter");
     finished = true;
     text.text = "LET'S GO";
     SetAllCamerasInactive();
@@ -69,7 +53,7 @@ void StartCountdown::Update() {
 }
 
 void StartCountdown::UpdateCountdownVisual(int count) {
-  Required(startText).text = std::to_string(count);
+  Require(startText, kTypeName, "startText").text = std::to_string(count);
   int camera = -1;
   bool red = false;
   bool yellow = false;
@@ -91,9 +75,9 @@ void StartCountdown::UpdateCountdownVisual(int count) {
       return;
   }
   SetCameraActive(camera);
-  Required(R, "R").SetActive(red);
-  Required(Y, "Y").SetActive(yellow);
-  Required(G, "G").SetActive(green);
+  Require(R, kTypeName, "R").SetActive(red);
+  Require(Y, kTypeName, "Y").SetActive(yellow);
+  Require(G, kTypeName, "G").SetActive(green);
 }
 
 void StartCountdown::SetCameraActive(int index) {
@@ -113,7 +97,7 @@ void StartCountdown::SetAllCamerasInactive() {
 }
 
 void StartCountdown::HideCountdownText() {
-  Required(startText).gameObject().SetActive(false);
+  Require(startText, kTypeName, "startText").gameObject().SetActive(false);
 }
 
 }  // namespace rv::race

@@ -105,6 +105,14 @@ TEST_F(TrackDataTest, NoBarrierCrossesAnotherOrItself) {
       for (std::size_t v = 0; v + 2 < wall.positions.size(); v += 2) {
         edge[s].push_back(wall.positions[v]);
       }
+      // One foot per centre-line sample, outside the road on its own side: an empty or lopsided
+      // edge would leave nothing below to cross.
+      ASSERT_EQ(edge[s].size(), t.centreLine.size()) << (s == 0 ? "left" : "right");
+      for (std::size_t i = 0; i < edge[s].size(); ++i) {
+        const float lateral = t.Locate(edge[s][i]).lateral;
+        ASSERT_GT(s == 0 ? -lateral : lateral, t.centreLine[i].width * 0.5f)
+            << (s == 0 ? "left" : "right") << " barrier on the road near " << t.centreLine[i].distance;
+      }
     }
     const std::size_t n = edge[0].size();
     int crossings = 0;

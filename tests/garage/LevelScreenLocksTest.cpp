@@ -189,7 +189,7 @@ TEST_F(LevelManagerTest, TheWaitsUseGameTime) {
   EXPECT_EQ(ActiveScene(), "loadingScene");
 }
 
-TEST_F(LevelManagerTest, AShortLockListIsLoggedEveryFrameAndTheBackKeyStillWorks) {
+TEST_F(LevelManagerTest, AShortLockListIsLoggedOnceThoughItFailsEveryFrameAndTheBackKeyStillWorks) {
   OpenLevelScreen();
   launcher->LevelLocks.resize(8);
   LogCapture log;
@@ -197,7 +197,7 @@ TEST_F(LevelManagerTest, AShortLockListIsLoggedEveryFrameAndTheBackKeyStillWorks
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "Update of LevelManager on 'LevelManager' failed: "
                            "LevelManager needs nine LevelLocks"));
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
   BackKey();
   Seconds(4.0);
   EXPECT_EQ(ActiveScene(), "CarSelection");

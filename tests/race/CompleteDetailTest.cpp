@@ -187,14 +187,20 @@ TEST_F(CompleteDetailTest, ShowsTheRaceTimeOfTheClosedRaceWhileTimeStandsStill) 
   EXPECT_EQ(timeLabel->text, "01:23:50");
 }
 
-TEST_F(CompleteDetailTest, WithoutARaceClockTheLabelFailsLoudlyAndTheButtonsStillWork) {
+TEST_F(CompleteDetailTest, WithoutARaceClockTheLabelFailsLoudlyOnceAndTheButtonsStillWork) {
   ASSERT_TRUE(engine.LoadSceneNow("Complete"));
   LogCapture log;
   Frames(2);
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the second frame's failure is counted, not logged again";
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "Update of CompleteDetail on 'CompleteDetail' failed: CompleteDetail has no race "
                            "clock to read the race time from"));
+  Frames(63);  // a second after the first failure
+  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error,
+                   "Update of CompleteDetail on 'CompleteDetail' failed 64 more times: CompleteDetail "
+                   "has no race clock to read the race time from"));
   ASSERT_TRUE(home->Click());
   Frames(1);
   EXPECT_EQ(engine.scenes().GetActiveScene().name, "Menu");

@@ -80,7 +80,7 @@ TEST_F(SetControlsTest, ARetriedStartUpDoesNotUnpauseTheGame) {
   race.pause->OnPauseGame();
   Frames(3);
   EXPECT_EQ(Time::TimeScale(), 0.0f);
-  EXPECT_EQ(log.Count(LogLevel::Error), 4);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the retries' failures are counted, not logged again";
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "Start of SetControls on 'SetControls' failed: SetControls has no "
                            "SteeringControls"));

@@ -175,7 +175,7 @@ TEST_F(CountdownTest, AMissingCanvasFailsTheEndWhichIsTriedAgainOnceItIsThere) {
   LogCapture log;
   Step(1.0);
   Step(0.1);
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the retry's failure is counted, not logged again";
   EXPECT_TRUE(
       log.Contains(LogLevel::Error, "Update of Camerseta on 'Camerseta' failed: Camerseta has no canvas"));
   EXPECT_FALSE(countdown->finished);

@@ -169,12 +169,12 @@ TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
   EXPECT_EQ(RaceClock::Instance, race.clock);
 }
 
-TEST_F(ClockTest, AMissingDisplayIsLoggedEveryFrame) {
+TEST_F(ClockTest, AMissingDisplayIsLoggedOnceThoughItFailsEveryFrame) {
   LoadRace();
   race.clock->UITimer = nullptr;
   LogCapture log;
   Frames(3);
-  EXPECT_EQ(log.Count(LogLevel::Error), 3);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "Update of GuiManager on 'GuiManager' failed: GuiManager has no UITimer"));
 }

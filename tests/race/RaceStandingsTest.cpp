@@ -317,23 +317,21 @@ TEST_F(RacerStatisticsTest, WrongWayImageFollowsOnlyThePlayersFlag) {
   EXPECT_FALSE(race.wrongWayImage->ActiveSelf()) << "an opponent's flag never shows it";
 }
 
-TEST_F(RacerStatisticsTest, MissingPositionComponentOrStandingsAreLoggedEachFrame) {
+TEST_F(RacerStatisticsTest, MissingPositionComponentOrStandingsAreLogged) {
   LoadRace();
   Frames(1);
-  Destroy(race.opponents[0]->GetComponent<RacePosition>());
-  Frames(1);
   LogCapture log;
-  Frames(2);
-  EXPECT_EQ(log.Count(LogLevel::Error), 2) << "once a frame; the board goes on with the last rank";
+  Destroy(race.opponents[0]->GetComponent<RacePosition>());
+  Frames(3);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "logged once, the repeats counted; the board goes on";
   EXPECT_TRUE(
       log.Contains(LogLevel::Error,
                    "Update of StatisticsTest on 'enemyCar1' failed: StatisticsTest on 'enemyCar1' has no "
                    "RacePosition"));
 
-  Destroy(&race.manager->gameObject());
-  Frames(1);
   log.Clear();
-  Frames(1);
+  Destroy(&race.manager->gameObject());
+  Frames(2);
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "Update of StatisticsTest on 'PlayerCar' failed: no RaceManger in the "
                            "scene for the wrong-way image"));

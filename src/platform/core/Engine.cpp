@@ -72,6 +72,7 @@ void Engine::Frame(double realSeconds) {
   scheduler_.Run(time_.time, time_.unscaledTime, time_.frameCount);
   world_.RunLateUpdate();
   world_.Sweep();
+  world_.ReportRepeatedFailures();
   scheduler_.DropInactive();
   if (std::optional<int> next = scenes_.TakeRequest()) {
     LoadNow(*next);

@@ -545,9 +545,52 @@ void World::IndexRemove(Index& index, const std::string& key, GameObject* object
   }
 }
 
+namespace {
+
+// A second of real time, less a hair: sixty headless frames of 1/60 s add up to a little under 1.
+constexpr double kRepeatReportSeconds = 1.0 - 1e-9;
+
+}  // namespace
+
 void World::LogCallFailure(const Component& c, std::string_view what, const char* error) {
-  Log::Error(std::string(what) + " of " + c.TypeName() + " on '" + c.gameObject().Name() +
-             "' failed: " + error);
+  std::string key = std::to_string(c.serial_);
+  key += '\n';
+  key += what;
+  key += '\n';
+  key += error;
+  const double now = time_.unscaledTime;
+  auto [it, first] = failures_.try_emplace(std::move(key));
+  RepeatedFailure& failure = it->second;
+  failure.failedAt = now;
+  if (!first) {
+    ++failure.unreported;
+    return;
+  }
+  failure.line = std::string(what) + " of " + c.TypeName() + " on '" + c.gameObject().Name() + "' failed";
+  failure.error = error;
+  failure.reportedAt = now;
+  Log::Error(failure.line + ": " + failure.error);
+}
+
+void World::ReportRepeatedFailures() {
+  if (failures_.empty()) {
+    return;
+  }
+  const double now = time_.unscaledTime;
+  for (auto it = failures_.begin(); it != failures_.end();) {
+    RepeatedFailure& failure = it->second;
+    if (failure.unreported > 0 && now - failure.reportedAt >= kRepeatReportSeconds) {
+      Log::Error(failure.line + " " + std::to_string(failure.unreported) +
+                 (failure.unreported == 1 ? " more time: " : " more times: ") + failure.error);
+      failure.unreported = 0;
+      failure.reportedAt = now;
+    }
+    if (failure.unreported == 0 && now - failure.failedAt >= kRepeatReportSeconds) {
+      it = failures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace rv

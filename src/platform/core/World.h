@@ -88,6 +88,9 @@ class World {
   void RaiseTriggerEnter(Collider& trigger, Collider& other);
   /// Destroys everything marked for destruction.
   void Sweep();
+  /// Logs how many more times each failing step failed since its last line, once a second of real
+  /// time per step, and forgets a step that has not failed for a second.
+  void ReportRepeatedFailures();
   /// Destroys every object not kept across loads, at once.
   void UnloadScene();
   /// Destroys everything, kept objects included.
@@ -135,7 +138,7 @@ class World {
   template <class Index>
   static void IndexRemove(Index& index, const std::string& key, GameObject* object);
   static GameObject* FirstFound(const NameIndex& index, std::string_view key, bool includeInactive);
-  static void LogCallFailure(const Component& c, std::string_view what, const char* error);
+  void LogCallFailure(const Component& c, std::string_view what, const char* error);
   GameObject* CopyTree(const GameObject& original, Transform* parent);
 
   Scheduler& scheduler_;
@@ -160,6 +163,16 @@ class World {
   NameIndex byName_;
   NameIndex byTag_;
   std::unordered_map<std::type_index, TypeEntry> byType_;
+  // A step that fails (component, step, message): the first failure is logged in full, the ones
+  // after it are counted here and reported by ReportRepeatedFailures.
+  struct RepeatedFailure {
+    std::string line;  // "Update of T on 'O' failed", fixed at the first failure
+    std::string error;
+    double reportedAt = 0;  // real time of the last line written for it
+    double failedAt = 0;    // real time of its last failure
+    int unreported = 0;
+  };
+  std::unordered_map<std::string, RepeatedFailure> failures_;
   std::uint64_t nextSerial_ = 1;
   int buildDepth_ = 0;
 };

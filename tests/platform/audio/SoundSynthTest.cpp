@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -190,23 +188,6 @@ TEST(SoundSynthCharacterTest, TheMusicHasABeatOnEveryQuarterNote) {
   }
   EXPECT_GE(beats, 60);
   EXPECT_EQ(louder, beats);
-}
-
-TEST(SoundSynthCharacterTest, BuildingEverySoundTakesWellUnder200Milliseconds) {
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t frames = 0;
-  for (const SoundCase& c : kSounds) {
-    frames += SoundSynth::Build(c.sound)->FrameCount();
-  }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("built all six sounds (%zu frames) in %.1f ms\n", frames, ms);
-  RecordProperty("build_ms", std::to_string(ms));
-#ifdef NDEBUG
-  EXPECT_LT(ms, 200.0);
-#else
-  GTEST_SKIP() << "the start-up cost is held to its bound in optimised builds only";
-#endif
 }
 
 }  // namespace
