@@ -93,6 +93,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.error = "--render takes offscreen or window, not '" + o.render + "'";
         ok = false;
       }
+    } else if (a == "--replay") {
+      ok = value(o.replay);
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       ok = false;
@@ -103,9 +105,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!o.script.empty() && !o.headless) {
     r.error = "--script runs only with --headless";
-  } else if (o.headless && o.script.empty() && !o.raceNow) {
+  } else if (!o.replay.empty() && (o.raceNow || !o.script.empty())) {
+    r.error = "--replay plays a recording on its own, without --race-now or --script";
+  } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty()) {
     r.error = "--headless needs --script FILE (or --race-now)";
-  } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
+  } else if (!o.render.empty() && !((o.raceNow || !o.replay.empty()) && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
   }
   return r;
@@ -120,7 +124,15 @@ std::string HelpText() {
                                             the race to the completion screen and prints the result as
                                             one JSON object; --autopilot lets the player's car drive itself.
                                             Without --data-dir its progress is kept in memory only, and
-                                            SIGTERM or Ctrl+C end it with status 128 + the signal
+                                            SIGTERM or Ctrl+C end it with status 128 + the signal.
+                                            Its JSON's "replay" is the recording it was kept as, or
+                                            null without --data-dir (nothing is kept then)
+  rushvale --replay FILE [--headless]       play a recording (a data directory's replays/*.rvr) back:
+                                            in a window with the race's cameras (C switches them,
+                                            Space pauses, Left/Right step 5 s back or on); headless,
+                                            it re-runs the race, prints the same JSON as --race-now
+                                            and exits 1 naming the first frame that differs from the
+                                            recording. A recording of another build exits 2, unplayed
 
 Options:
   --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else

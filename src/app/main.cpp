@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "app/Game.h"
 #include "app/GameView.h"
 #include "app/QuickRace.h"
+#include "app/ReplayPlayer.h"
 #include "app/ScriptRunner.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
@@ -79,6 +81,31 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   return 0;
 }
 
+// A recording is checked before anything runs: one this build cannot play exactly is refused.
+int RunReplayHeadless(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  rv::app::ReplayOutcome outcome = rv::app::PlayReplay(game, file, nullptr, {}, &stopRequested);
+  if (!outcome.refused.empty()) {
+    std::cerr << "rushvale: " << options.replay << ": " << outcome.refused << '\n';
+    return kExitUsage;
+  }
+  if (stopRequested != 0) {
+    std::cerr << "rushvale: the playback was stopped by signal " << stopRequested << '\n';
+    return kExitSignalBase + stopRequested;
+  }
+  std::cout << rv::app::QuickRaceJson(outcome.result) << '\n';
+  if (!outcome.Matched()) {
+    std::cerr << "rushvale: the playback differs from the recording";
+    if (outcome.firstDifferentFrame >= 0) {
+      std::cerr << " from frame " << outcome.firstDifferentFrame << " on";
+    }
+    std::cerr << " (" << outcome.difference << ")\n";
+    return kExitFailure;
+  }
+  return 0;
+}
+
 rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::string& dataDir) {
   std::string warning;
   rv::app::DisplaySettings display = rv::app::DisplaySettings::Load(dataDir, &warning);
@@ -92,6 +119,95 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
   display.fullscreen = display.fullscreen || options.fullscreen;
   display.vsync = display.vsync && !options.noVsync;
   return display;
+}
+
+// The recorded race in a window at its own pace. The viewer's keys are read from the window apart
+// from the game's input, which is the recording's: Space pauses, Left and Right step 5 s back (by
+// re-running from the start) or on, and C (with the display keys) is passed through to the race.
+int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
+  rv::app::GameView view;
+  rv::app::GameView::Config config;
+  config.display = DisplayFor(options, rv::app::ResolveDataDirectory({}));
+  if (!file.frames.empty() && !options.sizeGiven) {
+    // The interface is laid out for the screen the race was recorded on.
+    config.display.width = file.frames.front().input.screenWidth;
+    config.display.height = file.frames.front().input.screenHeight;
+    config.display.fullscreen = false;
+  }
+  rv::Engine& engine = game.engine();
+  if (std::string error = view.Open(config, engine); !error.empty()) {
+    std::cerr << "rushvale: " << error << '\n';
+    return kExitFailure;
+  }
+  rv::SdlAudioOutput audio;
+  audio.Open();
+  rv::app::ReplayRun run(game, file);
+  run.passThrough = {rv::Key::C, rv::Key::F11, rv::Key::F3, rv::Key::F12};
+  if (!run.Enter()) {
+    std::cerr << "rushvale: the recorded race could not be built\n";
+    return kExitFailure;
+  }
+  // Where each frame starts in the recording's time, to step by seconds.
+  std::vector<double> startsAt;
+  double total = 0.0;
+  for (const rv::ReplayFrame& f : file.frames) {
+    startsAt.push_back(total);
+    total += f.realSeconds;
+  }
+  auto timeAt = [&](long frame) {
+    return frame <= 0 ? 0.0 : frame >= run.Length() ? total : startsAt[static_cast<std::size_t>(frame)];
+  };
+  auto step = [&] {
+    double seconds = 0.0;
+    if (!run.Next(seconds)) {
+      return false;
+    }
+    engine.Frame(seconds);
+    return true;
+  };
+  rv::InputState viewer;
+  bool paused = false;
+  double played = 0.0;  // recording time shown so far
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(viewer)) {
+    viewer.BeginFrame();
+    for (rv::Key key : run.passThrough) {
+      if (viewer.GetKeyDown(key)) {
+        engine.input().TapKey(key);
+      }
+    }
+    const auto now = Clock::now();
+    const double real = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (viewer.GetKeyDown(rv::Key::Space)) {
+      paused = !paused;
+    }
+    const double here = timeAt(run.Frames());
+    if (viewer.GetKeyDown(rv::Key::Left) || viewer.GetKeyDown(rv::Key::Right)) {
+      const double target = std::max(0.0, here + (viewer.GetKeyDown(rv::Key::Left) ? -5.0 : 5.0));
+      if (target < here && !run.Enter()) {
+        break;
+      }
+      while (timeAt(run.Frames()) < target && step()) {
+      }
+      played = timeAt(run.Frames());
+    } else if (!paused) {
+      played += real;
+      // At most a few frames a loop, so a stall slows the playback instead of skipping.
+      for (int k = 0; k < 4 && timeAt(run.Frames()) < played && step(); ++k) {
+      }
+    }
+    audio.Update();
+    view.HandleKeys();
+    view.window().SetTitle("Rushvale - replay " + std::to_string(static_cast<int>(timeAt(run.Frames()))) +
+                           " s of " + std::to_string(static_cast<int>(total)) + " s" +
+                           (paused ? " (paused)" : ""));
+    view.Draw();
+  }
+  return 0;
 }
 
 int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std::string& dataDir) {
@@ -171,7 +287,19 @@ int main(int argc, char** argv) {
 
   // A quick race is a demo or a benchmark: without --data-dir it runs on progress kept in memory and
   // leaves the player's saved game (and its folder) as they were.
-  const bool progressInMemory = options.raceNow && options.dataDir.empty();
+  // A playback never touches saved progress: the race it re-runs would store its times and places.
+  const bool progressInMemory = (options.raceNow && options.dataDir.empty()) || !options.replay.empty();
+  rv::ReplayFile replay;
+  if (!options.replay.empty()) {
+    std::string error = rv::ReplayFile::Read(options.replay, replay);
+    if (error.empty()) {
+      error = rv::app::ReplaySetUpError(replay);
+    }
+    if (!error.empty()) {
+      std::cerr << "rushvale: " << options.replay << ": " << error << '\n';
+      return kExitUsage;
+    }
+  }
   std::string dataDir = progressInMemory ? std::string() : rv::app::ResolveDataDirectory(options.dataDir);
   if (!progressInMemory) {
     if (std::string error = rv::app::EnsureDirectory(dataDir); !error.empty()) {
@@ -192,6 +320,9 @@ int main(int argc, char** argv) {
   config.parkedTestTrack = options.testTrack;
   // A quick race reads its own track only; the others are read if it goes on to them.
   config.onlyLevel = options.raceNow ? options.level : 0;
+  if (!options.replay.empty()) {
+    config.onlyLevel = rv::app::ReplayLevel(replay);
+  }
   rv::app::Game game(config);
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
@@ -209,12 +340,16 @@ int main(int argc, char** argv) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';
     return kExitFailure;
   }
-  if (!options.raceNow && !game.Start(options.scene)) {
+  if (!options.raceNow && options.replay.empty() && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;
   }
   int status = 0;
-  if (options.raceNow && options.headless) {
+  if (!options.replay.empty() && options.headless) {
+    status = RunReplayHeadless(game, options, replay);
+  } else if (!options.replay.empty()) {
+    status = RunReplayWindowed(game, options, replay);
+  } else if (options.raceNow && options.headless) {
     status = RunQuickRaceHeadless(game, options);
   } else if (options.raceNow) {
     status = RunWindowed(game, options, dataDir);

@@ -8,6 +8,7 @@
 
 #include "content/CarModels.h"
 #include "content/RaceDressing.h"
+#include "content/RaceRecording.h"
 #include "content/ScreenLayout.h"
 #include "menus/AudioScript.h"
 #include "platform/audio/AudioClip.h"
@@ -801,6 +802,7 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
   // Left to the scene by the map itself: its copies of the road, its markers and the cameras'
   // masks are made once everything they copy or mask exists.
   map->Init();
+  AddRaceRecording(world, track);
 }
 
 bool SetAutopilot(World& world, bool on) {
