@@ -109,7 +109,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--replay plays a recording on its own, without --race-now or --script";
   } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty()) {
     r.error = "--headless needs --script FILE (or --race-now)";
-  } else if (!o.render.empty() && !((o.raceNow || !o.replay.empty()) && o.headless)) {
+  } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
   }
   return r;

@@ -7,22 +7,23 @@ namespace rv {
 
 namespace {
 
-// One bit per part of a frame, in the order the parts are written.
-constexpr std::uint32_t kSeconds = 1U << 0;
-constexpr std::uint32_t kHeld = 1U << 1;
-constexpr std::uint32_t kDown = 1U << 2;
-constexpr std::uint32_t kUp = 1U << 3;
-constexpr std::uint32_t kTouches = 1U << 4;
+// One bit per part of a frame, the ones that change most often lowest, so that a frame's mask with
+// its run flag fits in one byte.
+constexpr std::uint32_t kCheck = 1U << 0;
+constexpr std::uint32_t kSeconds = 1U << 1;
+constexpr std::uint32_t kHeld = 1U << 2;
+constexpr std::uint32_t kDown = 1U << 3;
+constexpr std::uint32_t kUp = 1U << 4;
 constexpr std::uint32_t kTilt = 1U << 5;
-constexpr std::uint32_t kMouse = 1U << 6;
-constexpr std::uint32_t kMouseButtons = 1U << 7;
-constexpr std::uint32_t kScroll = 1U << 8;
-constexpr std::uint32_t kAxes = 1U << 9;
-constexpr std::uint32_t kPadButtons = 1U << 10;
-constexpr std::uint32_t kScreen = 1U << 11;
-constexpr std::uint32_t kWithheld = 1U << 12;
-constexpr std::uint32_t kMarks = 1U << 13;
-constexpr std::uint32_t kCheck = 1U << 14;
+constexpr std::uint32_t kTouches = 1U << 6;
+constexpr std::uint32_t kMouse = 1U << 7;
+constexpr std::uint32_t kMouseButtons = 1U << 8;
+constexpr std::uint32_t kScroll = 1U << 9;
+constexpr std::uint32_t kAxes = 1U << 10;
+constexpr std::uint32_t kPadButtons = 1U << 11;
+constexpr std::uint32_t kScreen = 1U << 12;
+constexpr std::uint32_t kWithheld = 1U << 13;
+constexpr std::uint32_t kMarks = 1U << 14;
 constexpr std::uint32_t kAllChannels = (1U << 15) - 1;
 
 // More fingers than any screen reports: a count beyond it is a damaged file.
