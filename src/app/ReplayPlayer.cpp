@@ -174,6 +174,11 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   const int level = ReplayLevel(file);
   int car = 1;
   ParseInt(file.Field("car"), 1, 6, car);
+  // The race run again is not a new race of the player's: it is kept neither as a recording nor as
+  // a ghost lap.
+  std::string& keptIn = race::RaceRecorder::Settings().directory;
+  const std::string directory = keptIn;
+  keptIn.clear();
   ReplayRun run(game, file);
   QuickRaceSource source;
   source.prepare = [&] { return run.Enter(); };
@@ -181,6 +186,7 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   // Longer than the recording can be: the recording's own end stops the run.
   const double limit = static_cast<double>(file.frames.size()) + 1.0;
   outcome.result = RunQuickRace(game, level, car, 0, false, 1, limit, view, viewMode, stop, &source);
+  keptIn = directory;
   outcome.result.seed = 0;
   try {
     outcome.result.seed = std::stoull(file.Field("seed"));
