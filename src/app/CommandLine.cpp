@@ -185,6 +185,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  unit id or placement from data/ads.json, a test unit such as
                                  test/rewarded, "consent" for the consent service, or "all")
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
+  replay FILE|last               race a recording (or the last one this run kept) again, print its
+                                 JSON line as --replay does, and fail when it differs from the
+                                 recording; it is kept neither as a recording nor as a ghost lap
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line or a script
 that is not a readable file.
 )";

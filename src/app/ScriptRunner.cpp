@@ -453,8 +453,8 @@ std::string ScriptRunner::DoReplay(const Words& words) {
   out_ << QuickRaceJson(outcome.result) << '\n' << std::flush;
   if (!outcome.Matched()) {
     return Expected("the race the recording holds", "a race differing from frame " +
-                                                         std::to_string(outcome.firstDifferentFrame) + " (" +
-                                                         outcome.difference + ")");
+                                                        std::to_string(outcome.firstDifferentFrame) + " (" +
+                                                        outcome.difference + ")");
   }
   return {};
 }

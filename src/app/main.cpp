@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -19,6 +21,7 @@
 #include "platform/services/LinkOpener.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
+#include "race/RaceRecorder.h"
 
 namespace {
 
@@ -121,31 +124,24 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
   return display;
 }
 
-// The recorded race in a window at its own pace. The viewer's keys are read from the window apart
+// A recorded race in the window at its own pace. The viewer's keys are read from the window apart
 // from the game's input, which is the recording's: Space pauses, Left and Right step 5 s back (by
 // re-running from the start) or on, and C (with the display keys) is passed through to the race.
-int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
-  rv::app::GameView view;
-  rv::app::GameView::Config config;
-  config.display = DisplayFor(options, rv::app::ResolveDataDirectory({}));
-  if (!file.frames.empty() && !options.sizeGiven) {
-    // The interface is laid out for the screen the race was recorded on.
-    config.display.width = file.frames.front().input.screenWidth;
-    config.display.height = file.frames.front().input.screenHeight;
-    config.display.fullscreen = false;
-  }
+// Watched from the game (`fromGame`), it returns once the race is over or on Escape; on its own it
+// stays on the last frame until the window closes.
+void WatchRecording(rv::app::Game& game, rv::app::GameView& view, rv::SdlAudioOutput& audio,
+                    const rv::ReplayFile& file, bool fromGame) {
   rv::Engine& engine = game.engine();
-  if (std::string error = view.Open(config, engine); !error.empty()) {
-    std::cerr << "rushvale: " << error << '\n';
-    return kExitFailure;
-  }
-  rv::SdlAudioOutput audio;
-  audio.Open();
+  // A race watched again is not a new race of the player's: it is kept neither as a recording
+  // nor as a ghost lap.
+  std::string& keptIn = rv::race::RaceRecorder::Settings().directory;
+  const std::string directory = std::exchange(keptIn, std::string());
   rv::app::ReplayRun run(game, file);
   run.passThrough = {rv::Key::C, rv::Key::F11, rv::Key::F3, rv::Key::F12};
   if (!run.Enter()) {
-    std::cerr << "rushvale: the recorded race could not be built\n";
-    return kExitFailure;
+    rv::Log::Error("The recorded race could not be built");
+    keptIn = directory;
+    return;
   }
   // Where each frame starts in the recording's time, to step by seconds.
   std::vector<double> startsAt;
@@ -168,10 +164,9 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   rv::InputState viewer;
   bool paused = false;
   double played = 0.0;  // recording time shown so far
+  std::string title;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
   while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(viewer)) {
     viewer.BeginFrame();
     for (rv::Key key : run.passThrough) {
@@ -182,6 +177,9 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
     const auto now = Clock::now();
     const double real = std::chrono::duration<double>(now - last).count();
     last = now;
+    if (fromGame && (viewer.GetKeyDown(rv::Key::Escape) || run.Frames() >= run.Length())) {
+      break;
+    }
     if (viewer.GetKeyDown(rv::Key::Space)) {
       paused = !paused;
     }
@@ -202,11 +200,37 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
     }
     audio.Update();
     view.HandleKeys();
-    view.window().SetTitle("Rushvale - replay " + std::to_string(static_cast<int>(timeAt(run.Frames()))) +
+    std::string nowTitle = "Rushvale - replay " + std::to_string(static_cast<int>(timeAt(run.Frames()))) +
                            " s of " + std::to_string(static_cast<int>(total)) + " s" +
-                           (paused ? " (paused)" : ""));
+                           (paused ? " (paused)" : "");
+    if (nowTitle != title) {
+      title = nowTitle;
+      view.window().SetTitle(title);
+    }
     view.Draw();
   }
+  keptIn = directory;
+}
+
+int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
+  rv::app::GameView view;
+  rv::app::GameView::Config config;
+  config.display = DisplayFor(options, rv::app::ResolveDataDirectory({}));
+  if (!file.frames.empty() && !options.sizeGiven) {
+    // The interface is laid out for the screen the race was recorded on.
+    config.display.width = file.frames.front().input.screenWidth;
+    config.display.height = file.frames.front().input.screenHeight;
+    config.display.fullscreen = false;
+  }
+  if (std::string error = view.Open(config, game.engine()); !error.empty()) {
+    std::cerr << "rushvale: " << error << '\n';
+    return kExitFailure;
+  }
+  rv::SdlAudioOutput audio;
+  audio.Open();
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  WatchRecording(game, view, audio, file, false);
   return 0;
 }
 
@@ -237,10 +261,21 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   std::signal(SIGTERM, RequestStop);
   while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(engine.input())) {
     auto now = Clock::now();
-    engine.Frame(std::chrono::duration<double>(now - last).count());
+    // In whole microseconds: a race's recording keeps such a frame time in a byte or two.
+    engine.Frame(std::round(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6);
     last = now;
     audio.Update();
     view.HandleKeys();
+    // WATCH REPLAY on the completion screen: the race just run, played back here.
+    if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
+      rv::ReplayFile file;
+      if (std::string error = rv::ReplayFile::Read(path, file); error.empty()) {
+        WatchRecording(game, view, audio, file, true);
+      } else {
+        rv::Log::Error("Cannot play " + path + ": " + error);
+      }
+      last = Clock::now();
+    }
     if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
       shownScene = scene;
       view.window().SetTitle("Rushvale - " + scene);

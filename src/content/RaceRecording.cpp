@@ -54,8 +54,8 @@ void SetAside(const std::string& path, const std::string& error) {
   if (!aside.empty()) {
     std::filesystem::rename(path, aside, ec);
   }
-  Log::Warning("Ghost file " + path + " is damaged (" + error + "): " +
-               (aside.empty() || ec ? std::string("left where it is") : "moved aside as " + aside) +
+  Log::Warning("Ghost file " + path + " is damaged (" + error +
+               "): " + (aside.empty() || ec ? std::string("left where it is") : "moved aside as " + aside) +
                "; the race goes on without a ghost");
 }
 

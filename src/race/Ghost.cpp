@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <glm/gtc/quaternion.hpp>
+#include <system_error>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -126,8 +126,7 @@ GhostLap::Sample GhostLap::At(double seconds) const {
 void Ghost::Start() {
   seenLap_ = RaceManger::Lap_Player;
   Place(0.0);
-  Log::Info("Ghost: the best lap of level " + std::to_string(lap.level) + ", " +
-            LapText(lap.lapSeconds));
+  Log::Info("Ghost: the best lap of level " + std::to_string(lap.level) + ", " + LapText(lap.lapSeconds));
 }
 
 void Ghost::Place(double seconds) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "garage/CarID.h"
 #include "platform/core/Engine.h"
@@ -82,6 +83,25 @@ const std::string& RaceRecorder::LastSaved() {
 
 void RaceRecorder::ForgetLastSaved() {
   LastSavedSlot().clear();
+}
+
+void RaceRecorder::RememberSaved(const std::string& path) {
+  LastSavedSlot() = path;
+}
+
+namespace {
+std::string& WatchSlot() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void RaceRecorder::RequestWatch(const std::string& path) {
+  WatchSlot() = path;
+}
+
+std::string RaceRecorder::TakeWatchRequest() {
+  return std::exchange(WatchSlot(), std::string());
 }
 
 std::string RaceRecorder::Bits(double value) {
@@ -305,7 +325,7 @@ void RaceRecorder::Save() {
     Log::Error("Replay not saved: " + path + ": " + error);
     return;
   }
-  LastSavedSlot() = path;
+  RememberSaved(path);
   Log::Info("Replay saved: " + path);
   ReplayFile::KeepNewest(config.directory, kExtension, config.keep, path);
 }

@@ -45,8 +45,13 @@ class RaceRecorder : public Component {
   static std::shared_ptr<const ReplayFile> Latest();
   /// The file the last finished race was written to; "" when none was.
   static const std::string& LastSaved();
-  /// Forgets the last saved file (a new run, a test).
+  /// Forgets the last saved file (a new quick race), or names another.
   static void ForgetLastSaved();
+  static void RememberSaved(const std::string& path);
+
+  /// Asks whoever shows the game (the window's loop) to play `path` back; taken once.
+  static void RequestWatch(const std::string& path);
+  static std::string TakeWatchRequest();
 
   /// The full checksum of every frame so far (the recording keeps only a byte of each).
   const std::vector<std::uint64_t>& FrameHashes() const { return hashes_; }
