@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <glm/glm.hpp>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -10,12 +11,17 @@
 #include "app/Game.h"
 #include "app/QuickRace.h"
 #include "app/ReplayPlayer.h"
+#include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/racing/AiDriver.h"
 #include "platform/racing/RacingLine.h"
 #include "platform/replay/ReplayFile.h"
+#include "progress/ProgressKeys.h"
+#include "race/Ghost.h"
+#include "race/GuiManager.h"
+#include "race/RaceManger.h"
 #include "race/RaceRecorder.h"
 #include "race/RacerSlots.h"
 
@@ -187,6 +193,82 @@ TEST_F(ReplayPlayerTest, ARecordingOfAnotherBuildOrADamagedSetUpIsNotPlayed) {
     EXPECT_TRUE(played.result.racers.empty());
     EXPECT_EQ(game.engine().time().frameCount, 0u);
   }
+}
+
+// The ghost's file in a data directory, and a race of its track entered as a quick race does.
+class GhostTest : public ReplayPlayerTest {
+ protected:
+  std::string GhostFile() const { return race::GhostLap::PathFor(dir_ + "/replays", 1); }
+  void Enter(Game& game) { ASSERT_TRUE(PrepareQuickRace(game, 1, 1, true)); }
+  Game::Config Config() const {
+    Game::Config config;
+    config.dataDir = dir_;
+    config.onlyLevel = 1;
+    return config;
+  }
+};
+
+TEST_F(GhostTest, TheGhostWaitsOnTheLineThenDrivesTheLapFromTheCrossing) {
+  race::GhostLap lap;
+  lap.level = 1;
+  lap.lapSeconds = 20.0f;
+  // Straight along +X at 10 m/s, pointing that way.
+  for (int i = 0; i <= 600; ++i) {
+    lap.samples.push_back({{static_cast<float>(i) / 3.0f, 0.5f, 1000.0f}, 1.5707963f});
+  }
+  std::filesystem::create_directories(dir_ + "/replays");
+  ASSERT_EQ(lap.Save(GhostFile()), "");
+  Game game(Config());
+  Enter(game);
+  GameObject* ghost = game.engine().world().FindByName("Ghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_EQ(ghost->GetComponentsInChildren<Collider>(true).size(), 0u);
+  auto clock = [] { return static_cast<double>(race::GuiManager::LiveInstance()->RemainingTime); };
+  long frames = 0;
+  while (race::RaceManger::Lap_Player < 1 && frames++ < 60 * 120) {
+    game.engine().Frame(1.0 / 60.0);
+    ASSERT_NEAR(ghost->transform().Position().x, 0.0f, 1e-4f) << "frame " << frames;
+  }
+  ASSERT_EQ(race::RaceManger::Lap_Player, 1);
+  const double crossed = clock();
+  for (int i = 0; i < 90; ++i) {
+    game.engine().Frame(1.0 / 60.0);
+  }
+  EXPECT_NEAR(ghost->transform().Position().x, (clock() - crossed) * 10.0, 0.05);
+  EXPECT_GT(ghost->transform().Position().x, 10.0f);
+  EXPECT_NEAR(ghost->transform().Forward().x, 1.0f, 1e-3f);
+}
+
+TEST_F(GhostTest, ADamagedGhostIsSetAsideAndTheRaceGoesOnWithout) {
+  std::filesystem::create_directories(dir_ + "/replays");
+  std::ofstream(GhostFile()) << "RVRP not a ghost at all";
+  Game game(Config());
+  Enter(game);
+  EXPECT_EQ(game.engine().world().FindByNameIncludingInactive("Ghost"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(GhostFile()));
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ + "/replays")) {
+    aside += e.path().filename().string().rfind("ghost-level1.rvg.corrupt-", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(aside, 1);
+  for (int i = 0; i < 600; ++i) {
+    game.engine().Frame(1.0 / 60.0);
+  }
+  EXPECT_EQ(game.engine().scenes().GetActiveScene().name, "Gameplay1");
+}
+
+TEST_F(GhostTest, SwitchedOffThereIsNoGhost) {
+  race::GhostLap lap;
+  lap.level = 1;
+  lap.lapSeconds = 20.0f;
+  lap.samples = {{{0.0f, 0.0f, 0.0f}, 0.0f}, {{1.0f, 0.0f, 0.0f}, 0.0f}};
+  std::filesystem::create_directories(dir_ + "/replays");
+  ASSERT_EQ(lap.Save(GhostFile()), "");
+  Game game(Config());
+  progress::kGhostOff.Set(1);
+  Enter(game);
+  EXPECT_EQ(game.engine().world().FindByNameIncludingInactive("Ghost"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(GhostFile()));
 }
 
 }  // namespace
