@@ -132,7 +132,8 @@ std::string HelpText() {
                                             Space pauses, Left/Right step 5 s back or on); headless,
                                             it re-runs the race, prints the same JSON as --race-now
                                             and exits 1 naming the first frame that differs from the
-                                            recording. A recording of another build exits 2, unplayed
+                                            recording. A recording of another build exits 2, unplayed.
+                                            It runs on progress in memory: saved progress is untouched
 
 Options:
   --data-dir DIR   where saved progress lives (default: $RUSHVALE_DATA_DIR, else

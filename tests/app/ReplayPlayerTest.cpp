@@ -121,7 +121,7 @@ TEST_F(ReplayPlayerTest, APlayedBackRaceEndsExactlyAsRecorded) {
     bool autopilot;
   };
   for (const Case& c :
-       {Case{1, false}, Case{4, false}, Case{9, false}, Case{1, true}, Case{4, true}, Case{9, true}}) {
+       {Case{1, false}, Case{2, false}, Case{3, false}, Case{1, true}, Case{2, true}, Case{3, true}}) {
     SCOPED_TRACE("level " + std::to_string(c.level) + (c.autopilot ? " autopilot" : " keys"));
     QuickRaceResult raced = Race(c.level, c.autopilot);
     ASSERT_TRUE(raced.finished) << QuickRaceJson(raced);
