@@ -61,6 +61,12 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--script", "s.rvs"}, "--script runs only with --headless"},
       {{"--headless"}, "--headless needs --script FILE (or --race-now)"},
       {{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
+      {{"--replay"}, "--replay needs a value"},
+      {{"--replay", "a.rvr", "--race-now"},
+       "--replay plays a recording on its own, without --race-now or --script"},
+      {{"--headless", "--replay", "a.rvr", "--script", "s.rvs"},
+       "--replay plays a recording on its own, without --race-now or --script"},
+      {{"--replay", "a.rvr", "--headless"}, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -69,11 +75,12 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
 
 TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
   std::string help = HelpText();
-  for (const char* word : {"--headless",   "--script",         "--race-now",  "--data-dir",   "--seed",
-                           "--fps",        "--scene",          "--log-file",  "--test-track", "--version",
-                           "scene NAME",   "frames N",         "click NAME",  "call TYPE",    "key KEY",
-                           "hold KEY",     "trigger NAME TAG", "clock set",   "prefs set",    "expect scene",
-                           "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
+  for (const char* word :
+       {"--headless",       "--script",   "--race-now",   "--data-dir",   "--seed",        "--fps",
+        "--scene",          "--log-file", "--test-track", "--version",    "--replay FILE", "replay FILE",
+        "scene NAME",       "frames N",   "click NAME",   "call TYPE",    "key KEY",       "hold KEY",
+        "trigger NAME TAG", "clock set",  "prefs set",    "expect scene", "expect prefs",  "expect log",
+        "print prefs",      "autopilot",  "screenshot"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }
