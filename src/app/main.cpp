@@ -15,6 +15,7 @@
 #include "app/GameView.h"
 #include "app/QuickRace.h"
 #include "app/ReplayPlayer.h"
+#include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
@@ -124,94 +125,6 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
   return display;
 }
 
-// A recorded race in the window at its own pace. The viewer's keys are read from the window apart
-// from the game's input, which is the recording's: Space pauses, Left and Right step 5 s back (by
-// re-running from the start) or on, and C (with the display keys) is passed through to the race.
-// Watched from the game (`fromGame`), it returns once the race is over or on Escape; on its own it
-// stays on the last frame until the window closes.
-void WatchRecording(rv::app::Game& game, rv::app::GameView& view, rv::SdlAudioOutput& audio,
-                    const rv::ReplayFile& file, bool fromGame) {
-  rv::Engine& engine = game.engine();
-  // A race watched again is not a new race of the player's: it is kept neither as a recording
-  // nor as a ghost lap.
-  std::string& keptIn = rv::race::RaceRecorder::Settings().directory;
-  const std::string directory = std::exchange(keptIn, std::string());
-  rv::app::ReplayRun run(game, file);
-  run.passThrough = {rv::Key::C, rv::Key::F11, rv::Key::F3, rv::Key::F12};
-  if (!run.Enter()) {
-    rv::Log::Error("The recorded race could not be built");
-    keptIn = directory;
-    return;
-  }
-  // Where each frame starts in the recording's time, to step by seconds.
-  std::vector<double> startsAt;
-  double total = 0.0;
-  for (const rv::ReplayFrame& f : file.frames) {
-    startsAt.push_back(total);
-    total += f.realSeconds;
-  }
-  auto timeAt = [&](long frame) {
-    return frame <= 0 ? 0.0 : frame >= run.Length() ? total : startsAt[static_cast<std::size_t>(frame)];
-  };
-  auto step = [&] {
-    double seconds = 0.0;
-    if (!run.Next(seconds)) {
-      return false;
-    }
-    engine.Frame(seconds);
-    return true;
-  };
-  rv::InputState viewer;
-  bool paused = false;
-  double played = 0.0;  // recording time shown so far
-  std::string title;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(viewer)) {
-    viewer.BeginFrame();
-    for (rv::Key key : run.passThrough) {
-      if (viewer.GetKeyDown(key)) {
-        engine.input().TapKey(key);
-      }
-    }
-    const auto now = Clock::now();
-    const double real = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (fromGame && (viewer.GetKeyDown(rv::Key::Escape) || run.Frames() >= run.Length())) {
-      break;
-    }
-    if (viewer.GetKeyDown(rv::Key::Space)) {
-      paused = !paused;
-    }
-    const double here = timeAt(run.Frames());
-    if (viewer.GetKeyDown(rv::Key::Left) || viewer.GetKeyDown(rv::Key::Right)) {
-      const double target = std::max(0.0, here + (viewer.GetKeyDown(rv::Key::Left) ? -5.0 : 5.0));
-      if (target < here && !run.Enter()) {
-        break;
-      }
-      while (timeAt(run.Frames()) < target && step()) {
-      }
-      played = timeAt(run.Frames());
-    } else if (!paused) {
-      played += real;
-      // At most a few frames a loop, so a stall slows the playback instead of skipping.
-      for (int k = 0; k < 4 && timeAt(run.Frames()) < played && step(); ++k) {
-      }
-    }
-    audio.Update();
-    view.HandleKeys();
-    std::string nowTitle = "Rushvale - replay " + std::to_string(static_cast<int>(timeAt(run.Frames()))) +
-                           " s of " + std::to_string(static_cast<int>(total)) + " s" +
-                           (paused ? " (paused)" : "");
-    if (nowTitle != title) {
-      title = nowTitle;
-      view.window().SetTitle(title);
-    }
-    view.Draw();
-  }
-  keptIn = directory;
-}
-
 int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
   rv::app::GameView view;
   rv::app::GameView::Config config;
@@ -230,7 +143,7 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   audio.Open();
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  WatchRecording(game, view, audio, file, false);
+  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested);
   return 0;
 }
 
@@ -270,7 +183,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
       rv::ReplayFile file;
       if (std::string error = rv::ReplayFile::Read(path, file); error.empty()) {
-        WatchRecording(game, view, audio, file, true);
+        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested);
       } else {
         rv::Log::Error("Cannot play " + path + ": " + error);
       }
