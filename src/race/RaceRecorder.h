@@ -19,8 +19,9 @@ namespace rv::race {
 /// It is made last in the race scene, so the set-up it takes is the one the race's own start-up sees.
 ///
 /// At the finish the recording is written into `Settings().directory` (none when it is empty) as
-/// "YYYYmmdd-HHMMSS-levelN.rvr", and only the newest `keep` recordings stay. The recording of the race
-/// running, or of the one just ended, stays readable through `Latest` (a playback compares against it).
+/// "YYYYmmdd-HHMMSS-levelN.rvr" ("-2", "-3"... in the same second), and only the newest `keep` stay. The
+/// recording of the race running, or of the one just ended, stays readable through `Latest` (a playback
+/// compares against it).
 class RaceRecorder : public Component {
   RV_COMPONENT(RaceRecorder)
 

@@ -176,7 +176,15 @@ int ReplayFile::KeepNewest(const std::string& directory, std::string_view extens
   if (found.size() <= keep) {
     return 0;
   }
-  std::sort(found.begin(), found.end());
+  // Oldest written first; the name (its date and time) among files written at the same moment.
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> byAge;
+  for (const std::filesystem::path& p : found) {
+    byAge.emplace_back(std::filesystem::last_write_time(p, ec), p);
+  }
+  std::sort(byAge.begin(), byAge.end());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    found[i] = byAge[i].second;
+  }
   if (!spare.empty()) {
     auto it = std::find(found.begin(), found.end(), std::filesystem::path(spare));
     if (it != found.end()) {

@@ -35,9 +35,9 @@ class ReplayFile {
   /// "" or why `path` could not be read or is not a sound recording.
   static std::string Read(const std::string& path, ReplayFile& out);
 
-  /// Removes the oldest regular files ending in `extension` in `directory` (by name, which starts
-  /// with the date and time) until at most `keep` remain, never `spare` (the file just written, even
-  /// when a calendar set back makes its name the oldest). Returns how many were removed.
+  /// Removes the oldest regular files ending in `extension` in `directory` (by when they were
+  /// written, then by name) until at most `keep` remain, never `spare` (the file just written).
+  /// Returns how many were removed.
   static int KeepNewest(const std::string& directory, std::string_view extension, std::size_t keep,
                         const std::string& spare = {});
 };

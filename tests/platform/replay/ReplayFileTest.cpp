@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,18 +141,24 @@ TEST_F(ReplayFileTest, EveryDamagedOrCutFileIsRefusedAndLeavesTheTargetUntouched
 }
 
 TEST_F(ReplayFileTest, OnlyTheNewestRecordingsAreKeptAndTheOneJustWrittenAlways) {
-  auto touch = [&](const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; };
-  for (const char* name :
-       {"20260101-100000-level1.rvr", "20260101-100001-level2.rvr", "20260102-090000-level1.rvr",
-        "20250101-000000-level3.rvr", "ghost-level1.rvg", "notes.txt"}) {
-    touch(name);
+  // Written in this order, an hour apart; the names do not say it (a calendar set back, a second
+  // race in the same second).
+  const char* names[] = {"20260102-090000-level1.rvr", "20260101-100001-level2-2.rvr",
+                         "20260101-100001-level2.rvr", "20250101-000000-level3.rvr"};
+  auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(10);
+  for (const char* name : names) {
+    std::ofstream(dir_ + "/" + name) << "x";
+    std::filesystem::last_write_time(dir_ + "/" + name, when);
+    when += std::chrono::hours(1);
   }
-  // The newest by name is spared anyway; the one just written (a calendar set back) too.
-  EXPECT_EQ(ReplayFile::KeepNewest(dir_, ".rvr", 2, dir_ + "/20250101-000000-level3.rvr"), 2);
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/20250101-000000-level3.rvr"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/20260102-090000-level1.rvr"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/20260101-100000-level1.rvr"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/20260101-100001-level2.rvr"));
+  for (const char* name : {"ghost-level1.rvg", "notes.txt"}) {
+    std::ofstream(dir_ + "/" + name) << "x";
+  }
+  EXPECT_EQ(ReplayFile::KeepNewest(dir_, ".rvr", 2, dir_ + "/" + names[0]), 2);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + names[0]));  // spared
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + names[1]));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + names[2]));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + names[3]));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/ghost-level1.rvg"));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/notes.txt"));
 }
