@@ -92,7 +92,7 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   if (file.Field("starts") != "before-frames" && file.Field("starts") != "in-first-frame") {
     return "the recording does not say how its race started";
   }
-  if (!Random().LoadState(file.Field("chance"))) {
+  if (!Random().LoadState(race::RaceRecorder::UnpackChance(file.Field("chance")))) {
     return "the recording's chance is not readable";
   }
   return {};
@@ -140,7 +140,7 @@ bool ReplayRun::Enter() {
   autopilot_ = false;
   TimeState clock;
   race::RaceRecorder::ParseClock(file_.Field("clock"), clock);
-  engine.random().LoadState(file_.Field("chance"));
+  engine.random().LoadState(race::RaceRecorder::UnpackChance(file_.Field("chance")));
   engine.time() = clock;
   const std::string scene = "Gameplay" + std::to_string(level);
   return file_.Field("starts") == "before-frames" ? engine.LoadSceneNow(scene) : engine.BuildSceneNow(scene);

@@ -119,6 +119,34 @@ bool RaceRecorder::ParseBits(const std::string& text, double& value) {
   return end == text.c_str() + text.size();
 }
 
+std::string RaceRecorder::PackChance(const std::string& text) {
+  std::istringstream in(text);
+  std::string bytes;
+  std::uint64_t word = 0;
+  while (in >> word) {
+    for (int i = 0; i < 8; ++i) {
+      bytes.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+    }
+  }
+  return in.eof() ? bytes : std::string();
+}
+
+std::string RaceRecorder::UnpackChance(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() % 8 != 0) {
+    return {};
+  }
+  std::string text;
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) {
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]))
+              << (8 * i);
+    }
+    text += (text.empty() ? "" : " ") + std::to_string(word);
+  }
+  return text;
+}
+
 std::string RaceRecorder::ClockText(const TimeState& t) {
   std::ostringstream out;
   out << Bits(t.time) << ' ' << Bits(t.unscaledTime) << ' ' << Bits(t.fixedTime) << ' ' << Bits(t.deltaTime)
@@ -175,7 +203,7 @@ void RaceRecorder::Awake() {
   file_->SetField("control",
                   std::to_string(static_cast<int>(CarControllerSettings::Instance().mobileController)));
   file_->SetField("date", engine.clock().Now().ToIso());
-  file_->SetField("chance", engine.random().SaveState());
+  file_->SetField("chance", PackChance(engine.random().SaveState()));
   file_->SetField("clock", ClockText(engine.time()));
   LatestSlot() = file_;
   if (!subscribed_) {

@@ -60,6 +60,10 @@ class RaceRecorder : public Component {
   /// The exact text of a float or double ("%a") and back; false for anything else.
   static std::string Bits(double value);
   static bool ParseBits(const std::string& text, double& value);
+  /// The chance state (Random::SaveState's words of text) as 8 bytes a word, and back; "" when
+  /// `text` or `bytes` are not such a state.
+  static std::string PackChance(const std::string& text);
+  static std::string UnpackChance(const std::string& bytes);
   /// The engine's clocks as text, and back (every field to the bit).
   static std::string ClockText(const TimeState& time);
   static bool ParseClock(const std::string& text, TimeState& time);
