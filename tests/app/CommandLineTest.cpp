@@ -75,12 +75,14 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
 
 TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
   std::string help = HelpText();
-  for (const char* word :
-       {"--headless",       "--script",   "--race-now",   "--data-dir",   "--seed",        "--fps",
-        "--scene",          "--log-file", "--test-track", "--version",    "--replay FILE", "replay FILE",
-        "scene NAME",       "frames N",   "click NAME",   "call TYPE",    "key KEY",       "hold KEY",
-        "trigger NAME TAG", "clock set",  "prefs set",    "expect scene", "expect prefs",  "expect log",
-        "print prefs",      "autopilot",  "screenshot"}) {
+  for (const char* word : {"--headless",   "--script",         "--race-now",  "--data-dir",   "--seed",
+                           "--fps",        "--scene",          "--log-file",  "--test-track", "--version",
+                           "scene NAME",   "frames N",         "click NAME",  "call TYPE",    "key KEY",
+                           "hold KEY",     "trigger NAME TAG", "clock set",   "prefs set",    "expect scene",
+                           "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  for (const char* word : {"--replay FILE", "replay FILE|last"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }
