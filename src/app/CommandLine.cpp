@@ -93,6 +93,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.error = "--render takes offscreen or window, not '" + o.render + "'";
         ok = false;
       }
+    } else if (a == "--replay") {
+      ok = value(o.replay);
     } else {
       r.error = "unknown option '" + a + "'";
       ok = false;
@@ -103,7 +105,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!o.script.empty() && !o.headless) {
     r.error = "--script runs only with --headless";
-  } else if (o.headless && o.script.empty() && !o.raceNow) {
+  } else if (!o.replay.empty() && (o.raceNow || !o.script.empty())) {
+    r.error = "--replay plays a recording on its own, without --race-now or --script";
+  } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty()) {
     r.error = "--headless needs --script FILE (or --race-now)";
   } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
@@ -120,7 +124,16 @@ std::string HelpText() {
                                             the race to the completion screen and prints the result as
                                             one JSON object; --autopilot lets the player's car drive itself.
                                             Without --data-dir its progress is kept in memory only, and
-                                            SIGTERM or Ctrl+C end it with status 128 + the signal
+                                            SIGTERM or Ctrl+C end it with status 128 + the signal.
+                                            Its JSON's "replay" is the recording it was kept as, or
+                                            null without --data-dir (nothing is kept then)
+  rushvale --replay FILE [--headless]       play a recording (a data directory's replays/*.rvr) back:
+                                            in a window with the race's cameras (C switches them,
+                                            Space pauses, Left/Right step 5 s back or on); headless,
+                                            it re-runs the race, prints the same JSON as --race-now
+                                            and exits 1 naming the first frame that differs from the
+                                            recording. A recording of another build exits 2, unplayed.
+                                            It runs on progress in memory: saved progress is untouched
 
 Options:
   --data-dir DIR   where saved progress (and then settings.json) lives (default: $RUSHVALE_DATA_DIR,
@@ -188,6 +201,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  unit id or placement from data/ads.json, a test unit such as
                                  test/rewarded, "consent" for the consent service, or "all")
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
+  replay FILE|last               race a recording (or the last one this run kept) again, print its
+                                 JSON line as --replay does, and fail when it differs from the
+                                 recording; it is kept neither as a recording nor as a ghost lap
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line or a script
 that is not a readable file.
 )";

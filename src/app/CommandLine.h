@@ -32,6 +32,8 @@ struct Options {
   /// With --race-now --headless: draw every frame, "offscreen" or into a "window", and report
   /// what drawing cost. Empty: nothing is drawn.
   std::string render;
+  /// --replay FILE: play that recording back (headless: check it and print the race's JSON).
+  std::string replay;
 };
 
 struct ParseResult {

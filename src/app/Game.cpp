@@ -1,9 +1,11 @@
 #include "app/Game.h"
 
+#include "app/ReplayPlayer.h"
 #include "content/GameScenes.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/services/LocalNotifications.h"
+#include "race/RaceRecorder.h"
 
 namespace rv::app {
 
@@ -11,6 +13,11 @@ Game::Game(const Config& config)
     : store_(std::make_unique<PreferenceStore>(
           config.dataDir.empty() ? std::string() : config.dataDir + "/" + kProgressFileName)) {
   engine_.random().Seed(config.seed);
+  // Races are kept beside the saved progress; a game with progress in memory keeps none.
+  race::RaceRecorder::Config& recording = race::RaceRecorder::Settings();
+  recording.directory = config.dataDir.empty() ? std::string() : config.dataDir + "/replays";
+  recording.version = GameVersion();
+  recording.seed = config.seed;
   PlayerPrefs::SetStore(store_.get());
   // Between scenes nothing is racing, so that is when the write-ahead log is folded in.
   checkpointSubscription_ = engine_.sceneUnloading.Subscribe([this] { store_->Checkpoint(); });

@@ -15,6 +15,7 @@
 #include "platform/window/Window.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceClock.h"
+#include "race/RaceRecorder.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 #include "race/RacerStatistics.h"
@@ -105,7 +106,7 @@ double CpuMilliseconds(clockid_t clock) {
 
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view, const std::string& viewMode,
-                             const volatile std::sig_atomic_t* stop) {
+                             const volatile std::sig_atomic_t* stop, const QuickRaceSource* source) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   QuickRaceResult result;
@@ -115,7 +116,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
 
   Engine& engine = game.engine();
   const std::string scene = "Gameplay" + std::to_string(level);
-  if (!PrepareQuickRace(game, level, car, autopilot)) {
+  race::RaceRecorder::ForgetLastSaved();
+  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot)) {
     return result;
   }
   // Nothing looks at a race that is not drawn: the cars leave their wheel models where they are.
@@ -146,11 +148,15 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   std::vector<double> drawCalls;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (long i = 0; i < maxFrames && (stop == nullptr || *stop == 0); ++i) {
+    double seconds = frame;
+    if (source != nullptr && !source->nextFrame(i, seconds)) {
+      break;
+    }
     const auto frameStart = Clock::now();
     const double processCpuStart = view != nullptr ? CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) : 0.0;
     const double cpuStart = view != nullptr ? CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
-    engine.Frame(frame);
-    result.simulatedSeconds += frame;
+    engine.Frame(seconds);
+    result.simulatedSeconds += seconds;
     if (wrongWay && wrongWay->ActiveInHierarchy()) {
       ++result.wrongWayFrames;
     }
@@ -202,6 +208,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   if (result.finished && progress::kPlayerPosition.Exists()) {
     result.place = progress::kPlayerPosition.Get() + 1;
   }
+  result.replay = race::RaceRecorder::LastSaved();
   result.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
   if (view != nullptr) {
     QuickRaceResult::Drawing d;
@@ -260,6 +267,7 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
   j["wrongWayImageFrames"] = r.wrongWayImageFrames;
   j["simulatedSeconds"] = r.simulatedSeconds;
   j["wallSeconds"] = r.wallSeconds;
+  j["replay"] = r.replay.empty() ? ordered_json() : ordered_json(r.replay);
   if (r.drawing) {
     const QuickRaceResult::Drawing& d = *r.drawing;
     j["drawing"] = {{"mode", d.mode},

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct QuickRaceResult {
   long wrongWayImageFrames = 0;
   double simulatedSeconds = 0.0;
   double wallSeconds = 0.0;
+  /// The recording the race was kept as; "" when none was (no data directory), shown as null.
+  std::string replay;
 
   /// What drawing every frame cost, when the race was drawn (medians over the race's frames).
   struct Drawing {
@@ -70,13 +73,22 @@ struct QuickRaceResult {
   std::optional<Drawing> drawing;
 };
 
+/// Where a quick race's set-up and frame times come from instead of a fresh race (a playback).
+struct QuickRaceSource {
+  /// Enters the race; false when it could not be.
+  std::function<bool()> prepare;
+  /// Before frame `frame`: sets its real seconds; false when there are no more frames.
+  std::function<bool(long frame, double& seconds)> nextFrame;
+};
+
 /// Runs one race from the grid to the completion screen, `level` 1 to 10 with garage car `car`, at
 /// 1/fps of simulated time a frame, for at most `limitSeconds` of simulated time.
 /// With `view`, every frame is drawn into it as well, and `drawing` says what that cost. A race whose
 /// `stop` flag is set (by a signal handler) ends after the frame it is in, unfinished.
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {},
-                             const volatile std::sig_atomic_t* stop = nullptr);
+                             const volatile std::sig_atomic_t* stop = nullptr,
+                             const QuickRaceSource* source = nullptr);
 
 /// Chooses the car and level as the level screen would and loads the race scene now.
 bool PrepareQuickRace(Game& game, int level, int car, bool autopilot);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/GameView.h"
+#include "app/ReplayPlayer.h"
 #include "content/RaceScene.h"
 #include "platform/ads/AdNetworkSimulator.h"
 #include "platform/core/Collider.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "race/RaceRecorder.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -203,6 +205,9 @@ std::string ScriptRunner::Execute(const Words& words) {
   }
   if (command == "ads") {
     return DoAds(words);
+  }
+  if (command == "replay") {
+    return DoReplay(words);
   }
   return "unknown command " + Quote(command);
 }
@@ -429,6 +434,34 @@ std::string ScriptRunner::DoAutopilot(const Words& words) {
   }
   if (!content::SetAutopilot(game_.engine().world(), words[1].text == "on")) {
     return Expected("a player car racing", "none in this scene");
+  }
+  return {};
+}
+
+std::string ScriptRunner::DoReplay(const Words& words) {
+  if (words.size() != 2) {
+    return WrongArguments("replay FILE|last");
+  }
+  const std::string path = words[1].text == "last" ? race::RaceRecorder::LastSaved() : words[1].text;
+  if (path.empty()) {
+    return Expected("a race kept as a recording in this run", "none");
+  }
+  ReplayFile file;
+  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+    return Quote(path) + ": " + error;
+  }
+  // The script's own keys and pointer come back once the recording has had the input.
+  const InputFrame before = game_.engine().input().CaptureFrame();
+  ReplayOutcome outcome = PlayReplay(game_, file);
+  game_.engine().input().RestoreFrame(before);
+  if (!outcome.refused.empty()) {
+    return Quote(path) + ": " + outcome.refused;
+  }
+  out_ << QuickRaceJson(outcome.result) << '\n' << std::flush;
+  if (!outcome.Matched()) {
+    return Expected("the race the recording holds", "a race differing from frame " +
+                                                        std::to_string(outcome.firstDifferentFrame) + " (" +
+                                                        outcome.difference + ")");
   }
   return {};
 }

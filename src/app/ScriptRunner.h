@@ -57,6 +57,7 @@ class ScriptRunner {
   std::string DoScreenshot(const std::vector<ScriptToken>& words);
   std::string DoPointer(const std::vector<ScriptToken>& words);
   std::string DoAds(const std::vector<ScriptToken>& words);
+  std::string DoReplay(const std::vector<ScriptToken>& words);
   std::string DoClock(const std::vector<ScriptToken>& words);
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);

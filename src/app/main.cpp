@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -12,12 +15,15 @@
 #include "app/Game.h"
 #include "app/GameView.h"
 #include "app/QuickRace.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/services/LinkOpener.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
+#include "race/RaceRecorder.h"
 
 namespace {
 
@@ -80,6 +86,31 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   return 0;
 }
 
+// A recording is checked before anything runs: one this build cannot play exactly is refused.
+int RunReplayHeadless(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  rv::app::ReplayOutcome outcome = rv::app::PlayReplay(game, file, nullptr, {}, &stopRequested);
+  if (!outcome.refused.empty()) {
+    std::cerr << "rushvale: " << options.replay << ": " << outcome.refused << '\n';
+    return kExitUsage;
+  }
+  if (stopRequested != 0) {
+    std::cerr << "rushvale: the playback was stopped by signal " << stopRequested << '\n';
+    return kExitSignalBase + stopRequested;
+  }
+  std::cout << rv::app::QuickRaceJson(outcome.result) << '\n';
+  if (!outcome.Matched()) {
+    std::cerr << "rushvale: the playback differs from the recording";
+    if (outcome.firstDifferentFrame >= 0) {
+      std::cerr << " from frame " << outcome.firstDifferentFrame << " on";
+    }
+    std::cerr << " (" << outcome.difference << ")\n";
+    return kExitFailure;
+  }
+  return 0;
+}
+
 rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::string& dataDir) {
   std::string warning;
   rv::app::DisplaySettings display = rv::app::DisplaySettings::Load(dataDir, &warning);
@@ -93,6 +124,28 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
   display.fullscreen = display.fullscreen || options.fullscreen;
   display.vsync = display.vsync && !options.noVsync;
   return display;
+}
+
+int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
+  rv::app::GameView view;
+  rv::app::GameView::Config config;
+  config.display = DisplayFor(options, rv::app::ResolveDataDirectory({}));
+  if (!file.frames.empty() && !options.sizeGiven) {
+    // The interface is laid out for the screen the race was recorded on.
+    config.display.width = file.frames.front().input.screenWidth;
+    config.display.height = file.frames.front().input.screenHeight;
+    config.display.fullscreen = false;
+  }
+  if (std::string error = view.Open(config, game.engine()); !error.empty()) {
+    std::cerr << "rushvale: " << error << '\n';
+    return kExitFailure;
+  }
+  rv::SdlAudioOutput audio;
+  audio.Open();
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested);
+  return 0;
 }
 
 int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std::string& dataDir) {
@@ -124,10 +177,21 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   std::signal(SIGTERM, RequestStop);
   while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(engine.input())) {
     auto now = Clock::now();
-    engine.Frame(std::chrono::duration<double>(now - last).count());
+    // In whole microseconds: a race's recording keeps such a frame time in a byte or two.
+    engine.Frame(std::round(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6);
     last = now;
     audio.Update();
     view.HandleKeys();
+    // WATCH REPLAY on the completion screen: the race just run, played back here.
+    if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
+      rv::ReplayFile file;
+      if (std::string error = rv::ReplayFile::Read(path, file); error.empty()) {
+        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested);
+      } else {
+        rv::Log::Error("Cannot play " + path + ": " + error);
+      }
+      last = Clock::now();
+    }
     if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
       shownScene = scene;
       view.window().SetTitle("Rushvale - " + scene);
@@ -174,7 +238,19 @@ int main(int argc, char** argv) {
 
   // A quick race is a demo or a benchmark: without --data-dir it runs on progress kept in memory and
   // leaves the player's saved game (and its folder) as they were.
-  const bool progressInMemory = options.raceNow && options.dataDir.empty();
+  // A playback never touches saved progress: the race it re-runs would store its times and places.
+  const bool progressInMemory = (options.raceNow && options.dataDir.empty()) || !options.replay.empty();
+  rv::ReplayFile replay;
+  if (!options.replay.empty()) {
+    std::string error = rv::ReplayFile::Read(options.replay, replay);
+    if (error.empty()) {
+      error = rv::app::ReplaySetUpError(replay);
+    }
+    if (!error.empty()) {
+      std::cerr << "rushvale: " << options.replay << ": " << error << '\n';
+      return kExitUsage;
+    }
+  }
   std::string dataDir = progressInMemory ? std::string() : rv::app::ResolveDataDirectory(options.dataDir);
   if (!progressInMemory) {
     if (std::string error = rv::app::EnsureDirectory(dataDir); !error.empty()) {
@@ -200,6 +276,9 @@ int main(int argc, char** argv) {
   config.parkedTestTrack = options.testTrack;
   // A quick race reads its own track only; the others are read if it goes on to them.
   config.onlyLevel = options.raceNow ? options.level : 0;
+  if (!options.replay.empty()) {
+    config.onlyLevel = rv::app::ReplayLevel(replay);
+  }
   rv::app::Game game(config);
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
@@ -217,12 +296,16 @@ int main(int argc, char** argv) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';
     return kExitFailure;
   }
-  if (!options.raceNow && !game.Start(options.scene)) {
+  if (!options.raceNow && options.replay.empty() && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;
   }
   int status = 0;
-  if (options.raceNow && options.headless) {
+  if (!options.replay.empty() && options.headless) {
+    status = RunReplayHeadless(game, options, replay);
+  } else if (!options.replay.empty()) {
+    status = RunReplayWindowed(game, options, replay);
+  } else if (options.raceNow && options.headless) {
     status = RunQuickRaceHeadless(game, options);
   } else if (options.raceNow) {
     status = RunWindowed(game, options, dataDir);

@@ -61,6 +61,10 @@ void BuildCompleteScene(World& world) {
                   {190.0f, 64.0f});
   CaptionedButton(world, "OnNextClick", card, *detail, "OnNextClick", "NEXT", kBottom, {215.0f, 24.0f},
                   {190.0f, 64.0f});
+  // Between the standings and the row of buttons, clear of both.
+  detail->WatchReplay = &CaptionedButton(world, "OnWatchReplayClick", card, *detail, "OnWatchReplayClick",
+                                         "WATCH REPLAY", kBottom, {0.0f, 100.0f}, {300.0f, 44.0f}, 24)
+                             ->gameObject();
 
   world.CreateObject("finishwe")->AddComponent<race::FinishPlaceAnnouncement>()->Result = result;
 }

@@ -8,6 +8,7 @@
 
 #include "content/CarModels.h"
 #include "content/RaceDressing.h"
+#include "content/RaceRecording.h"
 #include "content/ScreenLayout.h"
 #include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
@@ -913,6 +914,7 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   RaceFeedback(world, parts.players);
   Cameras(world, setup, parts);
   Minimap(world, setup, parts);
+  AddRaceRecording(world, *setup.track);
 }
 
 bool SetAutopilot(World& world, bool on) {

@@ -58,6 +58,8 @@ inline const IntKey kPolicyAccepted{"policy"};
 /// again; absent until then, and again after the consent service is reset.
 inline const IntKey kAdConsent{"adConsent"};
 inline const IntKey kWatched{"watched"};
+/// 1 = no ghost car in races; absent or 0 = the track's best lap drives as a ghost.
+inline const IntKey kGhostOff{"ghostOff"};
 /// Only ever deleted (by the colour reset).
 inline const FloatKey kCarColorR{"CarColor_R"};
 inline const FloatKey kCarColorG{"CarColor_G"};

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceClock.h"
+#include "race/RaceRecorder.h"
 
 namespace rv::race {
 
@@ -16,9 +17,22 @@ void CompleteDetail::DescribeOperations(Ops<CompleteDetail>& ops) {
   ops.Add("OnHomeClick", &CompleteDetail::OnHomeClick);
   ops.Add("OnNextClick", &CompleteDetail::OnNextClick);
   ops.Add("OnRetryClick", &CompleteDetail::OnRetryClick);
+  ops.Add("OnWatchReplayClick", &CompleteDetail::OnWatchReplayClick);
+}
+
+void CompleteDetail::OnWatchReplayClick() {
+  const std::string& path = RaceRecorder::LastSaved();
+  if (path.empty()) {
+    return;
+  }
+  Log::Info("Watch replay: " + path);
+  RaceRecorder::RequestWatch(path);
 }
 
 void CompleteDetail::Start() {
+  if (GameObject* watch = WatchReplay.Get()) {
+    watch->SetActive(!RaceRecorder::LastSaved().empty());
+  }
   // Told only when this win is what opened the next level, not when it was open already.
   const int next = progress::kLevelNumber.Get(0) + 1;
   const bool nextLevel = next > 1 && next <= maxLevels;

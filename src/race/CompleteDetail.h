@@ -21,6 +21,8 @@ class CompleteDetail : public Component {
   std::vector<Ref<Text>> timesLabels;
   /// "LEVEL N UNLOCKED", shown only when this screen's win opened level N (switched off otherwise).
   Ref<Text> UnlockNotice;
+  /// The WATCH REPLAY button, shown only when the race just run was kept as a recording.
+  Ref<GameObject> WatchReplay;
   /// No level after the last one is unlocked.
   static constexpr int maxLevels = 10;
 
@@ -30,6 +32,8 @@ class CompleteDetail : public Component {
   void OnNextClick();
   /// Races the same level again, through the level loading screen.
   void OnRetryClick();
+  /// Plays the race just run back, in the window (logged as "Watch replay: FILE").
+  void OnWatchReplayClick();
 
  protected:
   void Start() override;

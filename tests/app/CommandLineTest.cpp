@@ -64,6 +64,12 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--headless"}, "--headless needs --script FILE (or --race-now)"},
       // Only the name: the caller adds the one pointer to --help.
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--replay"}, "--replay needs a value"},
+      {{"--replay", "a.rvr", "--race-now"},
+       "--replay plays a recording on its own, without --race-now or --script"},
+      {{"--headless", "--replay", "a.rvr", "--script", "s.rvs"},
+       "--replay plays a recording on its own, without --race-now or --script"},
+      {{"--replay", "a.rvr", "--headless"}, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -77,6 +83,9 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
                            "scene NAME",   "frames N",         "click NAME",  "call TYPE",    "key KEY",
                            "hold KEY",     "trigger NAME TAG", "clock set",   "prefs set",    "expect scene",
                            "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  for (const char* word : {"--replay FILE", "replay FILE|last"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

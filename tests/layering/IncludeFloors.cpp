@@ -23,6 +23,7 @@ const std::map<std::string, std::vector<std::string>>& DirectUse() {
       {"platform/window", {"platform/core"}},
       {"platform/tween", {"platform/core"}},
       {"platform/services", {"platform/core"}},
+      {"platform/replay", {"platform/core"}},
       {"platform/render", {"platform/core", "platform/ui"}},
       {"platform/ads", {"platform/core", "platform/ui"}},
       {"platform/physics", {"platform/core", "platform/audio", "platform/ui"}},
@@ -30,7 +31,7 @@ const std::map<std::string, std::vector<std::string>>& DirectUse() {
       {"progress",
        {"platform/core", "platform/prefs", "platform/ui", "platform/audio", "platform/window",
         "platform/tween", "platform/services", "platform/render", "platform/ads", "platform/physics",
-        "platform/racing"}},
+        "platform/racing", "platform/replay"}},
       // The game's floors are a chain, as their link order is: each uses the ones before it.
       {"ads", {"progress"}},
       {"garage", {"ads"}},

@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "race/RaceRecorder.h"
 
 namespace rv::app {
 namespace {
@@ -155,7 +156,10 @@ TEST(LayoutTest, TheMenuScreensFitEveryShapeWithoutOverlaps) {
 }
 
 TEST(LayoutTest, TheRaceScreensFitEveryShapeWithoutOverlaps) {
+  // As after a race kept as a recording: the completion screen shows WATCH REPLAY too.
+  race::RaceRecorder::RememberSaved("layout.rvr");
   CheckScreens(kRaceScreens);
+  race::RaceRecorder::ForgetLastSaved();
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ void Engine::RunPhysicsSteps() {
 void Engine::Frame(double realSeconds) {
   AdvanceClocks(realSeconds);
   input_.BeginFrame();
+  inputRead.Invoke(realSeconds);
   world_.RunStarts();
   RunPhysicsSteps();
   world_.RunUpdate();
@@ -120,6 +121,18 @@ bool Engine::LoadSceneNow(int buildIndex) {
   scenes_.TakeRequest();
   LoadNow(buildIndex);
   world_.RunStarts();
+  return true;
+}
+
+bool Engine::BuildSceneNow(std::string_view name) {
+  int index = scenes_.BuildIndexOf(name);
+  if (index < 0 || scenes_.BuilderAt(index) == nullptr) {
+    Log::Error("Scene '" + std::string(name) +
+               "' couldn't be loaded because it has not been added to the build settings");
+    return false;
+  }
+  scenes_.TakeRequest();
+  LoadNow(index);
   return true;
 }
 

@@ -52,6 +52,9 @@ class Engine {
   /// for session scripts). Returns false for an unknown scene.
   bool LoadSceneNow(std::string_view name);
   bool LoadSceneNow(int buildIndex);
+  /// Builds a scene at once as a frame's scene load does, leaving its Start calls to the next frame
+  /// (a playback enters a race the way the game did). Returns false for an unknown scene.
+  bool BuildSceneNow(std::string_view name);
 
   /// Asks the game to end after this frame (the exit button).
   void Quit() { quitRequested_ = true; }
@@ -72,6 +75,9 @@ class Engine {
   LocalClock& clock() { return clock_; }
   Random& random() { return random_; }
 
+  /// Told every frame once its input is read (step 2), with the real seconds the frame was given: a
+  /// recording keeps both here, and a playback puts the recorded input in place.
+  Event<double> inputRead;
   /// Told at every physics step with the step's length, after FixedUpdate.
   Event<float> physicsStep;
   /// Told before a scene's objects are destroyed by a load (the store checkpoints here).

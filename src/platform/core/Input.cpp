@@ -233,6 +233,44 @@ void InputState::BeginFrame() {
   touchEvents_ = std::move(laterTouch);
 }
 
+InputFrame InputState::CaptureFrame() const {
+  InputFrame f;
+  f.held = held_;
+  f.down = down_;
+  f.up = up_;
+  f.touches = touches_;
+  f.acceleration = acceleration_;
+  f.mousePosition = mousePosition_;
+  f.mouseHeld = mouseHeld_;
+  f.mouseDown = mouseDown_;
+  f.mouseUp = mouseUp_;
+  f.scroll = scroll_;
+  f.axes = axes_;
+  f.buttons = buttons_;
+  f.screenWidth = screenWidth_;
+  f.screenHeight = screenHeight_;
+  f.withheld = withheld_;
+  return f;
+}
+
+void InputState::RestoreFrame(const InputFrame& f) {
+  held_ = f.held;
+  down_ = f.down;
+  up_ = f.up;
+  touches_ = f.touches;
+  acceleration_ = f.acceleration;
+  mousePosition_ = f.mousePosition;
+  mouseHeld_ = f.mouseHeld;
+  mouseDown_ = f.mouseDown;
+  mouseUp_ = f.mouseUp;
+  scroll_ = f.scroll;
+  axes_ = f.axes;
+  buttons_ = f.buttons;
+  screenWidth_ = f.screenWidth;
+  screenHeight_ = f.screenHeight;
+  withheld_ = f.withheld;
+}
+
 namespace {
 
 const InputState& CurrentInput() {

@@ -95,6 +95,31 @@ struct Touch {
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 enum class GamepadButton { South, East, West, North, Start, Back, LeftShoulder, RightShoulder, Count };
 
+inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
+inline constexpr std::size_t kGamepadAxisCount = static_cast<std::size_t>(GamepadAxis::Count);
+inline constexpr std::size_t kGamepadButtonCount = static_cast<std::size_t>(GamepadButton::Count);
+inline constexpr int kMouseButtonCount = 3;
+
+/// All a frame's readers can see of the input, as one value: what a recording keeps of a frame and
+/// what a playback puts back.
+struct InputFrame {
+  std::array<bool, kKeyCount> held{};
+  std::array<bool, kKeyCount> down{};
+  std::array<bool, kKeyCount> up{};
+  std::vector<Touch> touches;
+  glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
+  glm::vec2 mousePosition{0.0f};
+  std::array<bool, kMouseButtonCount> mouseHeld{};
+  std::array<bool, kMouseButtonCount> mouseDown{};
+  std::array<bool, kMouseButtonCount> mouseUp{};
+  float scroll = 0.0f;
+  std::array<float, kGamepadAxisCount> axes{};
+  std::array<bool, kGamepadButtonCount> buttons{};
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  bool withheld = false;
+};
+
 /// The input the game sees this frame. The window (or the session script) feeds events; they take
 /// effect at the start of the next frame, one change per key per frame, so that a press followed by a
 /// release before the frame still shows as "went down" on one frame and "came up" on the next.
@@ -127,6 +152,12 @@ class InputState {
   // --- frame boundaries (engine) ---
   void BeginFrame();
 
+  // --- recording and playback ---
+  /// This frame's state as one value.
+  InputFrame CaptureFrame() const;
+  /// Makes this frame's state `frame`, as if the events had led to it; queued events stay queued.
+  void RestoreFrame(const InputFrame& frame);
+
   // --- reading (components) ---
   bool GetKey(Key key) const { return held_[Index(key)]; }
   bool GetKeyDown(Key key) const { return down_[Index(key)]; }
@@ -147,8 +178,8 @@ class InputState {
   int ScreenHeight() const { return screenHeight_; }
 
  private:
-  static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
-  static constexpr int kMouseButtons = 3;
+  static constexpr std::size_t kKeys = kKeyCount;
+  static constexpr int kMouseButtons = kMouseButtonCount;
   static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
   static bool Valid(int b) { return b >= 0 && b < kMouseButtons; }
 

@@ -1,9 +1,28 @@
 #include "platform/core/Random.h"
 
+#include <sstream>
+
 namespace rv {
 
 // The distributions of <random> differ between standard libraries; these are written out so a seed
 // gives the same race everywhere.
+std::string Random::SaveState() const {
+  std::ostringstream out;
+  out << engine_;
+  return out.str();
+}
+
+bool Random::LoadState(const std::string& state) {
+  std::istringstream in(state);
+  std::mt19937_64 loaded;
+  in >> loaded;
+  if (in.fail()) {
+    return false;
+  }
+  engine_ = loaded;
+  return true;
+}
+
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) {
     return minInclusive;

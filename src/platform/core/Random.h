@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace rv {
 
@@ -11,6 +12,10 @@ class Random {
  public:
   explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
   void Seed(std::uint64_t seed) { engine_.seed(seed); }
+  /// The whole state as text, and back: a recording carries the chance a race started with.
+  std::string SaveState() const;
+  /// False, and the state unchanged, when `state` is not one SaveState wrote.
+  bool LoadState(const std::string& state);
   /// An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
   int Range(int minInclusive, int maxExclusive);
   /// A float in [minInclusive, maxInclusive].

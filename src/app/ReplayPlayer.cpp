@@ -1,0 +1,240 @@
+#include "app/ReplayPlayer.h"
+
+#include <climits>
+#include <sstream>
+
+#include "content/RaceScene.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/CarControllerSettings.h"
+#include "progress/ProgressKeys.h"
+#include "race/RaceRecorder.h"
+
+#ifndef RV_VERSION
+#define RV_VERSION "0"
+#endif
+#ifndef RV_BUILD_ID
+#define RV_BUILD_ID "unknown"
+#endif
+
+namespace rv::app {
+
+namespace {
+
+bool ParseInt(const std::string& text, int min, int max, int& out) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (used != text.size() || v < min || v > max) {
+      return false;
+    }
+    out = v;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The recording's paint: "none", or the car's id and its three channels.
+bool ApplyPaint(const std::string& paint) {
+  if (paint == "none") {
+    return true;
+  }
+  std::istringstream in(paint);
+  std::string id;
+  std::string channel[3];
+  in >> id >> channel[0] >> channel[1] >> channel[2];
+  if (in.fail()) {
+    return false;
+  }
+  auto keys = progress::ColorKeys(id);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    double v = 0.0;
+    if (!race::RaceRecorder::ParseBits(channel[i], v)) {
+      return false;
+    }
+    keys[i].Set(static_cast<float>(v));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string GameVersion() {
+  return std::string(RV_VERSION) + "+" + RV_BUILD_ID;
+}
+
+int ReplayLevel(const ReplayFile& file) {
+  int level = 0;
+  return ParseInt(file.Field("level"), 1, progress::kLastLevel, level) ? level : 0;
+}
+
+std::string ReplaySetUpError(const ReplayFile& file) {
+  const std::string version = file.Field("version");
+  if (version != GameVersion()) {
+    return "this recording was made by Rushvale " +
+           (version.empty() ? std::string("(no version)") : version) + " and this is Rushvale " +
+           GameVersion() + "; another build may race differently, so it is not played";
+  }
+  int value = 0;
+  TimeState clock;
+  if (ReplayLevel(file) == 0) {
+    return "the recording names no level from 1 to 10";
+  }
+  if (file.Field("car") != "absent" && !ParseInt(file.Field("car"), INT_MIN, INT_MAX, value)) {
+    return "the recording's car is not readable";
+  }
+  if (!ParseInt(file.Field("control"), 0, 3, value)) {
+    return "the recording's control mode is not readable";
+  }
+  if (!race::RaceRecorder::ParseClock(file.Field("clock"), clock)) {
+    return "the recording's clocks are not readable";
+  }
+  if (file.Field("starts") != "before-frames" && file.Field("starts") != "in-first-frame") {
+    return "the recording does not say how its race started";
+  }
+  if (!Random().LoadState(race::RaceRecorder::UnpackChance(file.Field("chance")))) {
+    return "the recording's chance is not readable";
+  }
+  return {};
+}
+
+ReplayRun::ReplayRun(Game& game, const ReplayFile& file) : game_(game), file_(file) {
+  // Subscribed before the race scene exists, so the recorded input is in place before the race's
+  // recorder takes its copy of the frame.
+  restore_ = game_.engine().inputRead.Subscribe([this](double) {
+    if (current_ < 0 || current_ >= Length()) {
+      return;
+    }
+    InputState& input = game_.engine().input();
+    InputFrame frame = file_.frames[static_cast<std::size_t>(current_)].input;
+    for (Key key : passThrough) {
+      const auto k = static_cast<std::size_t>(key);
+      frame.held[k] = frame.held[k] || input.GetKey(key);
+      frame.down[k] = frame.down[k] || input.GetKeyDown(key);
+      frame.up[k] = frame.up[k] || input.GetKeyUp(key);
+    }
+    input.RestoreFrame(frame);
+  });
+}
+
+ReplayRun::~ReplayRun() {
+  game_.engine().inputRead.Withdraw(restore_);
+}
+
+bool ReplayRun::Enter() {
+  Engine& engine = game_.engine();
+  const int level = ReplayLevel(file_);
+  int car = 1;
+  int control = 0;
+  ParseInt(file_.Field("control"), 0, 3, control);
+  if (file_.Field("car") == "absent") {
+    progress::kSelectedPlayerCar.Delete();
+  } else {
+    ParseInt(file_.Field("car"), INT_MIN, INT_MAX, car);
+    progress::kSelectedPlayerCar.Set(car);
+  }
+  progress::kLevelNumber.Set(level);
+  ApplyPaint(file_.Field("paint"));
+  CarControllerSettings::Instance().mobileController = static_cast<MobileControllerType>(control);
+  current_ = -1;
+  autopilot_ = false;
+  TimeState clock;
+  race::RaceRecorder::ParseClock(file_.Field("clock"), clock);
+  engine.random().LoadState(race::RaceRecorder::UnpackChance(file_.Field("chance")));
+  engine.time() = clock;
+  const std::string scene = "Gameplay" + std::to_string(level);
+  return file_.Field("starts") == "before-frames" ? engine.LoadSceneNow(scene) : engine.BuildSceneNow(scene);
+}
+
+bool ReplayRun::Next(double& seconds) {
+  if (current_ + 1 >= Length()) {
+    return false;
+  }
+  ++current_;
+  const ReplayFrame& f = file_.frames[static_cast<std::size_t>(current_)];
+  const bool wanted = (f.marks & race::RaceRecorder::kAutopilotMark) != 0;
+  if (wanted != autopilot_ && content::SetAutopilot(game_.engine().world(), wanted)) {
+    autopilot_ = wanted;
+  }
+  seconds = f.realSeconds;
+  return true;
+}
+
+ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, const std::string& viewMode,
+                         const volatile std::sig_atomic_t* stop) {
+  ReplayOutcome outcome;
+  outcome.refused = ReplaySetUpError(file);
+  if (!outcome.refused.empty()) {
+    return outcome;
+  }
+  if (!ApplyPaint(file.Field("paint"))) {
+    outcome.refused = "the recording's paint is not readable";
+    return outcome;
+  }
+  const int level = ReplayLevel(file);
+  int car = 1;
+  ParseInt(file.Field("car"), 1, 6, car);
+  // The race run again is not a new race of the player's: it is kept neither as a recording nor as
+  // a ghost lap.
+  std::string& keptIn = race::RaceRecorder::Settings().directory;
+  const std::string directory = keptIn;
+  keptIn.clear();
+  ReplayRun run(game, file);
+  QuickRaceSource source;
+  source.prepare = [&] { return run.Enter(); };
+  source.nextFrame = [&](long, double& seconds) { return run.Next(seconds); };
+  // Longer than the recording can be: the recording's own end stops the run.
+  const double limit = static_cast<double>(file.frames.size()) + 1.0;
+  outcome.result = RunQuickRace(game, level, car, 0, false, 1, limit, view, viewMode, stop, &source);
+  keptIn = directory;
+  outcome.result.seed = 0;
+  try {
+    outcome.result.seed = std::stoull(file.Field("seed"));
+  } catch (const std::exception&) {
+  }
+  outcome.result.replay.clear();
+
+  std::shared_ptr<const ReplayFile> latest = race::RaceRecorder::Latest();
+  if (latest == nullptr) {
+    outcome.difference = "the race recorded nothing";
+    return outcome;
+  }
+  auto replayed = std::make_shared<ReplayFile>(*latest);
+  if (!replayed->HasField("finished")) {
+    // Still racing (a recording cut short): the result as it stands now.
+    race::RaceRecorder::WriteResult(*replayed);
+  }
+  // The last frame's checksum, then the longer block checksums (a short checksum can agree by chance).
+  const std::size_t frames = std::min(replayed->frames.size(), file.frames.size());
+  if (outcome.firstDifferentFrame < 0) {
+    for (std::size_t k = 0; k < frames; ++k) {
+      if (replayed->frames[k].check != file.frames[k].check) {
+        outcome.firstDifferentFrame = static_cast<long>(k);
+        break;
+      }
+    }
+  }
+  if (outcome.firstDifferentFrame < 0) {
+    for (std::size_t b = 0; b < file.blockChecks.size(); ++b) {
+      if (b >= replayed->blockChecks.size() || replayed->blockChecks[b] != file.blockChecks[b]) {
+        outcome.firstDifferentFrame = static_cast<long>(b * race::RaceRecorder::kBlockFrames);
+        break;
+      }
+    }
+  }
+  if (outcome.firstDifferentFrame < 0 && replayed->frames.size() != file.frames.size()) {
+    outcome.firstDifferentFrame = static_cast<long>(frames);
+  }
+  for (const char* field : {"finished", "place", "times", "laps"}) {
+    if (replayed->Field(field) != file.Field(field)) {
+      outcome.difference += std::string(outcome.difference.empty() ? "" : "; ") + field + " " +
+                            replayed->Field(field) + " against the recorded " + file.Field(field);
+    }
+  }
+  if (outcome.firstDifferentFrame >= 0 && outcome.difference.empty()) {
+    outcome.difference = "the cars' state";
+  }
+  return outcome;
+}
+
+}  // namespace rv::app

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/QuickRace.h"
+#include "platform/replay/ReplayFile.h"
+
+namespace rv::app {
+
+class GameView;
+
+/// This build's version as recordings carry it: the game's version and the build's fingerprint (the
+/// source's commit, or a hash of the game data outside a repository).
+std::string GameVersion();
+
+/// What a recording is made for: "" when this build can play it, else why it cannot (another version,
+/// a set-up it cannot read). Nothing is played when this is not empty.
+std::string ReplaySetUpError(const ReplayFile& file);
+/// The level a sound recording races (1 to 10).
+int ReplayLevel(const ReplayFile& file);
+
+/// A recorded race entered and stepped frame by frame; the recorded input takes the place of what
+/// each frame read, save for the keys in `passThrough` (the viewer's camera key), which are added.
+class ReplayRun {
+ public:
+  ReplayRun(Game& game, const ReplayFile& file);
+  ~ReplayRun();
+  ReplayRun(const ReplayRun&) = delete;
+  ReplayRun& operator=(const ReplayRun&) = delete;
+
+  /// Sets the race up as recorded and builds it (again, from the start, when called again). False
+  /// when the race scene could not be built.
+  bool Enter();
+  /// Readies the next frame (its input and driver) and gives its real seconds; false after the last.
+  bool Next(double& seconds);
+  /// Frames readied so far.
+  long Frames() const { return current_ + 1; }
+  long Length() const { return static_cast<long>(file_.frames.size()); }
+
+  std::vector<Key> passThrough;
+
+ private:
+  Game& game_;
+  const ReplayFile& file_;
+  SubscriptionId restore_ = 0;
+  long current_ = -1;
+  bool autopilot_ = false;
+};
+
+/// What a playback found.
+struct ReplayOutcome {
+  /// Why the recording was not played; empty when it was.
+  std::string refused;
+  QuickRaceResult result;
+  /// The first frame whose state differed from the recording's; -1 when none did.
+  long firstDifferentFrame = -1;
+  /// What differed (a frame's checksum, a racer's time), empty when all matched.
+  std::string difference;
+  bool Matched() const { return refused.empty() && difference.empty(); }
+};
+
+/// Runs the recorded race again in `game` (a fresh one, progress in memory): its set-up, then every
+/// frame with its recorded time step, input and driver. Frames are drawn into `view` when given.
+ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view = nullptr,
+                         const std::string& viewMode = {}, const volatile std::sig_atomic_t* stop = nullptr);
+
+}  // namespace rv::app

@@ -1,0 +1,361 @@
+#include "race/RaceRecorder.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "garage/CarID.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CarControllerSettings.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/racing/AiDriver.h"
+#include "progress/ProgressKeys.h"
+#include "race/RaceClock.h"
+#include "race/RaceStandings.h"
+#include "race/RacerSlots.h"
+
+namespace rv::race {
+
+namespace {
+
+// The race ends on this counted crossing of the line (the finish line's own count).
+constexpr int kFinishingLap = 3;
+
+std::shared_ptr<const ReplayFile>& LatestSlot() {
+  static std::shared_ptr<const ReplayFile> latest;
+  return latest;
+}
+
+std::string& LastSavedSlot() {
+  static std::string saved;
+  return saved;
+}
+
+void Mix(std::uint64_t& h, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    h ^= bytes[i];
+    h *= 1099511628211ULL;
+  }
+}
+
+std::uint8_t Fold(std::uint64_t h) {
+  std::uint8_t b = 0;
+  for (int i = 0; i < 8; ++i) {
+    b ^= static_cast<std::uint8_t>(h >> (8 * i));
+  }
+  return b;
+}
+
+int LevelOfScene(const std::string& name) {
+  constexpr std::string_view kPrefix = "Gameplay";
+  if (name.rfind(kPrefix, 0) != 0) {
+    return 0;
+  }
+  try {
+    return std::stoi(name.substr(kPrefix.size()));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+RaceRecorder::Config& RaceRecorder::Settings() {
+  static Config config;
+  return config;
+}
+
+std::shared_ptr<const ReplayFile> RaceRecorder::Latest() {
+  return LatestSlot();
+}
+
+const std::string& RaceRecorder::LastSaved() {
+  return LastSavedSlot();
+}
+
+void RaceRecorder::ForgetLastSaved() {
+  LastSavedSlot().clear();
+}
+
+void RaceRecorder::RememberSaved(const std::string& path) {
+  LastSavedSlot() = path;
+}
+
+namespace {
+std::string& WatchSlot() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void RaceRecorder::RequestWatch(const std::string& path) {
+  WatchSlot() = path;
+}
+
+std::string RaceRecorder::TakeWatchRequest() {
+  return std::exchange(WatchSlot(), std::string());
+}
+
+std::string RaceRecorder::Bits(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%a", value);
+  return buffer;
+}
+
+bool RaceRecorder::ParseBits(const std::string& text, double& value) {
+  if (text.empty()) {
+    return false;
+  }
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+std::string RaceRecorder::PackChance(const std::string& text) {
+  std::istringstream in(text);
+  std::string bytes;
+  std::uint64_t word = 0;
+  while (in >> word) {
+    for (int i = 0; i < 8; ++i) {
+      bytes.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+    }
+  }
+  return in.eof() ? bytes : std::string();
+}
+
+std::string RaceRecorder::UnpackChance(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() % 8 != 0) {
+    return {};
+  }
+  std::string text;
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) {
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]))
+              << (8 * i);
+    }
+    text += (text.empty() ? "" : " ") + std::to_string(word);
+  }
+  return text;
+}
+
+std::string RaceRecorder::ClockText(const TimeState& t) {
+  std::ostringstream out;
+  out << Bits(t.time) << ' ' << Bits(t.unscaledTime) << ' ' << Bits(t.fixedTime) << ' ' << Bits(t.deltaTime)
+      << ' ' << Bits(t.unscaledDeltaTime) << ' ' << Bits(t.timeScale) << ' ' << Bits(t.fixedDeltaTime) << ' '
+      << Bits(t.maximumDeltaTime) << ' ' << t.frameCount;
+  return out.str();
+}
+
+bool RaceRecorder::ParseClock(const std::string& text, TimeState& t) {
+  std::istringstream in(text);
+  std::string parts[8];
+  std::uint64_t frames = 0;
+  for (std::string& p : parts) {
+    in >> p;
+  }
+  in >> frames;
+  if (in.fail()) {
+    return false;
+  }
+  double v[8];
+  for (int i = 0; i < 8; ++i) {
+    if (!ParseBits(parts[i], v[i])) {
+      return false;
+    }
+  }
+  TimeState r;
+  r.time = v[0];
+  r.unscaledTime = v[1];
+  r.fixedTime = v[2];
+  r.deltaTime = static_cast<float>(v[3]);
+  r.unscaledDeltaTime = static_cast<float>(v[4]);
+  r.timeScale = static_cast<float>(v[5]);
+  r.fixedDeltaTime = static_cast<float>(v[6]);
+  r.maximumDeltaTime = static_cast<float>(v[7]);
+  r.frameCount = frames;
+  t = r;
+  return true;
+}
+
+void RaceRecorder::Awake() {
+  // Made last in the race scene: what the race's start-up will see is what is taken here.
+  Engine& engine = *Engine::Current();
+  file_ = std::make_shared<ReplayFile>();
+  hashes_.clear();
+  blockHash_ = 0;
+  const Config& config = Settings();
+  const std::string scene = engine.scenes().GetActiveScene().name;
+  file_->SetField("version", config.version);
+  file_->SetField("seed", std::to_string(config.seed));
+  file_->SetField("level", std::to_string(LevelOfScene(scene)));
+  file_->SetField("scene", scene);
+  const progress::IntKey& car = progress::kSelectedPlayerCar;
+  file_->SetField("car", car.Exists() ? std::to_string(car.Get()) : "absent");
+  file_->SetField("control",
+                  std::to_string(static_cast<int>(CarControllerSettings::Instance().mobileController)));
+  file_->SetField("date", engine.clock().Now().ToIso());
+  file_->SetField("chance", PackChance(engine.random().SaveState()));
+  file_->SetField("clock", ClockText(engine.time()));
+  LatestSlot() = file_;
+  if (!subscribed_) {
+    inputSubscription_ = engine.inputRead.Subscribe([this](double s) { OnInputRead(s); });
+    subscribed_ = true;
+  }
+}
+
+void RaceRecorder::Start() {
+  // A race entered by a scene load starts inside its first frame; one built at once (a quick race)
+  // before any. A playback has to enter it the same way.
+  file_->SetField("starts", file_->frames.empty() ? "before-frames" : "in-first-frame");
+  cars_.clear();
+  if (auto* standings = world().FindObjectOfType<RaceStandings>()) {
+    for (const Ref<GameObject>& c : standings->VehiclePlayers) {
+      if (c && c->ActiveSelf()) {
+        racing_ = c;
+        cars_.push_back(c);
+      }
+    }
+    cars_.insert(cars_.end(), standings->VehicleEnemies.begin(), standings->VehicleEnemies.end());
+  }
+  std::string paint = "none";
+  if (GameObject* c = racing_.Get()) {
+    // The paint the car's colour loader reads: three channels, or none saved.
+    std::string values;
+    bool saved = true;
+    for (const progress::FloatKey& key : progress::ColorKeys(garage::CarIdOf(*c))) {
+      saved = saved && key.Exists();
+      values += (values.empty() ? "" : " ") + Bits(key.Get(progress::kNoSavedColor));
+    }
+    paint = saved ? garage::CarIdOf(*c) + " " + values : "none";
+  }
+  file_->SetField("paint", paint);
+}
+
+void RaceRecorder::OnInputRead(double realSeconds) {
+  ReplayFrame f;
+  f.realSeconds = realSeconds;
+  f.input = Engine::Current()->input().CaptureFrame();
+  if (GameObject* c = racing_.Get()) {
+    if (auto* driver = c->GetComponent<AiDriver>(); driver != nullptr && driver->Enabled()) {
+      f.marks |= kAutopilotMark;
+    }
+  }
+  file_->frames.push_back(f);
+}
+
+std::uint64_t RaceRecorder::StateHash() const {
+  std::uint64_t h = 1469598103934665603ULL;
+  const double time = Time::GameTime();
+  Mix(h, &time, sizeof time);
+  for (const Ref<GameObject>& c : cars_) {
+    const GameObject* car = c.Get();
+    const Rigidbody* body = car != nullptr ? car->GetComponent<Rigidbody>() : nullptr;
+    if (body == nullptr) {
+      continue;
+    }
+    const glm::vec3 p = body->Position();
+    const glm::quat q = body->Rotation();
+    const glm::vec3 v = body->Velocity();
+    const glm::vec3 w = body->AngularVelocity();
+    Mix(h, &p, sizeof p);
+    Mix(h, &q, sizeof q);
+    Mix(h, &v, sizeof v);
+    Mix(h, &w, sizeof w);
+  }
+  return h;
+}
+
+void RaceRecorder::LateUpdate() {
+  if (file_->frames.size() <= hashes_.size()) {
+    return;
+  }
+  const std::uint64_t h = StateHash();
+  hashes_.push_back(h);
+  file_->frames.back().check = Fold(h);
+  Mix(blockHash_, &h, sizeof h);
+  if (hashes_.size() % kBlockFrames == 0) {
+    file_->blockChecks.push_back(static_cast<std::uint32_t>(blockHash_ ^ (blockHash_ >> 32)));
+    blockHash_ = 0;
+  }
+}
+
+void RaceRecorder::WriteResult(ReplayFile& file) {
+  const bool finished = RaceStandings::laps[RacerSlots::kPlayer] >= kFinishingLap;
+  file.SetField("finished", finished ? "1" : "0");
+  file.SetField("place", finished && progress::kPlayerPosition.Exists()
+                             ? std::to_string(progress::kPlayerPosition.Get() + 1)
+                             : "0");
+  std::string times;
+  std::string laps;
+  RaceClock* clock = RaceClock::Instance;
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    float t = 0.0f;
+    if (clock != nullptr) {
+      t = slot == 0 ? clock->player_Timer : clock->EnemyTimer(slot);
+    }
+    times += (slot == 0 ? "" : " ") + Bits(t);
+    laps += (slot == 0 ? "" : " ") + std::to_string(RaceStandings::LapOf(slot));
+  }
+  file.SetField("times", times);
+  file.SetField("laps", laps);
+}
+
+void RaceRecorder::OnDestroy() {
+  if (subscribed_) {
+    if (Engine* engine = Engine::Current()) {
+      engine->inputRead.Withdraw(inputSubscription_);
+    }
+    subscribed_ = false;
+  }
+  if (file_ == nullptr) {
+    return;
+  }
+  if (hashes_.size() % kBlockFrames != 0) {
+    file_->blockChecks.push_back(static_cast<std::uint32_t>(blockHash_ ^ (blockHash_ >> 32)));
+  }
+  WriteResult(*file_);
+  if (file_->Field("finished") == "1") {
+    Save();
+  }
+}
+
+void RaceRecorder::Save() {
+  const Config& config = Settings();
+  if (config.directory.empty()) {
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(config.directory, ec);
+  // "2026-12-26T02:15:00" -> "20261226-021500".
+  std::string stamp;
+  for (char c : file_->Field("date")) {
+    if (c == 'T') {
+      stamp += '-';
+    } else if (c != '-' && c != ':') {
+      stamp += c;
+    }
+  }
+  const std::string base = config.directory + "/" + stamp + "-level" + file_->Field("level");
+  std::string path = base + kExtension;
+  for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) {
+    path = base + "-" + std::to_string(n) + kExtension;
+  }
+  if (std::string error = file_->Write(path); !error.empty()) {
+    Log::Error("Replay not saved: " + path + ": " + error);
+    return;
+  }
+  RememberSaved(path);
+  Log::Info("Replay saved: " + path);
+  ReplayFile::KeepNewest(config.directory, kExtension, config.keep, path);
+}
+
+}  // namespace rv::race
