@@ -320,6 +320,50 @@ bool HighAboveGround(const btCollisionObject& object, const btBroadphaseProxy& o
   return other.m_aabbMin.y() > height + kClearance;
 }
 
+/// Whether any leaf of `node`'s tree overlaps `volume`.
+bool AnyLeafOverlaps(const btDbvtNode* node, const btDbvtVolume& volume) {
+  if (node == nullptr || !Intersect(node->volume, volume)) {
+    return false;
+  }
+  if (node->isleaf()) {
+    return true;
+  }
+  return AnyLeafOverlaps(node->childs[0], volume) || AnyLeafOverlaps(node->childs[1], volume);
+}
+
+/// True when `object` is a static compound (a wall of boxes) none of whose parts comes near
+/// `other`'s broadphase bounds (which hold its whole shape, this step's motion and the contact
+/// distance): the compound search would find no pair of parts to test.
+bool ClearOfStaticParts(const btCollisionObject& object, const btBroadphaseProxy& other) {
+  if (!object.isStaticObject() || object.getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+    return false;
+  }
+  const btDbvt* tree = static_cast<const btCompoundShape*>(object.getCollisionShape())->getDynamicAabbTree();
+  if (tree == nullptr || tree->m_root == nullptr) {
+    return false;
+  }
+  btVector3 localMin;
+  btVector3 localMax;
+  btTransformAabb(other.m_aabbMin, other.m_aabbMax, 0, object.getWorldTransform().inverse(), localMin,
+                  localMax);
+  return !AnyLeafOverlaps(tree->m_root, btDbvtVolume::FromMM(localMin, localMax));
+}
+
+/// Whether the pair's search kept any contact from the last step.
+bool HasContacts(const btBroadphasePair& pair) {
+  if (pair.m_algorithm == nullptr) {
+    return false;
+  }
+  btManifoldArray manifolds;
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) {
+    if (manifolds[i]->getNumContacts() > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A car's body rides on its wheels' rays, clear of the ground; the ground plane's contact search
 // (several tries a step, to rest a box flat) is skipped while the body's bounds are clear of it. Any
 // contact kept from a step that touched is dropped, as the search would have dropped it.
@@ -337,6 +381,12 @@ void GroundAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& disp
         }
       }
     }
+    return;
+  }
+  // A car beside a long wall is inside the wall's bounds but far from all its boxes most of the
+  // time; with no contact to let go of, the compound search is skipped.
+  if ((ClearOfStaticParts(*a, *pair.m_pProxy1) || ClearOfStaticParts(*b, *pair.m_pProxy0)) &&
+      !HasContacts(pair)) {
     return;
   }
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
