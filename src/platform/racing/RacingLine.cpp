@@ -62,6 +62,21 @@ RacingLine::RacingLine(std::vector<glm::vec3> points) {
     }
     segmentOfMetre_[m] = static_cast<std::uint32_t>(at);
   }
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t end = std::min(n, first + kChunk);
+    glm::vec3 low = points_[first];
+    glm::vec3 high = low;
+    for (std::size_t i = first; i <= end; ++i) {
+      low = glm::min(low, points_[i % n]);
+      high = glm::max(high, points_[i % n]);
+    }
+    Chunk chunk;
+    chunk.centre = (low + high) * 0.5f;
+    for (std::size_t i = first; i <= end; ++i) {
+      chunk.radius = std::max(chunk.radius, glm::distance(chunk.centre, points_[i % n]));
+    }
+    chunks_.push_back(chunk);
+  }
   std::vector<float> raw(n);
   for (std::size_t i = 0; i < n; ++i) {
     raw[i] = BendRadius(points_[(i + n - 1) % n], points_[i], points_[(i + 1) % n]);
@@ -165,6 +180,21 @@ float RacingLine::NearestDistance(const glm::vec3& position, float hint) const {
   float bestT = 0.0f;
   float bestSquared = INFINITY;
   for (std::size_t i = first;;) {
+    if (i % kChunk == 0 && bestSquared < INFINITY) {
+      // A whole run left to search, all of it farther than the best so far (with room for the
+      // rounding of the distances): nothing in it could win.
+      const std::size_t run = std::min(kChunk, n - i);
+      const std::size_t left = (last + n - i) % n + 1;
+      const Chunk& chunk = chunks_[i / kChunk];
+      const float beyond = glm::distance(position, chunk.centre) - chunk.radius;
+      if (left >= run && beyond > 0.0f && beyond * beyond > bestSquared * 1.001f + 1e-4f) {
+        if (left == run) {
+          break;
+        }
+        i = (i + run) % n;
+        continue;
+      }
+    }
     float squared = 0.0f;
     const float t = NearestOnSegment(i, position, squared);
     if (squared < bestSquared) {

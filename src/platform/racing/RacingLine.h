@@ -57,6 +57,14 @@ class RacingLine {
   // For each metre of the lap, the segment its start lies on: a look-up by distance (every car, many
   // times a step) then steps over a point or two instead of searching the whole lap.
   std::vector<std::uint32_t> segmentOfMetre_;
+  // Runs of kChunk segments, each inside a ball: a search skips a run whose ball lies farther than
+  // the nearest point found so far.
+  static constexpr std::size_t kChunk = 8;
+  struct Chunk {
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+  };
+  std::vector<Chunk> chunks_;
   float length_ = 0.0f;
 };
 
