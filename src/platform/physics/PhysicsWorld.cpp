@@ -1092,8 +1092,8 @@ void PhysicsWorld::Step(float dt) {
           btCollisionObjectWrapper g(nullptr, t->shape.get(), t->object.get(), t->pose, -1, -1);
           const bool boxes = c->shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
                              t->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
-          const auto* boxC = static_cast<const btBoxShape*>(c->shape.get());
-          const auto* boxT = static_cast<const btBoxShape*>(t->shape.get());
+          const auto* boxC = boxes ? static_cast<const btBoxShape*>(c->shape.get()) : nullptr;
+          const auto* boxT = boxes ? static_cast<const btBoxShape*>(t->shape.get()) : nullptr;
           if (boxes && !BoxesOverlap(*boxC, c->pose, *boxT, t->pose, 0.0f)) {
             // Two boxes apart: the general search below would find them apart too (its boxes have
             // rounded corners inside these).
