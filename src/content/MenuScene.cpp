@@ -119,22 +119,33 @@ void BuildMenuScene(World& world) {
                 *audio),
        kRed);
 
-  // --- the settings panel: the music switch and the way back ---
+  // --- the settings panel: the music and ghost switches and the way back ---
   GameObject* settingPanel = Overlay(world, "SettingPanel", canvas, 0.55f);
   GameObject* settingCard =
-      Plate(world, "SettingCard", settingPanel, kCentre, {0.0f, 0.0f}, {480.0f, 340.0f}, kCard);
+      Plate(world, "SettingCard", settingPanel, kCentre, {0.0f, 0.0f}, {480.0f, 420.0f}, kCard);
   Caption(world, "SettingTitle", settingCard, "SETTINGS", kTop, {0.0f, -20.0f}, {420.0f, 64.0f}, 44);
-  Caption(world, "MusicCaption", settingCard, "MUSIC", kLeft, {40.0f, 10.0f}, {160.0f, 60.0f}, 32,
+  Caption(world, "MusicCaption", settingCard, "MUSIC", kLeft, {40.0f, 50.0f}, {160.0f, 60.0f}, 32,
           TextAnchor::MiddleLeft);
-  // Only one of the pair shows: the one that changes the current state.
+  // Only one of each pair shows: the one that changes the current state.
   Button* musicOff = Clicking(CaptionedButton(world, "MusicOff", settingCard, *menu, "OnMusicOff", "ON",
-                                              kRight, {-40.0f, 10.0f}, {180.0f, 64.0f}, 30),
+                                              kRight, {-40.0f, 50.0f}, {180.0f, 64.0f}, 30),
                               *audio);
   Tint(musicOff, kGreen);
   Button* musicOn = Clicking(CaptionedButton(world, "MusicOn", settingCard, *menu, "OnMusicOn", "OFF", kRight,
-                                             {-40.0f, 10.0f}, {180.0f, 64.0f}, 30),
+                                             {-40.0f, 50.0f}, {180.0f, 64.0f}, 30),
                              *audio);
   Tint(musicOn, kRed);
+  // The see-through car that drives a track's best lap in later races.
+  Caption(world, "GhostsCaption", settingCard, "GHOST", kLeft, {40.0f, -34.0f}, {160.0f, 60.0f}, 32,
+          TextAnchor::MiddleLeft);
+  Button* ghostsOff = Clicking(CaptionedButton(world, "GhostsOff", settingCard, *menu, "OnGhostsOff", "ON",
+                                               kRight, {-40.0f, -34.0f}, {180.0f, 64.0f}, 30),
+                               *audio);
+  Tint(ghostsOff, kGreen);
+  Button* ghostsOn = Clicking(CaptionedButton(world, "GhostsOn", settingCard, *menu, "OnGhostsOn", "OFF",
+                                              kRight, {-40.0f, -34.0f}, {180.0f, 64.0f}, 30),
+                              *audio);
+  Tint(ghostsOn, kRed);
   Clicking(CaptionedButton(world, "OnSettingBack", settingCard, *menu, "OnSettingBack", "BACK", kBottom,
                            {0.0f, 24.0f}, {260.0f, 64.0f}),
            *audio);
@@ -142,6 +153,8 @@ void BuildMenuScene(World& world) {
   menu->SettingPanel = settingPanel;
   menu->MusicOff = &musicOff->gameObject();
   menu->MusicOn = &musicOn->gameObject();
+  menu->GhostsOff = &ghostsOff->gameObject();
+  menu->GhostsOn = &ghostsOn->gameObject();
 
   // --- the exit panel ---
   GameObject* exitPanel = Overlay(world, "ExitPanel", canvas, 0.55f);

@@ -18,6 +18,8 @@ void MainMenu::DescribeOperations(Ops<MainMenu>& ops) {
   ops.Add("WatchAdForCoins", &MainMenu::WatchAdForCoins);
   ops.Add("OnMusicOff", &MainMenu::OnMusicOff);
   ops.Add("OnMusicOn", &MainMenu::OnMusicOn);
+  ops.Add("OnGhostsOff", &MainMenu::OnGhostsOff);
+  ops.Add("OnGhostsOn", &MainMenu::OnGhostsOn);
   ops.Add("OnSettingsCall", &MainMenu::OnSettingsCall);
   ops.Add("OnSettingBack", &MainMenu::OnSettingBack);
   ops.Add("OnQuitCall", &MainMenu::OnQuitCall);
@@ -42,6 +44,7 @@ void MainMenu::Start() {
   }
   Time::SetTimeScale(1.0f);
   SetMusicState(progress::kSoundOff.Get() == 1);
+  SetGhostState(progress::kGhostOff.Get() == 1);
   Require(CoinText, kTypeName, "CoinText").text = std::to_string(progress::CoinBalance());
   if (ads::AdsManager* orchestrator = ads::AdsManager::instance) {
     orchestrator->ShowSmallBanner();
@@ -76,6 +79,25 @@ void MainMenu::OnMusicOff() {
 void MainMenu::OnMusicOn() {
   SetMusicState(false);
   progress::kSoundOff.Set(0);
+}
+
+void MainMenu::SetGhostState(bool off) {
+  if (GameObject* on = GhostsOn.Get()) {
+    on->SetActive(off);
+  }
+  if (GameObject* offButton = GhostsOff.Get()) {
+    offButton->SetActive(!off);
+  }
+}
+
+void MainMenu::OnGhostsOff() {
+  SetGhostState(true);
+  progress::kGhostOff.Set(1);
+}
+
+void MainMenu::OnGhostsOn() {
+  SetGhostState(false);
+  progress::kGhostOff.Set(0);
 }
 
 void MainMenu::Click_AddCoin(int amount) {

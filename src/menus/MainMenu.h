@@ -35,6 +35,10 @@ class MainMenu : public Component {
   Ref<GameObject> MusicOn;
   /// Mutes music; shown only while music plays.
   Ref<GameObject> MusicOff;
+  /// Optional: brings the ghost car back into races; shown only while ghosts are off.
+  Ref<GameObject> GhostsOn;
+  /// Optional: keeps the ghost car out of races; shown only while ghosts are on.
+  Ref<GameObject> GhostsOff;
   /// The coin balance as a plain number; the daily rewards write it too.
   Ref<Text> CoinText;
   /// Optional: swings the settings and exit panels open as they show.
@@ -49,6 +53,8 @@ class MainMenu : public Component {
   void WatchAdForCoins();
   void OnMusicOff();
   void OnMusicOn();
+  void OnGhostsOff();
+  void OnGhostsOn();
   void OnSettingsCall();
   void OnSettingBack();
   void OnQuitCall();
@@ -59,6 +65,7 @@ class MainMenu : public Component {
 
   void Click_AddCoin(int amount);
   void SetMusicState(bool muted);
+  void SetGhostState(bool off);
   /// Waits kLoadingSeconds of game time, hides the overlay, then runs `callback` if there is one.
   Routine HideLoadingAfterDelay(std::function<void()> callback = {});
 
