@@ -30,24 +30,6 @@ namespace {
 constexpr float kGhostAlpha = 0.35f;
 constexpr float kGhostMarkerScale = 7.0f;
 
-int LevelOfScene(const std::string& name) {
-  constexpr std::string_view kPrefix = "Gameplay";
-  if (name.rfind(kPrefix, 0) != 0) {
-    return 0;
-  }
-  try {
-    return std::stoi(name.substr(kPrefix.size()));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-int ChosenGaragePosition() {
-  const progress::IntKey& key = progress::kSelectedPlayerCar;
-  const int k = key.Exists() ? key.Get() : 1;
-  return k >= 1 && k <= static_cast<int>(GarageCarLooks().size()) ? k : 1;
-}
-
 // A ghost file that cannot be read is set aside, never deleted, and never read again.
 void SetAside(const std::string& path, const std::string& error) {
   const std::string aside = DataFile::UnusedAsideName(path, "corrupt");
@@ -100,12 +82,12 @@ void AddGhost(World& world, race::GhostLap lap) {
 
 }  // namespace
 
-void AddRaceRecording(World& world, const TrackLayout& /*track*/) {
+void AddRaceRecording(World& world, const RaceSetup& setup) {
   world.CreateObject("RaceRecorder")->AddComponent<race::RaceRecorder>();
 
   const std::string directory = race::RaceRecorder::Settings().directory;
-  const int level = LevelOfScene(Engine::Current()->scenes().GetActiveScene().name);
-  const int car = ChosenGaragePosition();
+  const int level = setup.level;
+  const int car = setup.garagePosition;
   auto* laps = world.CreateObject("GhostRecorder")->AddComponent<race::GhostRecorder>();
   laps->directory = directory;
   laps->level = level;

@@ -914,7 +914,7 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   RaceFeedback(world, parts.players);
   Cameras(world, setup, parts);
   Minimap(world, setup, parts);
-  AddRaceRecording(world, *setup.track);
+  AddRaceRecording(world, setup);
 }
 
 bool SetAutopilot(World& world, bool on) {

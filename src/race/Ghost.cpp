@@ -22,8 +22,9 @@ namespace {
 constexpr std::size_t kMaxSamples = GhostLap::kMaxSamples;
 constexpr std::size_t kSampleBytes = 16;
 
-// The race clock's time; 0 before it runs or without one.
-double RaceSeconds() {
+}  // namespace
+
+double RaceClockSeconds() {
   RaceClock* clock = RaceClock::LiveInstance();
   return clock != nullptr ? static_cast<double>(clock->RemainingTime) : 0.0;
 }
@@ -33,8 +34,6 @@ std::string LapText(float seconds) {
   std::snprintf(buffer, sizeof buffer, "%.2f s", static_cast<double>(seconds));
   return buffer;
 }
-
-}  // namespace
 
 std::string GhostLap::PathFor(const std::string& directory, int level) {
   return directory + "/ghost-level" + std::to_string(level) + kExtension;
@@ -140,9 +139,9 @@ void Ghost::LateUpdate() {
   if (laps != seenLap_) {
     // A lap begins on every counted crossing of the line: the ghost starts it with the player.
     seenLap_ = laps;
-    lapStartedAt_ = RaceSeconds();
+    lapStartedAt_ = RaceClockSeconds();
   }
-  Place(seenLap_ >= 1 ? RaceSeconds() - lapStartedAt_ : 0.0);
+  Place(seenLap_ >= 1 ? RaceClockSeconds() - lapStartedAt_ : 0.0);
 }
 
 }  // namespace rv::race

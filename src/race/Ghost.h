@@ -44,6 +44,11 @@ struct GhostLap {
   static float HeadingOf(const Transform& t);
 };
 
+/// The race clock's time, which the ghost laps are timed by; 0 before it runs or without one.
+double RaceClockSeconds();
+/// A lap time as the log gives it: "12.34 s".
+std::string LapText(float seconds);
+
 /// The translucent car that drives the track's best lap. It waits at the line until the player
 /// starts a lap and then drives the lap from its start, every lap again. It has no collider, so it
 /// passes through everything and the race never feels it.

@@ -1,37 +1,19 @@
 #include "race/GhostRecorder.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
-#include "race/RaceClock.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
 
-namespace {
-
-// The race clock's time; 0 before it runs or without one.
-double RaceSeconds() {
-  RaceClock* clock = RaceClock::LiveInstance();
-  return clock != nullptr ? static_cast<double>(clock->RemainingTime) : 0.0;
-}
-
-std::string LapText(float seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", static_cast<double>(seconds));
-  return buffer;
-}
-
-}  // namespace
-
 void GhostRecorder::LateUpdate() {
   const int laps = RaceStandings::laps[RacerSlots::kPlayer];
-  const double now = RaceSeconds();
+  const double now = RaceClockSeconds();
   if (laps != seenLap_) {
     const int ended = seenLap_;
     seenLap_ = laps;
