@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "content/JsonChecks.h"
+
 namespace rv::content {
 
 namespace {
@@ -65,98 +67,24 @@ constexpr std::array<const char*, 8> kSceneryKinds = {"tree",       "pine",  "ro
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Thrown from deep inside the reading and caught by ParseTrack: nothing leaves this file.
-struct Failure {
-  std::string field;
-  std::string what;
-};
-
-[[noreturn]] void Fail(std::string field, std::string what) {
-  throw Failure{std::move(field), std::move(what)};
-}
-
-// Whole numbers as they are, the rest to a tenth: "between 8 and 30", "the lap length 1820.5".
-std::string Num(double v) {
-  char buffer[48];
-  if (std::abs(v - std::round(v)) < 1e-9) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", v);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.1f", v);
-  }
-  return buffer;
-}
+// The checks every data file shares: a fault is reported as "FILE: FIELD: what is wrong".
+using json_checks::Fail;
+using json_checks::Failure;
+using json_checks::Item;
+using json_checks::Key;
+using json_checks::ListAt;
+using json_checks::Num;
+using json_checks::Number;
+using json_checks::NumberIn;
+using json_checks::ObjectAt;
+using json_checks::OnlyFields;
+using json_checks::Optional;
+using json_checks::Required;
 
 std::string Tenth(double v) {
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%.1f", v);
   return buffer;
-}
-
-std::string Key(const std::string& path, const std::string& key) {
-  return path.empty() ? key : path + "." + key;
-}
-std::string Item(const std::string& path, std::size_t i) {
-  return path + "[" + std::to_string(i) + "]";
-}
-
-void OnlyFields(const json& object, const std::string& path, std::initializer_list<const char*> known) {
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; })) {
-      Fail(Key(path, it.key()), "unknown field");
-    }
-  }
-}
-
-const json* Optional(const json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-const json& Required(const json& object, const std::string& path, const char* key) {
-  const json* v = Optional(object, key);
-  if (v == nullptr) {
-    Fail(Key(path, key), "missing");
-  }
-  return *v;
-}
-
-const json& ObjectAt(const json& v, const std::string& path) {
-  if (!v.is_object()) {
-    Fail(path, "must be an object");
-  }
-  return v;
-}
-
-const json& ListAt(const json& v, const std::string& path, std::size_t least, std::size_t most) {
-  if (!v.is_array()) {
-    Fail(path, "must be a list");
-  }
-  if (v.size() < least || v.size() > most) {
-    Fail(path,
-         (least == most ? "must have " + std::to_string(least)
-                        : "must have between " + std::to_string(least) + " and " + std::to_string(most)) +
-             " entries (has " + std::to_string(v.size()) + ")");
-  }
-  return v;
-}
-
-double Number(const json& v, const std::string& path) {
-  if (!v.is_number()) {
-    Fail(path, "must be a number");
-  }
-  double d = v.get<double>();
-  if (!std::isfinite(d)) {
-    Fail(path, "must be a finite number");
-  }
-  return d;
-}
-
-double NumberIn(const json& v, const std::string& path, double least, double most) {
-  double d = Number(v, path);
-  if (d < least || d > most) {
-    Fail(path, "must be between " + Num(least) + " and " + Num(most));
-  }
-  return d;
 }
 
 double OptionalNumberIn(const json& object, const std::string& path, const char* key, double least,
