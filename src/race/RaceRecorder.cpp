@@ -142,7 +142,12 @@ std::string RaceRecorder::UnpackChance(const std::string& bytes) {
       word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]))
               << (8 * i);
     }
-    text += (text.empty() ? "" : " ") + std::to_string(word);
+    // Appended piece by piece: a separator put in front of a temporary string trips a false
+    // overlap warning of GCC 12's optimiser.
+    if (!text.empty()) {
+      text += ' ';
+    }
+    text += std::to_string(word);
   }
   return text;
 }
@@ -233,7 +238,10 @@ void RaceRecorder::Start() {
     bool saved = true;
     for (const progress::FloatKey& key : progress::ColorKeys(garage::CarIdOf(*c))) {
       saved = saved && key.Exists();
-      values += (values.empty() ? "" : " ") + Bits(key.Get(progress::kNoSavedColor));
+      if (!values.empty()) {
+        values += ' ';
+      }
+      values += Bits(key.Get(progress::kNoSavedColor));
     }
     paint = saved ? garage::CarIdOf(*c) + " " + values : "none";
   }
@@ -302,8 +310,12 @@ void RaceRecorder::WriteResult(ReplayFile& file) {
     if (clock != nullptr) {
       t = slot == 0 ? clock->player_Timer : clock->EnemyTimer(slot);
     }
-    times += (slot == 0 ? "" : " ") + Bits(t);
-    laps += (slot == 0 ? "" : " ") + std::to_string(RaceStandings::LapOf(slot));
+    if (slot != 0) {
+      times += ' ';
+      laps += ' ';
+    }
+    times += Bits(t);
+    laps += std::to_string(RaceStandings::LapOf(slot));
   }
   file.SetField("times", times);
   file.SetField("laps", laps);
