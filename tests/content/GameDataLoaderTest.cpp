@@ -1,7 +1,6 @@
 // The cars and the levels' looks are data (data/cars.json, data/themes.json), checked at start-up as
 // the tracks are: every value lands where it belongs, and every malformed file names its field.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "content/CarLoader.h"
 #include "content/ThemeLoader.h"
 
@@ -32,25 +32,7 @@ json ShippedThemesJson() {
   return ShippedJson("themes.json");
 }
 
-class GameDataLoaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rv_game_data_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path Write(const std::string& name, const std::string& text) {
-    std::filesystem::path file = dir_ / name;
-    std::ofstream(file) << text;
-    return file;
-  }
-
-  std::filesystem::path dir_;
-};
+class GameDataLoaderTest : public test::ScratchFolderTest {};
 
 struct Case {
   const char* label;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "content/TrackLoader.h"
 
 namespace rv::content {
@@ -89,25 +89,7 @@ bool ReadsAs(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(expression));
 }
 
-class TrackLoaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rv_track_loader_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path Write(const std::string& name, const std::string& text) {
-    std::filesystem::path file = dir_ / name;
-    std::ofstream(file) << text;
-    return file;
-  }
-
-  std::filesystem::path dir_;
-};
+class TrackLoaderTest : public test::ScratchFolderTest {};
 
 TEST_F(TrackLoaderTest, ASoundFileGivesItsLayout) {
   const std::filesystem::path file = Write("sound.json", SoundTrack().dump(2));
