@@ -5,11 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -528,22 +526,16 @@ bool HoldsTracks(const std::filesystem::path& dir) {
 
 }  // namespace
 
-TrackLoadResult ParseTrack(std::string_view text, const std::string& source) {
+namespace {
+
+TrackLoadResult BuildTrack(const json_checks::JsonFile& file, const std::string& source) {
   TrackLoadResult result;
-  json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    // Syntax errors and numbers too large for a double ("1e999") both land here. The library's
-    // message starts with its own "[json.exception....]" tag; the rest says where and what.
-    std::string what = e.what();
-    auto tagEnd = what.find("] ");
-    result.error =
-        source + ": file: not valid JSON: " + (tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));
+  if (!file.error.empty()) {
+    result.error = file.error;
     return result;
   }
   try {
-    result.track = Build(root);
+    result.track = Build(file.root);
   } catch (const Failure& f) {
     result.track = TrackLayout();
     result.error = source + ": " + f.field + ": " + f.what;
@@ -551,22 +543,15 @@ TrackLoadResult ParseTrack(std::string_view text, const std::string& source) {
   return result;
 }
 
+}  // namespace
+
+TrackLoadResult ParseTrack(std::string_view text, const std::string& source) {
+  // Syntax errors and numbers too large for a double ("1e999") both come back as "not valid JSON".
+  return BuildTrack(json_checks::ParseJsonText(text, source), source);
+}
+
 TrackLoadResult LoadTrack(const std::filesystem::path& file) {
-  const std::string source = file.string();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    return {TrackLayout(), source + ": file: does not exist"};
-  }
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    return {TrackLayout(), source + ": file: is not a regular file"};
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    return {TrackLayout(), source + ": file: cannot be read"};
-  }
-  return ParseTrack(text.str(), source);
+  return BuildTrack(json_checks::ReadJsonFile(file), file.string());
 }
 
 std::filesystem::path TrackFile(const std::filesystem::path& dataDir, int level) {
