@@ -62,14 +62,19 @@ void LevelSelection::Start() {
 
 void LevelSelection::LevelButton(int level) {
   Time::SetTimeScale(1.0f);
+  BeginIfOpen(level);
+}
+
+bool LevelSelection::BeginIfOpen(int level) {
   if (Chosen()) {
-    return;
+    return false;
   }
   if (!LevelOpen(level)) {
     TellLocked(level);
-    return;
+    return false;
   }
   BeginLevel(level);
+  return true;
 }
 
 bool LevelSelection::Chosen() const {
@@ -140,16 +145,7 @@ void LevelSelection::OnLevelsSelect() {
   if (page < 0) {
     return;
   }
-  const int level = page + 1;
-  if (Chosen()) {
-    return;
-  }
-  if (!LevelOpen(level)) {
-    TellLocked(level);
-    return;
-  }
-  BeginLevel(level);
-  if (ads::AdsManager::instance != nullptr) {
+  if (BeginIfOpen(page + 1) && ads::AdsManager::instance != nullptr) {
     ads::AdsManager::instance->ShowInterstitialAd();
   }
 }

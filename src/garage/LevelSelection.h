@@ -48,6 +48,8 @@ class LevelSelection : public Component {
   void BeginLevel(int level);
   /// Whether a level has been chosen already and its scene is on its way.
   bool Chosen() const;
+  /// Starts `level` unless one is already chosen or it is locked (then says so); whether it started.
+  bool BeginIfOpen(int level);
   void TellLocked(int level);
   /// Index of the first active page among the first four, walking forward or backward; -1 when none.
   int FirstActivePage(bool forward) const;
