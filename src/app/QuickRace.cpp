@@ -202,6 +202,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
       } else {
         r.estimated = r.laps < 3;
         r.finishTime = clock->EnemyTimer(r.slot);
+        r.courseLeft = clock->courseLeft[static_cast<std::size_t>(r.slot)];
       }
     }
   }
@@ -259,7 +260,8 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
                       {"rescues", x.rescues},
                       {"rightings", x.rightings},
                       {"rolledSeconds", x.rolledSeconds},
-                      {"courseMetres", x.courseMetres}});
+                      {"courseMetres", x.courseMetres},
+                      {"courseLeft", x.courseLeft}});
   }
   j["racers"] = std::move(racers);
   j["courseLength"] = r.courseLength;

@@ -28,6 +28,7 @@ struct QuickRaceResult {
     int rightings = 0;           ///< times set back on its wheels where it lay
     float rolledSeconds = 0.0f;  ///< time spent tipped past 60 degrees
     float courseMetres = 0.0f;   ///< ground gained along the course since the start
+    float courseLeft = 0.0f;     ///< what an unfinished car still had to drive when its time was estimated
   };
 
   bool finished = false;  ///< the completion screen opened before the time limit

@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/racing/CarRescue.h"
+#include "platform/racing/RacingLine.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -29,6 +34,38 @@ std::string TwoDigitsRounded(float value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%02lld", whole);
   return buffer;
+}
+
+// The third counted crossing of the finish line ends a racer's race; the first is the one from the grid.
+constexpr int kFinishingLap = 3;
+// An estimate is at least this far behind the racer ahead of it, so that the time text (in
+// hundredths, rounded down) shows it behind.
+constexpr float kEstimateGap = 0.02f;
+// A car that has covered less than this share of its course is taken to have covered this much: its
+// pace cannot be told, and no estimate is infinite.
+constexpr float kLeastShareCovered = 0.01f;
+
+// How far a racer has come and how far it has to go, in one unit: metres along its racing line, or
+// numbered checkpoints where it has none (a track put together by hand).
+struct Course {
+  float covered = 0.0f;
+  float length = 0.0f;
+};
+
+Course CourseOf(const GameObject* car, int slot, int checkpointsPerLap) {
+  const CarRescue* rescue = car != nullptr ? car->GetComponent<CarRescue>() : nullptr;
+  if (rescue != nullptr && rescue->line != nullptr && rescue->line->Length() > 0.0f) {
+    // From the grid, behind the line, to the line, then the laps after the first crossing.
+    const float lap = rescue->line->Length();
+    const float toLine = lap - rescue->line->NearestDistance(rescue->GridPosition());
+    return {rescue->CourseMetres(), toLine + lap * static_cast<float>(kFinishingLap - 1)};
+  }
+  const int perLap = std::max(checkpointsPerLap, 0);
+  // The laps after the first crossing, each its checkpoints and then the line itself.
+  const int laps = std::max(RaceStandings::LapOf(slot) - 1, 0);
+  const int checkpoint = std::clamp(RaceStandings::CheckpointOf(slot), 0, perLap);
+  return {static_cast<float>(laps * (perLap + 1) + checkpoint),
+          static_cast<float>((kFinishingLap - 1) * (perLap + 1))};
 }
 
 }  // namespace
@@ -112,13 +149,44 @@ float& RaceClock::EnemyTimer(int n) {
 }
 
 void RaceClock::VehicleAssignTime() {
+  const RaceStandings* standings = world().FindObjectOfType<RaceStandings>(true);
+  // The race so far: its time now, which is when each car's course is read.
+  const float now = std::max(RemainingTime, player_Timer);
+  float slowestFinished = player_Timer;
+  struct Unfinished {
+    int slot = 0;
+    float left = 0.0f;
+    float estimate = 0.0f;
+  };
+  std::vector<Unfinished> unfinished;
+  courseLeft.fill(0.0f);
   for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
-    float& timer = EnemyTimer(n);
-    if (timer == 0.0f) {
-      const std::int64_t behind = static_cast<std::int64_t>(totalCheckpoints) -
-                                  static_cast<std::int64_t>(RaceStandings::CheckpointOf(n));
-      timer = player_Timer + static_cast<float>(behind);
+    const float timer = EnemyTimer(n);
+    if (timer != 0.0f) {
+      slowestFinished = std::max(slowestFinished, timer);
+      continue;
     }
+    const auto index = static_cast<std::size_t>(n - 1);
+    const GameObject* car = standings != nullptr && index < standings->VehicleEnemies.size()
+                                ? standings->VehicleEnemies[index].Get()
+                                : nullptr;
+    const Course course = CourseOf(car, n, totalCheckpoints);
+    const float left = std::max(course.length - course.covered, 0.0f);
+    // The rest at its own pace over the race so far: the race time scaled by the share still to go.
+    const float covered = std::max(course.covered, course.length * kLeastShareCovered);
+    const float estimate = covered > 0.0f ? now * (course.length / covered) : now;
+    unfinished.push_back({n, left, estimate});
+    courseLeft[static_cast<std::size_t>(n)] = left;
+  }
+  // Nearest the line first; every estimate behind all who finished and behind the car before it, so
+  // the standings read in the order of the distance left.
+  std::stable_sort(unfinished.begin(), unfinished.end(),
+                   [](const Unfinished& a, const Unfinished& b) { return a.left < b.left; });
+  float ahead = slowestFinished;
+  for (const Unfinished& u : unfinished) {
+    const float time = std::max(u.estimate, ahead + kEstimateGap);
+    EnemyTimer(u.slot) = time;
+    ahead = time;
   }
 }
 

@@ -60,7 +60,10 @@ class RaceClock : public Component {
   int position4 = 0;
   int position5 = 0;
   int position6 = 0;
-  /// Numbered checkpoints assumed when estimating an unfinished opponent's time.
+  /// The course each racer slot had still to drive when the times were estimated (0 for a finished
+  /// one): metres along its racing line, or checkpoints on a track without one.
+  std::array<float, 6> courseLeft{};
+  /// Numbered checkpoints of a lap, for estimating an unfinished opponent's time.
   int totalCheckpoints = 0;
   /// True while the race clock runs.
   inline static bool RacerStart = false;
@@ -71,8 +74,10 @@ class RaceClock : public Component {
   /// registered, or only the kept copy of a closed race's clock).
   static RaceClock* LiveInstance();
 
-  /// Gives every opponent that has not finished an estimated time from the player's and its distance
-  /// in checkpoints.
+  /// Gives every opponent that has not finished an estimated time: the distance it still has to drive
+  /// at its own pace over the race so far, along its racing line (in checkpoints on a track without
+  /// one). Each estimate is behind every finished racer and behind the estimate of the car nearer the
+  /// line, so the standings keep the order of the distance left.
   void VehicleAssignTime();
   /// Enters the player's time in the results.
   void AssignGamePosition();

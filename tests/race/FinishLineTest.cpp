@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "RaceFixture.h"
@@ -104,8 +105,9 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   ASSERT_NE(results, nullptr);
   EXPECT_EQ(results->RacerTime[0], finishTime);
   EXPECT_EQ(results->enemy3_Timer, enemy3Time);
-  EXPECT_EQ(results->enemy1_Timer, finishTime + 1.0f);
-  EXPECT_EQ(results->enemy2_Timer, finishTime + 4.0f);
+  // The race end estimates the others: behind everyone who finished, nearer the line sooner.
+  EXPECT_GT(results->enemy1_Timer, std::max(finishTime, enemy3Time));
+  EXPECT_GT(results->enemy2_Timer, results->enemy1_Timer);
   EXPECT_EQ(RaceClock::tempHash.size(), 1u);
   EXPECT_EQ(RaceClock::tempHash.at(finishTime), "Player");
 

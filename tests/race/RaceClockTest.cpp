@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "RaceFixture.h"
 
@@ -99,22 +100,70 @@ TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
   EXPECT_EQ(race.clock->RemainingTime, before);
 }
 
-TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) {
+// The test race's cars have no racing line, so their course is counted in checkpoints: a lap is its
+// 20 checkpoints and the line, two laps after the first crossing make the course of 42.
+TEST_F(ClockTest, AnUnfinishedOpponentDrivesWhatIsLeftAtItsOwnPaceSoFar) {
   options.totalCheckpoints = 20;
   LoadRace();
   RaceClock& clock = *race.clock;
-  clock.player_Timer = 101.5f;
+  clock.player_Timer = 100.0f;
+  clock.RemainingTime = 100.5f;  // the race ends a moment after the player's crossing
   clock.enemy3_Timer = 95.25f;
-  RaceStandings::checkpoints[1] = 20;
-  RaceStandings::checkpoints[2] = 3;
-  RaceStandings::checkpoints[4] = 12;
-  RaceStandings::checkpoints[3] = 2;  // finished: its checkpoint does not matter
+  struct Case {
+    int slot;
+    int laps;
+    int checkpoint;
+    float left;
+    float pacedOn;  // the course its pace is taken over
+  };
+  const Case cases[] = {
+      {1, 2, 20, 1.0f, 41.0f},  // just short of the line: the old rule gave it the player's time exactly
+      {2, 2, 3, 18.0f, 24.0f},
+      {4, 1, 12, 30.0f, 12.0f},
+      {5, 0, 0, 42.0f, 0.42f},  // never crossed, no checkpoint: taken to have covered 1 % of the course
+  };
+  for (const Case& c : cases) {
+    RaceStandings::LapOf(c.slot) = c.laps;
+    RaceStandings::CheckpointOf(c.slot) = c.checkpoint;
+  }
+  RaceStandings::CheckpointOf(3) = 2;  // finished: its checkpoint does not matter
   clock.VehicleAssignTime();
-  EXPECT_EQ(clock.enemy1_Timer, 101.5f);
-  EXPECT_EQ(clock.enemy2_Timer, 118.5f);
   EXPECT_EQ(clock.enemy3_Timer, 95.25f);
-  EXPECT_EQ(clock.enemy4_Timer, 109.5f);
-  EXPECT_EQ(clock.enemy5_Timer, 121.5f) << "no checkpoint passed: the whole track to go";
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(clock.EnemyTimer(c.slot), 100.5f * 42.0f / c.pacedOn) << "slot " << c.slot;
+    EXPECT_FLOAT_EQ(clock.courseLeft[static_cast<std::size_t>(c.slot)], c.left) << "slot " << c.slot;
+  }
+  EXPECT_EQ(clock.courseLeft[3], 0.0f);
+  EXPECT_NE(RaceClock::setTimeFormatforDisplay(clock.enemy1_Timer),
+            RaceClock::setTimeFormatforDisplay(clock.player_Timer));
+}
+
+TEST_F(ClockTest, AnEstimateLevelWithACarAheadIsMovedBehindItAndTheOrderIsTheDistanceLeft) {
+  options.totalCheckpoints = 20;
+  LoadRace();
+  RaceClock& clock = *race.clock;
+  clock.player_Timer = 60.0f;
+  clock.RemainingTime = 60.1f;
+  // A finisher whose time is above what the three cars level on the last checkpoint would get.
+  clock.enemy4_Timer = 61.6f;
+  for (int slot : {1, 2, 3}) {
+    RaceStandings::LapOf(slot) = 2;
+    RaceStandings::CheckpointOf(slot) = 20;
+  }
+  RaceStandings::LapOf(5) = 2;
+  RaceStandings::CheckpointOf(5) = 19;
+  clock.VehicleAssignTime();
+  float ahead = clock.enemy4_Timer;
+  std::string shownAhead = RaceClock::setTimeFormatforDisplay(ahead);
+  for (int slot : {1, 2, 3, 5}) {
+    const float time = clock.EnemyTimer(slot);
+    EXPECT_GT(time, ahead) << "slot " << slot;
+    const std::string shown = RaceClock::setTimeFormatforDisplay(time);
+    EXPECT_GT(shown, shownAhead) << "slot " << slot << ": the screen shows it behind too";
+    ahead = time;
+    shownAhead = shown;
+  }
+  EXPECT_FLOAT_EQ(clock.enemy5_Timer, 60.1f * 42.0f / 40.0f) << "a checkpoint back: its own estimate";
 }
 
 TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {
