@@ -197,6 +197,26 @@ Button* HeldControl(World& world, const std::string& name, GameObject* parent, T
   return b;
 }
 
+// A player's lock narrows to a few degrees by the speed a car races at, where a few degrees already
+// ask the tyres for all their grip: more would only turn a tap of a key into a slide. A quicker car
+// races faster and keeps more lock longer, so it still turns sharper at any one speed; at walking
+// pace every car has its full lock for a hairpin or a turn round. The autopilot steers in proportion
+// and gets its car out of a spin with the wide lock every opponent has.
+void PlayerSteering(race::SpeedBasedSteering& steering, const CarHandling& handling, bool byHand) {
+  if (!byHand) {
+    const race::SpeedBasedSteering wide;
+    steering.maxSteerAngle = wide.maxSteerAngle;
+    steering.minSteerAngle = wide.minSteerAngle;
+    steering.speedForMinSteer = wide.speedForMinSteer;
+    steering.falloff = wide.falloff;
+    return;
+  }
+  steering.maxSteerAngle = handling.steerAngle;
+  steering.minSteerAngle = 4.0f;
+  steering.speedForMinSteer = 0.55f * handling.topSpeed;
+  steering.falloff = 2.0f;
+}
+
 // The car weight that the handling aids' default forces are made for.
 constexpr float kAidReferenceMass = 1200.0f;
 
@@ -439,6 +459,7 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
         Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
             GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line);
     car->AddComponent<CarInput>();
+    PlayerSteering(*car->GetComponent<race::SpeedBasedSteering>(), GarageCars()[k].handling, true);
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
     auto* place = car->AddComponent<race::PositionScreenUI>();
@@ -927,6 +948,11 @@ bool SetAutopilot(World& world, bool on) {
     // Input first: switching it off lets go of the pedals the driver is about to take.
     if (input != nullptr) {
       input->SetEnabled(!on);
+    }
+    auto* steering = car->GetComponent<race::SpeedBasedSteering>();
+    auto* controller = car->GetComponent<CarController>();
+    if (steering != nullptr && controller != nullptr) {
+      PlayerSteering(*steering, controller->Handling(), !on);
     }
     driver->SetEnabled(on);
     return true;
