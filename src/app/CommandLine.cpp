@@ -186,6 +186,11 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  where the racing player car stands against object NAME (a
                                  checkpoint "1", "FinishLiner"): its distance, how far its heading
                                  is off NAME's forward, or on the near side of NAME
+  expect car speed MIN MAX | expect car upright DEGREES
+                                 the racing player car's speed in km/h, or its tilt from upright
+                                 at most DEGREES
+  launch X Z HEADING KMH         the racing player car set down at X, Z, facing HEADING degrees
+                                 (0 along +z, 90 along +x), rolling forward at KMH
   tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
   print prefs|scene|log|clock|race|car    one JSON object a line on standard output (race: each
                                  racer slot's counted laps and last numbered checkpoint; car: the
