@@ -70,6 +70,7 @@
 #include "race/RacerStatistics.h"
 #include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
+#include "race/HandDriver.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/Speedometer.h"
 #include "race/StartCountdown.h"
@@ -401,6 +402,7 @@ struct RaceParts {
   GameObject* canvas = nullptr;
   Text* positionLabel = nullptr;
   std::shared_ptr<const RacingLine> line;
+  std::shared_ptr<const RacingLine> road;  // the road's middle, for the keyboard driver model
   std::vector<Ref<GameObject>> players;  // garage order
   std::vector<Ref<GameObject>> opponents;
   race::RaceStandings* standings = nullptr;
@@ -453,6 +455,14 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
   if (!track.racingLine.empty()) {
     parts.line = std::make_shared<const RacingLine>(track.racingLine);
   }
+  if (track.centreLine.size() >= 3) {
+    std::vector<glm::vec3> middle;
+    middle.reserve(track.centreLine.size());
+    for (const TrackLayout::Sample& sample : track.centreLine) {
+      middle.push_back(sample.position);
+    }
+    parts.road = std::make_shared<const RacingLine>(std::move(middle));
+  }
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car =
@@ -470,6 +480,10 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     autopilot->line = parts.line;
     autopilot->skill = AutopilotSkill();
     autopilot->SetEnabled(false);
+    // Ready for the keyboard driver model, which drives through the keys (and CarInput) when on.
+    auto* hand = car->AddComponent<race::HandDriver>();
+    hand->road = parts.road;
+    hand->SetEnabled(false);
     car->SetActive(false);
     parts.players.emplace_back(car);
   }
@@ -936,6 +950,30 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   Cameras(world, setup, parts);
   Minimap(world, setup, parts);
   AddRaceRecording(world, setup);
+}
+
+bool SetHandDriver(World& world, bool on) {
+  for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
+    auto* hand = car->GetComponent<race::HandDriver>();
+    if (!car->ActiveInHierarchy() || hand == nullptr) {
+      continue;
+    }
+    if (auto* driver = car->GetComponent<AiDriver>(); driver != nullptr && on) {
+      driver->SetEnabled(false);
+    }
+    // It drives with the keys: the player's input and the player's steering stay on.
+    if (auto* input = car->GetComponent<CarInput>()) {
+      input->SetEnabled(true);
+    }
+    auto* steering = car->GetComponent<race::SpeedBasedSteering>();
+    auto* controller = car->GetComponent<CarController>();
+    if (steering != nullptr && controller != nullptr) {
+      PlayerSteering(*steering, controller->Handling(), true);
+    }
+    hand->SetEnabled(on);
+    return true;
+  }
+  return false;
 }
 
 bool SetAutopilot(World& world, bool on) {
