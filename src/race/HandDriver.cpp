@@ -135,7 +135,7 @@ void HandDriver::Decide(const Seen& seen) {
   }
 
   // Steering: at a point on the road's middle some way ahead, allowing for how fast the car turns.
-  const float lookAhead = 6.0f + 0.6f * speed;
+  const float lookAhead = 8.0f + 1.0f * speed;
   const glm::vec3 target = road->PointAt(seen.roadAt + lookAhead);
   const float aim = SignedAngle(seen.forward, target - seen.position) - seen.yawRate * 0.25f;
   Press(Key::Right, aim > kSteerDeadBand);
