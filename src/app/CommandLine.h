@@ -20,6 +20,7 @@ struct Options {
   int fps = 60;
   bool raceNow = false;
   bool autopilot = false;
+  bool handDrive = false;
   int level = 1;
   int car = 1;
   bool fullscreen = false;

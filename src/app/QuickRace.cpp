@@ -73,12 +73,15 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
 
 }  // namespace
 
-bool PrepareQuickRace(Game& game, int level, int car, bool autopilot) {
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive) {
   // The race is entered as the level screen enters it: the car and level chosen, then the scene.
   progress::kSelectedPlayerCar.Set(car);
   progress::kLevelNumber.Set(level);
   if (!game.engine().LoadSceneNow("Gameplay" + std::to_string(level))) {
     return false;
+  }
+  if (handDrive) {
+    return content::SetHandDriver(game.engine().world(), true);
   }
   return !autopilot || content::SetAutopilot(game.engine().world(), true);
 }
@@ -106,7 +109,8 @@ double CpuMilliseconds(clockid_t clock) {
 
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view, const std::string& viewMode,
-                             const volatile std::sig_atomic_t* stop, const QuickRaceSource* source) {
+                             const volatile std::sig_atomic_t* stop, const QuickRaceSource* source,
+                             bool handDrive) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   QuickRaceResult result;
@@ -117,7 +121,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   Engine& engine = game.engine();
   const std::string scene = "Gameplay" + std::to_string(level);
   race::RaceRecorder::ForgetLastSaved();
-  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot)) {
+  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, handDrive)) {
     return result;
   }
   // Nothing looks at a race that is not drawn: the cars leave their wheel models where they are.

@@ -89,10 +89,10 @@ struct QuickRaceSource {
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {},
                              const volatile std::sig_atomic_t* stop = nullptr,
-                             const QuickRaceSource* source = nullptr);
+                             const QuickRaceSource* source = nullptr, bool handDrive = false);
 
 /// Chooses the car and level as the level screen would and loads the race scene now.
-bool PrepareQuickRace(Game& game, int level, int car, bool autopilot);
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive = false);
 
 /// One line of JSON.
 std::string QuickRaceJson(const QuickRaceResult& result);

@@ -70,6 +70,7 @@
 #include "race/RacerStatistics.h"
 #include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
+#include "race/HandDriver.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/Speedometer.h"
 #include "race/StartCountdown.h"
@@ -195,6 +196,26 @@ Button* HeldControl(World& world, const std::string& name, GameObject* parent, T
   b->onPointerDown.AddListener(controls, press);
   b->onPointerUp.AddListener(controls, release);
   return b;
+}
+
+// A player's lock narrows to a few degrees by the speed a car races at, where a few degrees already
+// ask the tyres for all their grip: more would only turn a tap of a key into a slide. A quicker car
+// races faster and keeps more lock longer, so it still turns sharper at any one speed; at walking
+// pace every car has its full lock for a hairpin or a turn round. The autopilot steers in proportion
+// and gets its car out of a spin with the wide lock every opponent has.
+void PlayerSteering(race::SpeedBasedSteering& steering, const CarHandling& handling, bool byHand) {
+  if (!byHand) {
+    const race::SpeedBasedSteering wide;
+    steering.maxSteerAngle = wide.maxSteerAngle;
+    steering.minSteerAngle = wide.minSteerAngle;
+    steering.speedForMinSteer = wide.speedForMinSteer;
+    steering.falloff = wide.falloff;
+    return;
+  }
+  steering.maxSteerAngle = handling.steerAngle;
+  steering.minSteerAngle = 4.0f;
+  steering.speedForMinSteer = 0.55f * handling.topSpeed;
+  steering.falloff = 2.0f;
 }
 
 // The car weight that the handling aids' default forces are made for.
@@ -381,6 +402,7 @@ struct RaceParts {
   GameObject* canvas = nullptr;
   Text* positionLabel = nullptr;
   std::shared_ptr<const RacingLine> line;
+  std::shared_ptr<const RacingLine> road;  // the road's middle, for the keyboard driver model
   std::vector<Ref<GameObject>> players;  // garage order
   std::vector<Ref<GameObject>> opponents;
   race::RaceStandings* standings = nullptr;
@@ -433,12 +455,21 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
   if (!track.racingLine.empty()) {
     parts.line = std::make_shared<const RacingLine>(track.racingLine);
   }
+  if (track.centreLine.size() >= 3) {
+    std::vector<glm::vec3> middle;
+    middle.reserve(track.centreLine.size());
+    for (const TrackLayout::Sample& sample : track.centreLine) {
+      middle.push_back(sample.position);
+    }
+    parts.road = std::make_shared<const RacingLine>(std::move(middle));
+  }
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car =
         Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
             GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line);
     car->AddComponent<CarInput>();
+    PlayerSteering(*car->GetComponent<race::SpeedBasedSteering>(), GarageCars()[k].handling, true);
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
     auto* place = car->AddComponent<race::PositionScreenUI>();
@@ -449,6 +480,10 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     autopilot->line = parts.line;
     autopilot->skill = AutopilotSkill();
     autopilot->SetEnabled(false);
+    // Ready for the keyboard driver model, which drives through the keys (and CarInput) when on.
+    auto* hand = car->AddComponent<race::HandDriver>();
+    hand->road = parts.road;
+    hand->SetEnabled(false);
     car->SetActive(false);
     parts.players.emplace_back(car);
   }
@@ -917,6 +952,30 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   AddRaceRecording(world, setup);
 }
 
+bool SetHandDriver(World& world, bool on) {
+  for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
+    auto* hand = car->GetComponent<race::HandDriver>();
+    if (!car->ActiveInHierarchy() || hand == nullptr) {
+      continue;
+    }
+    if (auto* driver = car->GetComponent<AiDriver>(); driver != nullptr && on) {
+      driver->SetEnabled(false);
+    }
+    // It drives with the keys: the player's input and the player's steering stay on.
+    if (auto* input = car->GetComponent<CarInput>()) {
+      input->SetEnabled(true);
+    }
+    auto* steering = car->GetComponent<race::SpeedBasedSteering>();
+    auto* controller = car->GetComponent<CarController>();
+    if (steering != nullptr && controller != nullptr) {
+      PlayerSteering(*steering, controller->Handling(), true);
+    }
+    hand->SetEnabled(on);
+    return true;
+  }
+  return false;
+}
+
 bool SetAutopilot(World& world, bool on) {
   for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
     auto* driver = car->GetComponent<AiDriver>();
@@ -927,6 +986,11 @@ bool SetAutopilot(World& world, bool on) {
     // Input first: switching it off lets go of the pedals the driver is about to take.
     if (input != nullptr) {
       input->SetEnabled(!on);
+    }
+    auto* steering = car->GetComponent<race::SpeedBasedSteering>();
+    auto* controller = car->GetComponent<CarController>();
+    if (steering != nullptr && controller != nullptr) {
+      PlayerSteering(*steering, controller->Handling(), !on);
     }
     driver->SetEnabled(on);
     return true;

@@ -111,6 +111,27 @@ TEST(QuickRaceTest, ACarTurnedRoundMidLapIsToldItDrivesTheWrongWayWithinASecond)
   }
 }
 
+TEST(QuickRaceTest, TheKeyboardDriverModelRacesLikeTheAutopilotWithTheSameCar) {
+  // Arrow keys only, on what it saw 0.15 s before: on the first levels it finishes without help, in
+  // about the autopilot's time, every key press going through the player's own input.
+  for (int level : {1, 3}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Log::SetStderr(false);
+    Game::Config config;
+    config.seed = kSeed;
+    Game hand(config);
+    const QuickRaceResult byHand = RunQuickRace(hand, level, kCar, kSeed, /*autopilot=*/false, 60, kLimitSeconds,
+                                                nullptr, {}, nullptr, nullptr, /*handDrive=*/true);
+    Log::SetStderr(true);
+    const QuickRaceResult autopilot = Race(level);
+    ASSERT_TRUE(byHand.finished) << QuickRaceJson(byHand);
+    ASSERT_FALSE(byHand.racers.empty());
+    EXPECT_EQ(byHand.racers[0].rescues, 0);
+    EXPECT_EQ(byHand.wrongWayFrames, 0);
+    EXPECT_NEAR(byHand.raceTime / autopilot.raceTime, 1.0, 0.15);
+  }
+}
+
 TEST(QuickRaceTest, TheSameSeedGivesTheSameRace) {
   QuickRaceResult a = Race(4);
   QuickRaceResult b = Race(4);
