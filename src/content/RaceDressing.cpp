@@ -184,7 +184,7 @@ std::shared_ptr<const Mesh> ShadowMesh() {
   static const std::shared_ptr<const Mesh> patch = [] {
     auto mesh = std::make_shared<Mesh>("CarShadow");
     constexpr int kSides = 24;
-    constexpr float kCore = 0.62f;  // the share of the size that is fully dark
+    constexpr float kCore = 0.75f;  // the share of the size that is fully dark: about the car
     auto ring = [](float angle, float radius) {
       // A squarish ellipse (|x|^4 + |z|^4 = r^4): a car's outline more than a disc's.
       const float c = std::cos(angle);
@@ -225,8 +225,8 @@ void AddShadow(World& world, GameObject& car, const CarShape& shape) {
                          {Material::Create("CarShadow", {0.0f, 0.0f, 0.0f, 0.55f})}, &car);
   auto* shadow = o->AddComponent<race::CarShadow>();
   // A little wider and longer than the body, as a sun high overhead throws it.
-  shadow->width = shape.width + 0.7f;
-  shadow->length = shape.length + 0.8f;
+  shadow->width = shape.width + 0.9f;
+  shadow->length = shape.length + 1.2f;
   const auto* controller = car.GetComponent<CarController>();
   shadow->restHeight = -GroundBelowCar(controller != nullptr ? controller->Handling() : CarHandling::Defaults());
 }

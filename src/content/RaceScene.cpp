@@ -847,6 +847,8 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   follow->fullSpeed = 50.0f;
   follow->extraDistance = 1.8f;
   follow->extraFieldOfView = 12.0f;
+  // A phone held upright still sees the road beside the car.
+  follow->minimumWidthDegrees = 54.0f;
   follow->impacts = parts.impacts;
   follow->shakeAmplitude = 0.35f;
   GameObject* tv = world.CreateObject("TVCamera");

@@ -7,12 +7,20 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "race/SelectedCar.h"
 
 namespace rv::race {
+
+namespace {
+
+// Wider than this a perspective view bends the car at the edges past reading.
+constexpr float kWidestFieldOfView = 100.0f;
+
+}  // namespace
 
 float LerpAngle(float from, float to, float t) {
   float delta = std::fmod(to - from, 360.0f);
@@ -38,6 +46,17 @@ void SmoothFollow::Start() {
   target = cars_array[index];
 }
 
+float SmoothFollow::FieldOfViewAt(float pull, float aspect) const {
+  const float tall = FieldOfViewAt(pull);
+  if (!(minimumWidthDegrees > 0.0f) || !(aspect > 0.0f) || !std::isfinite(aspect)) {
+    return tall;
+  }
+  // The vertical angle whose view spans the width wanted across a screen of that shape.
+  const float across = glm::radians(std::min(minimumWidthDegrees + extraFieldOfView * pull, 150.0f));
+  const float needed = glm::degrees(2.0f * std::atan(std::tan(across * 0.5f) / aspect));
+  return std::clamp(std::max(tall, needed), tall, kWidestFieldOfView);
+}
+
 void SmoothFollow::FollowSpeed(const GameObject& car, float dt) {
   float wanted = 0.0f;
   if (fullSpeed > 0.0f) {
@@ -52,7 +71,11 @@ void SmoothFollow::FollowSpeed(const GameObject& car, float dt) {
       baseFieldOfView_ = lens->fieldOfView;
       haveFieldOfView_ = true;
     }
-    lens->fieldOfView = FieldOfViewAt(pull_);
+    const InputState& screen = Input::State();
+    const float aspect = screen.ScreenHeight() > 0 ? static_cast<float>(screen.ScreenWidth()) /
+                                                         static_cast<float>(screen.ScreenHeight())
+                                                   : 0.0f;
+    lens->fieldOfView = FieldOfViewAt(pull_, aspect);
   }
 }
 

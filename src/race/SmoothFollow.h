@@ -40,6 +40,9 @@ class SmoothFollow : public Component {
   float fullSpeed = 0.0f;
   float extraDistance = 0.0f;
   float extraFieldOfView = 0.0f;
+  /// On a tall screen the view is widened until it spans at least this many degrees across (plus the
+  /// speed's widening), so that a phone held upright still sees the road beside the car; 0 never.
+  float minimumWidthDegrees = 0.0f;
   /// How fast the pull follows the speed, per second.
   float speedResponse = 2.5f;
   /// The knocks that shake the camera: only the followed car's.
@@ -53,6 +56,9 @@ class SmoothFollow : public Component {
   /// The distance behind the car and the field of view for a pull of 0 to 1.
   float DistanceAt(float pull) const { return distance + extraDistance * pull; }
   float FieldOfViewAt(float pull) const { return baseFieldOfView_ + extraFieldOfView * pull; }
+  /// The same on a screen of that width over height: on a tall one no narrower than
+  /// `minimumWidthDegrees` across.
+  float FieldOfViewAt(float pull, float aspect) const;
   /// The shake's swing now, in metres; 0 when no knock is shaking the camera.
   float Shake() const { return shake_; }
 
