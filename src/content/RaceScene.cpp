@@ -344,14 +344,14 @@ std::shared_ptr<const Mesh> SparkMesh() {
       const glm::vec3 side = glm::normalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? glm::vec3(0, 1, 0)
                                                                                    : glm::vec3(1, 0, 0)));
       const glm::vec3 across = glm::cross(dir, side);
-      const float w = 0.035f;
+      const float w = 0.055f;
       const glm::vec3 root = dir * 0.06f;
       blade(root - side * w, root + side * w, dir * length, hot, orange);
       blade(root - across * w, root + across * w, dir * length, hot, orange);
     }
     // The flash: a flat four-pointed star in each of the three planes.
-    const float r = 0.2f;
-    const float n = 0.05f;
+    const float r = 0.26f;
+    const float n = 0.07f;
     const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
     const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int a = 0; a < 3; ++a) {
