@@ -178,7 +178,7 @@ void DressLand(World& world, GameObject& root, const TrackLayout& track, const L
   sunObject->transform().LookAt(glm::vec3(0.0f));
 }
 
-// A patch 1 m square in the x-z plane, both faces: a rounded rectangle dark in its middle (vertex alpha 1)
+// A patch 1 m square in the x-z plane, facing up: a rounded rectangle dark in its middle (vertex alpha 1)
 // and fading to nothing at its rim (alpha 0), so that one blended draw gives a soft edge.
 std::shared_ptr<const Mesh> ShadowMesh() {
   static const std::shared_ptr<const Mesh> patch = [] {
@@ -201,8 +201,10 @@ std::shared_ptr<const Mesh> ShadowMesh() {
       mesh->positions.push_back(ring(a, 0.5f));
       mesh->colors.push_back({1.0f, 1.0f, 1.0f, 0.0f});
     }
+    // Given anticlockwise seen from above; drawn face up only (clockwise is the front), as nothing
+    // looks at a shadow from under the ground.
     auto face = [&mesh](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-      mesh->indices.insert(mesh->indices.end(), {a, b, c, a, c, b});
+      mesh->indices.insert(mesh->indices.end(), {a, c, b});
     };
     for (int i = 0; i < kSides; ++i) {
       const auto inner = static_cast<std::uint32_t>(1 + 2 * i);
