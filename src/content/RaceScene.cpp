@@ -219,7 +219,7 @@ constexpr float kImpactVolume = 0.6f;
 constexpr float kMusicVolume = 0.2f;
 // The cues ring out over the engine without the bright bell stabbing the ear.
 constexpr float kChimeVolume = 0.4f;
-constexpr float kFinalLapVolume = 0.5f;
+constexpr float kFinalLapVolume = 0.4f;
 
 // Every car, the player's six and the five opponents, carries the same racing parts on its root.
 GameObject* Car(World& world, const std::string& name, const char* tag, const std::string& racerName,
