@@ -21,6 +21,8 @@ void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const Replay
   // nor as a ghost lap.
   std::string& keptIn = race::RaceRecorder::Settings().directory;
   const std::string directory = std::exchange(keptIn, std::string());
+  // Nor does it change the saved game: the race run again writes its results into a copy.
+  const ProgressInMemory scratch;
   ReplayRun run(game, file);
   run.passThrough = {Key::C, Key::F11, Key::F3, Key::F12};
   if (!run.Enter()) {

@@ -57,9 +57,11 @@ std::string GhostLap::Save(const std::string& path) const {
   return file.Write(path);
 }
 
-std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
+std::string GhostLap::Load(const std::string& path, int level, GhostLap& out, float shortestSeconds) {
   ReplayFile file;
-  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+  ReplayReadOptions options;
+  options.frames = false;
+  if (std::string error = ReplayFile::Read(path, file, options); !error.empty()) {
     return error == "no such file" ? "absent" : error;
   }
   GhostLap lap;
@@ -76,8 +78,13 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
   if (file.Field("kind") != "ghost" || file.Field("level") != std::to_string(level)) {
     return "not a ghost of level " + std::to_string(level);
   }
-  if (seconds.empty() || end != seconds.c_str() + seconds.size() || !(lap.lapSeconds > 0.0f)) {
+  if (seconds.empty() || end != seconds.c_str() + seconds.size() || !(lap.lapSeconds > 0.0f) ||
+      !std::isfinite(lap.lapSeconds)) {
     return "no lap time";
+  }
+  if (lap.lapSeconds < shortestSeconds) {
+    return "a lap of " + LapText(lap.lapSeconds) + ", quicker than the fastest car can drive the track (" +
+           LapText(shortestSeconds) + ")";
   }
   if (samples.empty() || samples.size() % kSampleBytes != 0 || samples.size() / kSampleBytes > kMaxSamples) {
     return "damaged samples";
