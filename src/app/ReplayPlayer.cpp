@@ -5,6 +5,7 @@
 
 #include "content/RaceScene.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/physics/CarControllerSettings.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
@@ -73,7 +74,7 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   const std::string version = file.Field("version");
   if (version != GameVersion()) {
     return "this recording was made by Rushvale " +
-           (version.empty() ? std::string("(no version)") : version) + " and this is Rushvale " +
+           (version.empty() ? std::string("(no version)") : PrintableText(version)) + " and this is Rushvale " +
            GameVersion() + "; another build may race differently, so it is not played";
   }
   int value = 0;

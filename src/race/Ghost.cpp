@@ -57,6 +57,13 @@ std::string GhostLap::Save(const std::string& path) const {
   return file.Write(path);
 }
 
+namespace {
+
+// What a ghost file's fields hold, once the file itself has proved sound.
+std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float shortestSeconds);
+
+}  // namespace
+
 std::string GhostLap::Load(const std::string& path, int level, GhostLap& out, float shortestSeconds) {
   ReplayFile file;
   ReplayReadOptions options;
@@ -64,6 +71,23 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out, fl
   if (std::string error = ReplayFile::Read(path, file, options); !error.empty()) {
     return error == "no such file" ? "absent" : error;
   }
+  return FromFields(file, level, out, shortestSeconds);
+}
+
+std::string GhostLap::Decode(std::string_view bytes, int level, GhostLap& out, float shortestSeconds) {
+  ReplayFile file;
+  ReplayReadOptions options;
+  options.frames = false;
+  if (std::string error = ReplayFile::Decode(bytes, file, options); !error.empty()) {
+    return error;
+  }
+  return FromFields(file, level, out, shortestSeconds);
+}
+
+namespace {
+
+std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float shortestSeconds) {
+  using Sample = GhostLap::Sample;
   GhostLap lap;
   lap.level = level;
   const std::string samples = file.Field("samples");
@@ -105,6 +129,8 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out, fl
   out = std::move(lap);
   return {};
 }
+
+}  // namespace
 
 float GhostLap::HeadingOf(const Transform& t) {
   const glm::vec3 f = t.Forward();
