@@ -677,7 +677,8 @@ bool AdNetworkSimulator::Present(Presentation presentation) {
     return false;
   }
   Log::Info("[ads] show " + presentation.unit + ": " + presentation.network + " " + presentation.kind);
-  s.ad.emplace();
+  // From a value: clang settles the optional's default construction while Screen is incomplete.
+  s.ad.emplace(Screen::FullScreen{});
   s.ad->presentation = std::move(presentation);
   s.ad->startReal = world().time().unscaledTime;
   s.ad->presentedFrame = world().time().frameCount;
@@ -696,7 +697,7 @@ bool AdNetworkSimulator::PresentConsentDialog(std::function<void(bool consent)> 
     return false;
   }
   Log::Info("[ads] consent dialog: shown");
-  s.dialog.emplace();
+  s.dialog.emplace(Screen::Dialog{});
   s.dialog->answered = std::move(answered);
   s.dialog->presentedFrame = world().time().frameCount;
   s.DialogViewNow().SetActive(true);
