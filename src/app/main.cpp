@@ -144,7 +144,7 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   audio.Open();
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested);
+  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested, options.fps);
   return 0;
 }
 
@@ -186,7 +186,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
       rv::ReplayFile file;
       if (std::string error = rv::app::ReadReplay(path, file); error.empty()) {
-        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested);
+        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested, options.fps);
       } else {
         rv::Log::Error("Cannot play " + path + ": " + error);
       }
