@@ -25,8 +25,10 @@ namespace rv {
 /// Nothing here throws. A file that is not a readable preference database (garbage, truncated, someone
 /// else's database) is moved aside untouched, with its write-ahead log, to "<path>.corrupt-<local time>"
 /// in the same directory, and the store starts empty in a new file. A refusal that is not the file's
-/// own fault (another process holding it locked, no permission, a read-only directory, a "-wal" or
-/// "-shm" that is a symbolic link, a path that cannot hold a file) never moves it aside: a busy file is
+/// own fault (another process holding it locked, a schema another process changed meanwhile, no
+/// permission, a "-wal" or "-shm" that is a symbolic link, a path that cannot hold a file) never moves
+/// it aside. A sound file that this process may only read (a read-only directory or file) is opened
+/// read-only: its rows are there to read, and changes stay in memory (IsReadOnly()). A busy file is
 /// tried again for a bounded time, and then the store works in memory and tries to open the file again
 /// at every write, Save() and Checkpoint(), and for a few seconds more when it is closed with changes
 /// the file never got; once it opens, its rows are read and what this process changed meanwhile is
