@@ -185,6 +185,8 @@ TEST_F(LocalNotificationsTest, CorruptFileWarnsStartsEmptyAndIsSetAside) {
       "{not json",
       "[]",
       R"({"version": 7, "channels": [], "pending": []})",
+      // Found by the fuzzer: a version no int can hold was converted to one regardless.
+      R"({"version": 1e24, "channels": [], "pending": []})",
       R"({"version": 1, "channels": [{"id": 3}], "pending": []})",
       R"({"version": 1, "channels": [], "pending": [{"id": 1, "channel": "c", "title": "t", "text": "x",
           "fireTime": "2026-02-30T10:00:00"}]})",
