@@ -67,14 +67,18 @@ new=$(sed -n 's/.*"replay":"\([^"]*\)".*/\1/p' "$work/kept.json")
 [ -n "$new" ] && [ -f "$new" ] || fail "the new recording is not among those kept"
 
 # A few bytes asking for 2^26 frames (21 GB as frames): refused with status 2, in under a second and
-# 100 MB.
+# with under 100 MB more than refusing a file that is no recording at all (the sanitizer build alone
+# takes more than that).
+printf 'not a recording' >"$work/plain.rvr"
+/usr/bin/time -f '%e %M' -o "$work/cost" "$game" --replay "$work/plain.rvr" --headless >/dev/null 2>&1
+read -r _ baseline < <(tail -n1 "$work/cost")
 /usr/bin/time -f '%e %M' -o "$work/cost" "$game" --replay "$corpus/run-token-2e26-frames.rvr" --headless \
   >/dev/null 2>"$work/err.txt"
 status=$?
 [ "$status" -eq 2 ] || fail "a recording asking for 2^26 frames exited $status, not 2: $(head -c 300 "$work/err.txt")"
 read -r seconds kilobytes < <(tail -n1 "$work/cost")
 awk -v s="$seconds" 'BEGIN { exit !(s < 1.0) }' || fail "refusing it took $seconds s"
-[ "$kilobytes" -lt 102400 ] || fail "refusing it took $kilobytes KB"
+[ $((kilobytes - baseline)) -lt 102400 ] || fail "refusing it took $kilobytes KB, $baseline KB for a plain refusal"
 
 # A version with an escape sequence, a new line and 2 KB: one line, escaped, cut short.
 "$game" --replay "$corpus/escape-in-version.rvr" --headless >/dev/null 2>"$work/err.txt"
