@@ -725,10 +725,20 @@ void PhysicsWorld::Refresh() {
   if (!dirty_) {
     // Fields changed since the shapes were built count as a change of shape.
     for (const auto& c : impl_->colliders) {
-      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger ||
-          (c->body == nullptr && c->collider->transform().LossyScale() != c->builtScale)) {
+      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger) {
         dirty_ = true;
         break;
+      }
+      if (c->body == nullptr) {
+        // A still object's scale is read again only once its transform (or a parent's) was set.
+        const std::uint64_t stamp = c->collider->transform().ChangeStamp();
+        if (stamp != c->scaleStamp) {
+          if (c->collider->transform().LossyScale() != c->builtScale) {
+            dirty_ = true;
+            break;
+          }
+          c->scaleStamp = stamp;
+        }
       }
     }
   }
@@ -742,6 +752,11 @@ void PhysicsWorld::Resolve() {
   Impl& w = *impl_;
   dirty_ = false;
   w.wheelSurfaces.stale = true;
+  w.maybeUnposed = true;
+  for (auto& cp : w.colliders) {
+    cp->poseStamp = 0;
+    cp->scaleStamp = 0;
+  }
   auto takeOut = [&w](BodyRecord* b) {
     if (b != nullptr && b->inWorld) {
       w.world.removeRigidBody(b->body.get());
@@ -857,20 +872,35 @@ void PhysicsWorld::Resolve() {
 
 void PhysicsWorld::SyncStatics(bool onlyNew) {
   Impl& w = *impl_;
+  if (onlyNew && !w.maybeUnposed) {
+    return;
+  }
+  bool unposedLeft = false;
   for (auto& cp : w.colliders) {
     ColliderRecord& c = *cp;
     if (!c.object || c.body != nullptr || c.ignored || !c.hasShape || (onlyNew && c.posed)) {
       continue;
     }
     const Transform& t = c.collider->transform();
+    // A track's colliders stand still: nothing set their transforms, so nothing to read.
+    const std::uint64_t stamp = t.ChangeStamp();
+    if (c.posed && stamp == c.poseStamp) {
+      continue;
+    }
     glm::vec3 p = t.Position();
     glm::quat q = t.Rotation();
-    if ((c.posed && p == c.syncedPosition && q == c.syncedRotation) || !Finite(p) || !Finite(q)) {
+    if (c.posed && p == c.syncedPosition && q == c.syncedRotation) {
+      c.poseStamp = stamp;
+      continue;
+    }
+    if (!Finite(p) || !Finite(q)) {
+      unposedLeft = unposedLeft || !c.posed;
       continue;
     }
     c.syncedPosition = p;
     c.syncedRotation = q;
     c.posed = true;
+    c.poseStamp = stamp;
     w.wheelSurfaces.stale = true;
     c.pose = ShapePose(PoseOf(t), c.shapeOffset);
     c.object->setWorldTransform(c.pose);
@@ -888,6 +918,7 @@ void PhysicsWorld::SyncStatics(bool onlyNew) {
       }
     }
   }
+  w.maybeUnposed = unposedLeft;
 }
 
 float physics::UsableMass(float mass) {

@@ -74,6 +74,10 @@ struct ColliderRecord {
   btTransform pose = btTransform::getIdentity();  // shape pose in the world now
   btVector3 aabbMin{0, 0, 0};
   btVector3 aabbMax{0, 0, 0};
+  // The transform's change stamps at which its pose (posed) and its scale (static) were last read:
+  // while the stamp holds, neither can have moved, and the collider is passed over.
+  std::uint64_t poseStamp = 0;
+  std::uint64_t scaleStamp = 0;
 
   // A trigger: the colliders inside it at the end of the last step.
   std::vector<ColliderRecord*> inside;
@@ -165,6 +169,8 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics::ColliderRecord>> colliders;
   std::vector<CarController*> cars;
   physics::WheelSurfaces wheelSurfaces;
+  // Some static collider or trigger may still be waiting for its first pose.
+  bool maybeUnposed = true;
   // Kept between steps so that a step allocates nothing.
   std::vector<physics::ColliderRecord*> stepTriggers;
   std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> stepEntries;
