@@ -181,17 +181,12 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   bodies.m_closestHitFraction = nearestFraction;
   const btTransform fromPose(btQuaternion::getIdentity(), from);
   const btTransform toPose(btQuaternion::getIdentity(), to);
-  for (const auto& b : world_.bodies) {
-    const btRigidBody* body = b->body.get();
-    if (!b->inWorld || body == &self_ || !body->hasContactResponse() ||
-        body->getUserIndex2() == physics::kNoWheels) {
-      continue;
-    }
+  for (const btRigidBody* body : BodiesNear()) {
     // The bounds the broadphase holds for it, as the broadphase's own ray search would use them.
     const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
     btScalar param = bodies.m_closestHitFraction;
     btVector3 normal;
-    if (proxy == nullptr || !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
+    if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
       continue;
     }
     btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body),
@@ -209,6 +204,36 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   result.m_hitNormalInWorld = nearestNormal.normalized();
   result.m_distFraction = nearestFraction;
   return const_cast<btCollisionObject*>(nearest);
+}
+
+const std::vector<const btRigidBody*>& physics::VehicleRaycaster::BodiesNear() {
+  // A car's four rays of a step start at its mounts and reach no further than `reach_` from its
+  // origin: the bodies whose bounds lie wholly outside that box (with a margin for rounding) cannot
+  // be met by any of them, and are sorted out once for all four.
+  const btVector3& origin = self_.getWorldTransform().getOrigin();
+  if (nearEpoch_ == world_.bodyEpoch && origin == nearOrigin_) {
+    return near_;
+  }
+  nearEpoch_ = world_.bodyEpoch;
+  nearOrigin_ = origin;
+  near_.clear();
+  const btScalar reach = reach_ + btScalar(0.1);
+  const btVector3 boxMin = origin - btVector3(reach, reach, reach);
+  const btVector3 boxMax = origin + btVector3(reach, reach, reach);
+  for (const auto& b : world_.bodies) {
+    const btRigidBody* body = b->body.get();
+    if (!b->inWorld || body == &self_ || !body->hasContactResponse() ||
+        body->getUserIndex2() == physics::kNoWheels) {
+      continue;
+    }
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (proxy == nullptr ||
+        (reach_ >= 0 && !AabbOverlap(boxMin, boxMax, proxy->m_aabbMin, proxy->m_aabbMax))) {
+      continue;
+    }
+    near_.push_back(body);
+  }
+  return near_;
 }
 
 // --- the world ------------------------------------------------------------------------------------
@@ -500,6 +525,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   record->sweepStart = pose;
   rb.SetRecord(record.get());
   impl_->bodies.push_back(std::move(record));
+  ++impl_->bodyEpoch;
   dirty_ = true;
 }
 
@@ -527,6 +553,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   rb.SetRecord(nullptr);
   auto& bodies = impl_->bodies;
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](const auto& b) { return b.get() == record; }));
+  ++impl_->bodyEpoch;
   dirty_ = true;
 }
 
@@ -753,6 +780,7 @@ void PhysicsWorld::Resolve() {
   dirty_ = false;
   w.wheelSurfaces.stale = true;
   w.maybeUnposed = true;
+  ++w.bodyEpoch;
   for (auto& cp : w.colliders) {
     cp->poseStamp = 0;
     cp->scaleStamp = 0;
@@ -1092,10 +1120,12 @@ void PhysicsWorld::Step(float dt) {
     }
   }
 
+  ++w.bodyEpoch;
   for (CarController* car : w.cars) {
     car->Drive(dt);
   }
   w.world.stepSimulation(dt, 0, dt);
+  ++w.bodyEpoch;
   RecordContacts();
 
   for (auto& bp : w.bodies) {

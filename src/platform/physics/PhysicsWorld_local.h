@@ -134,13 +134,22 @@ class VehicleRaycaster : public btVehicleRaycaster {
  public:
   VehicleRaycaster(PhysicsWorld::Impl& world, const btCollisionObject& self) : world_(world), self_(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+  /// How far from the chassis's origin any of its wheel rays can reach (mount, travel and radius):
+  /// the bodies beyond that are passed over for all its rays of a step at once.
+  void SetReach(btScalar reach) { reach_ = reach; }
 
  private:
   void* CastRayOnPlanesAndBodies(const btVector3& from, const btVector3& to,
                                  btVehicleRaycasterResult& result);
+  /// The bodies whose bounds come within reach of the chassis now, in the world's order.
+  const std::vector<const btRigidBody*>& BodiesNear();
 
   PhysicsWorld::Impl& world_;
   const btCollisionObject& self_;
+  btScalar reach_ = -1;  // unknown: every body is near
+  std::vector<const btRigidBody*> near_;
+  std::uint64_t nearEpoch_ = 0;
+  btVector3 nearOrigin_{0, 0, 0};
 };
 
 /// What a wheel can stand on, sorted out whenever static colliders come, go or move: the planes
@@ -171,6 +180,8 @@ struct PhysicsWorld::Impl {
   physics::WheelSurfaces wheelSurfaces;
   // Some static collider or trigger may still be waiting for its first pose.
   bool maybeUnposed = true;
+  // Moves on whenever the bodies' broadphase bounds may have changed, or bodies came or went.
+  std::uint64_t bodyEpoch = 1;
   // Kept between steps so that a step allocates nothing.
   std::vector<physics::ColliderRecord*> stepTriggers;
   std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> stepEntries;
