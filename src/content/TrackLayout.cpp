@@ -53,12 +53,48 @@ struct DenseLine {
 
   double Length() const { return along.back(); }
 
+  // The sampling asks for points a little apart in order along the lap: the segment found last, or
+  // one of its neighbours, is nearly always the answer, and it is the one the binary search gives
+  // (the last point at or before s).
+  mutable std::size_t hint = 0;
+
   std::size_t SegmentAt(double s) const {
+    const std::size_t last = along.size() - 2;
+    std::size_t k = std::min(hint, last);
+    if (!std::isnan(s)) {
+      if (along[k] <= s) {
+        // Forward while the next point is still at or before s; the last segment takes all beyond.
+        for (int i = 0; i < 64; ++i, ++k) {
+          if (k == last || s < along[k + 1]) {
+            hint = k;
+            return k;
+          }
+        }
+      } else {
+        // Back until a point at or before s; before the first point, the first segment.
+        for (int i = 0; i < 64; ++i) {
+          if (k == 0) {
+            hint = 0;
+            return 0;
+          }
+          --k;
+          if (along[k] <= s) {
+            hint = k;
+            return k;
+          }
+        }
+      }
+    }
     auto it = std::upper_bound(along.begin(), along.end(), s);
-    std::size_t k = it == along.begin() ? 0 : static_cast<std::size_t>(it - along.begin()) - 1;
-    return std::min(k, along.size() - 2);
+    k = it == along.begin() ? 0 : static_cast<std::size_t>(it - along.begin()) - 1;
+    hint = std::min(k, last);
+    return hint;
   }
   double Wrap(double s) const {
+    // fmod gives back a distance already inside the lap unchanged.
+    if (s >= 0.0 && s < Length()) {
+      return s;
+    }
     s = std::fmod(s, Length());
     return s < 0.0 ? s + Length() : s;
   }
