@@ -579,6 +579,7 @@ void PhysicsWorld::RemoveCollider(PhysicsCollider& collider) {
     record->inWorld = false;
   }
   impl_->wheelSurfaces.stale = true;
+  impl_->rayIndex.stale = true;
   if (BodyRecord* body = record->body) {
     // The compound must not keep pointing at a shape about to be freed, not even until the next step.
     if (body->inWorld) {
@@ -779,6 +780,7 @@ void PhysicsWorld::Resolve() {
   Impl& w = *impl_;
   dirty_ = false;
   w.wheelSurfaces.stale = true;
+  w.rayIndex.stale = true;
   w.maybeUnposed = true;
   ++w.bodyEpoch;
   for (auto& cp : w.colliders) {
@@ -930,6 +932,7 @@ void PhysicsWorld::SyncStatics(bool onlyNew) {
     c.posed = true;
     c.poseStamp = stamp;
     w.wheelSurfaces.stale = true;
+    w.rayIndex.stale = true;
     c.pose = ShapePose(PoseOf(t), c.shapeOffset);
     c.object->setWorldTransform(c.pose);
     c.shape->getAabb(c.pose, c.aabbMin, c.aabbMax);
@@ -1328,6 +1331,201 @@ void PhysicsWorld::RecordContacts() {
 
 // --- queries ----------------------------------------------------------------------------------------
 
+namespace {
+
+void BuildStaticRayIndex(PhysicsWorld::Impl& w) {
+  using Index = physics::StaticRayIndex;
+  Index& index = w.rayIndex;
+  index.stale = false;
+  index.cells.clear();
+  index.parts.clear();
+  index.everywhere.clear();
+  index.planes.clear();
+  index.objects = 0;
+  index.columns = 0;
+  index.rows = 0;
+  auto cells = [](btScalar from, btScalar to) { return (to - from) / Index::kCell; };
+  std::vector<int> sorted;
+  btScalar lowX = BT_LARGE_FLOAT, lowZ = BT_LARGE_FLOAT, highX = -BT_LARGE_FLOAT, highZ = -BT_LARGE_FLOAT;
+  auto add = [&](const btCollisionObject* object, int child, const btVector3& aabbMin, const btVector3& aabbMax) {
+    const int at = static_cast<int>(index.parts.size());
+    index.parts.push_back({object, child, aabbMin, aabbMax});
+    if (!(cells(aabbMin.x(), aabbMax.x()) < Index::kMaxSpan) || !(cells(aabbMin.z(), aabbMax.z()) < Index::kMaxSpan)) {
+      index.everywhere.push_back(at);
+      return;
+    }
+    sorted.push_back(at);
+    lowX = std::min(lowX, aabbMin.x());
+    lowZ = std::min(lowZ, aabbMin.z());
+    highX = std::max(highX, aabbMax.x());
+    highZ = std::max(highZ, aabbMax.z());
+  };
+  for (const auto& c : w.colliders) {
+    if (!c->inWorld || c->trigger || c->body != nullptr || !c->object) {
+      continue;
+    }
+    const btCollisionObject* object = c->object.get();
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (proxy == nullptr) {
+      continue;
+    }
+    ++index.objects;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+      index.planes.push_back(object);
+    } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      // Each box held on its own bounds, in the world.
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        btVector3 aabbMin, aabbMax;
+        compound->getChildShape(i)->getAabb(object->getWorldTransform() * compound->getChildTransform(i), aabbMin,
+                                            aabbMax);
+        add(object, i, aabbMin, aabbMax);
+      }
+    } else {
+      add(object, -1, proxy->m_aabbMin, proxy->m_aabbMax);
+    }
+  }
+  index.seen.assign(index.parts.size(), 0);
+  index.query = 0;
+  if (sorted.empty()) {
+    return;
+  }
+  index.originX = lowX;
+  index.originZ = lowZ;
+  index.columns = static_cast<long long>(cells(lowX, highX)) + 1;
+  index.rows = static_cast<long long>(cells(lowZ, highZ)) + 1;
+  index.cells.resize(static_cast<std::size_t>(index.columns * index.rows));
+  for (int at : sorted) {
+    const Index::Part& part = index.parts[static_cast<std::size_t>(at)];
+    const auto x0 = static_cast<long long>(cells(index.originX, part.aabbMin.x()));
+    const auto x1 = static_cast<long long>(cells(index.originX, part.aabbMax.x()));
+    const auto z0 = static_cast<long long>(cells(index.originZ, part.aabbMin.z()));
+    const auto z1 = static_cast<long long>(cells(index.originZ, part.aabbMax.z()));
+    for (long long z = std::max(z0, 0LL); z <= std::min(z1, index.rows - 1); ++z) {
+      for (long long x = std::max(x0, 0LL); x <= std::min(x1, index.columns - 1); ++x) {
+        index.cells[static_cast<std::size_t>(z * index.columns + x)].push_back(at);
+      }
+    }
+  }
+}
+
+/// The nearest solid hit of a short ray without the broadphase: the planes crossed (by a sum, as the
+/// wheel rays cross them), the static parts in the ray's cells and those in none whose bounds it
+/// crosses (each tested as Bullet tests it, a wall box as the wall's own search would), and the
+/// bodies. False (nothing tested) for a ray too long for the cells, or a world holding objects the
+/// index does not know: the caller searches the broadphase then.
+bool RayTestNearby(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& callback) {
+  using Index = physics::StaticRayIndex;
+  if (w.rayIndex.stale) {
+    BuildStaticRayIndex(w);
+  }
+  Index& index = w.rayIndex;
+  std::size_t known = index.objects;
+  for (const auto& b : w.bodies) {
+    known += b->inWorld ? 1 : 0;
+  }
+  if (known != static_cast<std::size_t>(w.world.getNumCollisionObjects())) {
+    return false;
+  }
+  const btScalar minX = std::min(from.x(), to.x()), maxX = std::max(from.x(), to.x());
+  const btScalar minZ = std::min(from.z(), to.z()), maxZ = std::max(from.z(), to.z());
+  if (!((maxX - minX) / Index::kCell < Index::kMaxSpan) || !((maxZ - minZ) / Index::kCell < Index::kMaxSpan)) {
+    return false;
+  }
+  for (const btCollisionObject* plane : index.planes) {
+    if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(plane->getBroadphaseHandle()))) {
+      continue;
+    }
+    const auto* shape = static_cast<const btStaticPlaneShape*>(plane->getCollisionShape());
+    const btTransform& pose = plane->getWorldTransform();
+    const btVector3 normal = pose.getBasis() * shape->getPlaneNormal();
+    const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
+    const btScalar fromSide = (from - onPlane).dot(normal);
+    const btScalar toSide = (to - onPlane).dot(normal);
+    if (fromSide * toSide >= 0) {
+      continue;
+    }
+    const btScalar fraction = fromSide / (fromSide - toSide);
+    if (fraction < callback.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult result(plane, nullptr, fromSide > 0 ? normal : -normal, fraction);
+      callback.addSingleResult(result, true);
+    }
+  }
+  const btTransform fromPose(btQuaternion::getIdentity(), from);
+  const btTransform toPose(btQuaternion::getIdentity(), to);
+  // The ray's own bounds first: a part or body apart from them it cannot cross (both ends lie
+  // beyond the same face, which is where the ray-box test gives up too).
+  btVector3 rayMin = from;
+  btVector3 rayMax = from;
+  rayMin.setMin(to);
+  rayMax.setMax(to);
+  if (++index.query == 0) {
+    // Once in four billion rays the count starts again, and so do the marks.
+    std::fill(index.seen.begin(), index.seen.end(), 0U);
+    index.query = 1;
+  }
+  auto test = [&](int at) {
+    Index::Part& part = index.parts[static_cast<std::size_t>(at)];
+    if (!AabbOverlap(rayMin, rayMax, part.aabbMin, part.aabbMax) || index.seen[static_cast<std::size_t>(at)] == index.query) {
+      return;
+    }
+    index.seen[static_cast<std::size_t>(at)] = index.query;
+    btScalar param = 1;
+    btVector3 normal;
+    if (callback.m_closestHitFraction == 0 || !btRayAabb(from, to, part.aabbMin, part.aabbMax, param, normal) ||
+        !callback.needsCollision(const_cast<btBroadphaseProxy*>(part.object->getBroadphaseHandle()))) {
+      return;
+    }
+    auto* object = const_cast<btCollisionObject*>(part.object);
+    if (part.child < 0) {
+      btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                      object->getWorldTransform(), callback);
+      return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+    const btTransform childPose = object->getWorldTransform() * compound->getChildTransform(part.child);
+    const btCollisionObjectWrapper wrap(nullptr, compound->getChildShape(part.child), object, childPose, -1,
+                                        part.child);
+    btCollisionWorld::rayTestSingleInternal(fromPose, toPose, &wrap, callback);
+  };
+  for (int at : index.everywhere) {
+    test(at);
+  }
+  if (index.columns > 0) {
+    const auto x0 = std::max(static_cast<long long>(std::floor((minX - index.originX) / Index::kCell)), 0LL);
+    const auto x1 =
+        std::min(static_cast<long long>(std::floor((maxX - index.originX) / Index::kCell)), index.columns - 1);
+    const auto z0 = std::max(static_cast<long long>(std::floor((minZ - index.originZ) / Index::kCell)), 0LL);
+    const auto z1 =
+        std::min(static_cast<long long>(std::floor((maxZ - index.originZ) / Index::kCell)), index.rows - 1);
+    for (long long z = z0; z <= z1; ++z) {
+      for (long long x = x0; x <= x1; ++x) {
+        for (int at : index.cells[static_cast<std::size_t>(z * index.columns + x)]) {
+          test(at);
+        }
+      }
+    }
+  }
+  for (const auto& b : w.bodies) {
+    const btRigidBody* body = b->body.get();
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    btScalar param = 1;
+    btVector3 normal;
+    if (!b->inWorld || proxy == nullptr || !AabbOverlap(rayMin, rayMax, proxy->m_aabbMin, proxy->m_aabbMax) ||
+        callback.m_closestHitFraction == 0 || !callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy)) ||
+        !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
+      continue;
+    }
+    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body), body->getCollisionShape(),
+                                    body->getWorldTransform(), callback);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            RaycastHit* hit) const {
   float length = glm::length(direction);
@@ -1342,7 +1540,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   btVector3 from = ToBt(origin);
   btVector3 to = ToBt(origin + dir * std::min(maxDistance, 1e6f));
   QueryRayCallback callback(from, to);
-  impl_->world.rayTest(from, to, callback);
+  if (!RayTestNearby(*impl_, from, to, callback)) {
+    impl_->world.rayTest(from, to, callback);
+  }
   if (!callback.hasHit()) {
     return false;
   }

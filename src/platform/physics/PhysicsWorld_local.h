@@ -161,6 +161,34 @@ struct WheelSurfaces {
   bool otherStatics = false;
 };
 
+/// The static solids a query ray can meet, made again whenever static colliders come, go or move:
+/// ground planes, met by a sum; and the rest sorted into square cells of the ground by their bounds,
+/// a wall of boxes box by box. A short ray (a shadow's, straight down) then meets only the few boxes
+/// in its cells, instead of searching the broadphase and then each wall piece's own tree.
+struct StaticRayIndex {
+  static constexpr btScalar kCell = 16;
+  // A ray or a part spanning more cells than this either way is not sorted into cells.
+  static constexpr btScalar kMaxSpan = 8;
+  struct Part {
+    const btCollisionObject* object = nullptr;
+    int child = -1;  // the box of a wall; -1: the whole object
+    btVector3 aabbMin{0, 0, 0};
+    btVector3 aabbMax{0, 0, 0};
+  };
+  bool stale = true;
+  btScalar originX = 0;
+  btScalar originZ = 0;
+  long long columns = 0;
+  long long rows = 0;
+  std::vector<std::vector<int>> cells;  // indices into parts
+  std::vector<Part> parts;
+  std::vector<int> everywhere;  // parts wider than kMaxSpan cells
+  std::vector<const btCollisionObject*> planes;
+  std::size_t objects = 0;  // static objects held, planes included
+  std::vector<unsigned> seen;  // per part: the query that last tested it
+  unsigned query = 0;
+};
+
 }  // namespace rv::physics
 
 namespace rv {
@@ -178,6 +206,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics::ColliderRecord>> colliders;
   std::vector<CarController*> cars;
   physics::WheelSurfaces wheelSurfaces;
+  physics::StaticRayIndex rayIndex;
   // Some static collider or trigger may still be waiting for its first pose.
   bool maybeUnposed = true;
   // Moves on whenever the bodies' broadphase bounds may have changed, or bodies came or went.
