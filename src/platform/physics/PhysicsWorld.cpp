@@ -123,6 +123,28 @@ void SortWheelSurfaces(PhysicsWorld::Impl& w) {
 
 }  // namespace
 
+namespace {
+
+/// Whether the ray from `from` to `to` crosses the ground plane `plane` (one end on either side), as
+/// Bullet's ray test finds it: where along the ray (0 to 1), and the plane's normal on the ray's side.
+bool CrossesPlane(const btCollisionObject& plane, const btVector3& from, const btVector3& to, btScalar& fraction,
+                  btVector3& normal) {
+  const auto* shape = static_cast<const btStaticPlaneShape*>(plane.getCollisionShape());
+  const btTransform& pose = plane.getWorldTransform();
+  const btVector3 up = pose.getBasis() * shape->getPlaneNormal();
+  const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
+  const btScalar fromSide = (from - onPlane).dot(up);
+  const btScalar toSide = (to - onPlane).dot(up);
+  if (fromSide * toSide >= 0) {
+    return false;
+  }
+  fraction = fromSide / (fromSide - toSide);
+  normal = fromSide > 0 ? up : -up;
+  return true;
+}
+
+}  // namespace
+
 void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                          btVehicleRaycasterResult& result) {
   WheelSurfaces& surfaces = world_.wheelSurfaces;
@@ -161,20 +183,12 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   btScalar nearestFraction = 1;
   btVector3 nearestNormal(0, 1, 0);
   for (const btCollisionObject* plane : world_.wheelSurfaces.planes) {
-    const auto* shape = static_cast<const btStaticPlaneShape*>(plane->getCollisionShape());
-    const btTransform& pose = plane->getWorldTransform();
-    const btVector3 normal = pose.getBasis() * shape->getPlaneNormal();
-    const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
-    const btScalar fromSide = (from - onPlane).dot(normal);
-    const btScalar toSide = (to - onPlane).dot(normal);
-    if (fromSide * toSide >= 0) {
-      continue;
-    }
-    const btScalar fraction = fromSide / (fromSide - toSide);
-    if (fraction < nearestFraction) {
+    btScalar fraction;
+    btVector3 normal;
+    if (CrossesPlane(*plane, from, to, fraction, normal) && fraction < nearestFraction) {
       nearestFraction = fraction;
       nearest = plane;
-      nearestNormal = fromSide > 0 ? normal : -normal;
+      nearestNormal = normal;
     }
   }
   btCollisionWorld::ClosestRayResultCallback bodies(from, to);
@@ -1438,18 +1452,10 @@ bool RayTestNearby(PhysicsWorld::Impl& w, const btVector3& from, const btVector3
     if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(plane->getBroadphaseHandle()))) {
       continue;
     }
-    const auto* shape = static_cast<const btStaticPlaneShape*>(plane->getCollisionShape());
-    const btTransform& pose = plane->getWorldTransform();
-    const btVector3 normal = pose.getBasis() * shape->getPlaneNormal();
-    const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
-    const btScalar fromSide = (from - onPlane).dot(normal);
-    const btScalar toSide = (to - onPlane).dot(normal);
-    if (fromSide * toSide >= 0) {
-      continue;
-    }
-    const btScalar fraction = fromSide / (fromSide - toSide);
-    if (fraction < callback.m_closestHitFraction) {
-      btCollisionWorld::LocalRayResult result(plane, nullptr, fromSide > 0 ? normal : -normal, fraction);
+    btScalar fraction;
+    btVector3 normal;
+    if (CrossesPlane(*plane, from, to, fraction, normal) && fraction < callback.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult result(plane, nullptr, normal, fraction);
       callback.addSingleResult(result, true);
     }
   }
