@@ -69,6 +69,12 @@ void VehicleSelection::DescribeOperations(Ops<VehicleSelection>& ops) {
   ops.Add("UnlockCar", &VehicleSelection::UnlockCar);
 }
 
+void VehicleSelection::DescribeRequired(Required<VehicleSelection>& required) {
+  required.Add("NextCar", &VehicleSelection::NextCar);
+  required.Add("PreviousCar", &VehicleSelection::PreviousCar);
+  required.Add("Continue", &VehicleSelection::Continue);
+}
+
 void VehicleSelection::Start() {
   Instance = this;
   ads::CarOnDisplay::garage = this;

@@ -6,6 +6,10 @@
 
 namespace rv::menus {
 
+void BlinkButton::DescribeRequired(Required<BlinkButton>& required) {
+  required.Add("targetButton", &BlinkButton::targetButton);
+}
+
 void BlinkButton::Start() {
   Button* button = targetButton.Get();
   if (button == nullptr) {

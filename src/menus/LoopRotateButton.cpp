@@ -7,6 +7,10 @@
 
 namespace rv::menus {
 
+void LoopRotateButton::DescribeRequired(Required<LoopRotateButton>& required) {
+  required.Add("rotatingButton", &LoopRotateButton::rotatingButton);
+}
+
 void LoopRotateButton::Start() {
   RectTransform* button = rotatingButton.Get();
   if (button == nullptr) {

@@ -27,6 +27,7 @@ class MainMenu : public Component {
   static constexpr const char* kShareMessage = "hey lets play";
 
   static void DescribeOperations(Ops<MainMenu>& ops);
+  static void DescribeRequired(Required<MainMenu>& required);
 
   Ref<GameObject> Loading;
   Ref<GameObject> ExitPanel;

@@ -12,6 +12,10 @@ void SettingsButtonRotator::DescribeOperations(Ops<SettingsButtonRotator>& ops) 
   ops.Add("RotateIcon", &SettingsButtonRotator::RotateIcon);
 }
 
+void SettingsButtonRotator::DescribeRequired(Required<SettingsButtonRotator>& required) {
+  required.Add("settingsButton", &SettingsButtonRotator::settingsButton);
+}
+
 void SettingsButtonRotator::Start() {
   Button* button = settingsButton.Get();
   if (button == nullptr) {

@@ -20,6 +20,10 @@ void CompleteDetail::DescribeOperations(Ops<CompleteDetail>& ops) {
   ops.Add("OnWatchReplayClick", &CompleteDetail::OnWatchReplayClick);
 }
 
+void CompleteDetail::DescribeRequired(Required<CompleteDetail>& required) {
+  required.Add("timesLabels", &CompleteDetail::timesLabels);
+}
+
 void CompleteDetail::OnWatchReplayClick() {
   const std::string& path = RaceRecorder::LastSaved();
   if (path.empty()) {

@@ -16,6 +16,7 @@ class CompleteDetail : public Component {
 
  public:
   static void DescribeOperations(Ops<CompleteDetail>& ops);
+  static void DescribeRequired(Required<CompleteDetail>& required);
 
   /// Entry 0 shows the player's race time; the other entries are left alone.
   std::vector<Ref<Text>> timesLabels;

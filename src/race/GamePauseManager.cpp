@@ -29,6 +29,10 @@ void GamePauseManager::DescribeOperations(Ops<GamePauseManager>& ops) {
   ops.Add("OnHomeClick", &GamePauseManager::OnHomeClick);
 }
 
+void GamePauseManager::DescribeRequired(Required<GamePauseManager>& required) {
+  required.Add("PausePanel", &GamePauseManager::PausePanel);
+}
+
 void GamePauseManager::Start() {
   pausebool = false;
   if (ads::AdsManager* ads = ads::AdsManager::instance) {

@@ -13,6 +13,7 @@ class GamePauseManager : public Component {
 
  public:
   static void DescribeOperations(Ops<GamePauseManager>& ops);
+  static void DescribeRequired(Required<GamePauseManager>& required);
 
   /// Loading overlay, shown when leaving for the main menu.
   Ref<GameObject> Loading;

@@ -38,6 +38,10 @@ void RaceClock::DescribeOperations(Ops<RaceClock>& ops) {
   ops.Add("AssignGamePosition", &RaceClock::AssignGamePosition);
 }
 
+void RaceClock::DescribeRequired(Required<RaceClock>& required) {
+  required.Add("UITimer", &RaceClock::UITimer);
+}
+
 RaceClock* RaceClock::LiveInstance() {
   return Instance != nullptr && Instance != closedClock_.get() ? Instance : nullptr;
 }

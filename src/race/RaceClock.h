@@ -25,6 +25,7 @@ class RaceClock : public Component {
 
  public:
   static void DescribeOperations(Ops<RaceClock>& ops);
+  static void DescribeRequired(Required<RaceClock>& required);
 
   inline static RaceClock* Instance = nullptr;
   inline static float displayMinutes = 0.0f;

@@ -43,6 +43,17 @@ void RaceStandings::DescribeOperations(Ops<RaceStandings>& ops) {
   ops.Add("CheckForWrongWay", &RaceStandings::CheckForWrongWay);
 }
 
+void RaceStandings::DescribeRequired(Required<RaceStandings>& required) {
+  required.Add("VehiclePlayers", &RaceStandings::VehiclePlayers);
+  required.Add("VehicleEnemies", &RaceStandings::VehicleEnemies);
+  required.Add("RacerPosition", &RaceStandings::RacerPosition);
+  required.Add("RacerName", &RaceStandings::RacerName);
+  required.Add("LapIndicator", &RaceStandings::LapIndicator);
+  required.Add("WrongwayIndicator", &RaceStandings::WrongwayIndicator);
+  required.Add("playerPointer", &RaceStandings::playerPointer);
+  required.Add("opponentPointer", &RaceStandings::opponentPointer);
+}
+
 int& RaceStandings::LapOf(int slot) {
   return laps[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
 }

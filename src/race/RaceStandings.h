@@ -24,6 +24,7 @@ class RaceStandings : public Component {
 
  public:
   static void DescribeOperations(Ops<RaceStandings>& ops);
+  static void DescribeRequired(Required<RaceStandings>& required);
 
   /// One car per garage position, entry k - 1 for position k; all inactive in the scene.
   std::vector<Ref<GameObject>> VehiclePlayers;

@@ -236,7 +236,9 @@ TEST_F(FinishTest, AMissingControlsCanvasDoesNotKeepTheRaceFromEnding) {
 TEST_F(FinishTest, LevelCompleteDoesNotFreezeTheRaceWhenCompleteCannotLoad) {
   Engine lonely;  // a game whose scene list lacks "Complete"; current until the end of the test
   lonely.scenes().Register("Gameplay1", [](World& world) {
-    world.CreateObject("GuiManager")->AddComponent<RaceClock>();
+    // Wired whole, or the scene check would refuse the scene before the race end is reached.
+    world.CreateObject("GuiManager")->AddComponent<RaceClock>()->UITimer =
+        world.CreateObject("UITimer")->AddComponent<Text>();
     world.CreateObject("FinishLiner")->AddComponent<FinishLineLapCounter>();
   });
   ASSERT_TRUE(lonely.LoadSceneNow("Gameplay1"));
