@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "content/RaceScene.h"
+#include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/CarControllerSettings.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 
 #ifndef RV_VERSION
 #define RV_VERSION "0"
@@ -134,6 +136,11 @@ bool ReplayRun::Enter() {
     progress::kSelectedPlayerCar.Set(car);
   }
   progress::kLevelNumber.Set(level);
+  // The race as it was asked for: its car as the store held it, and its laps (a recording made before
+  // races had a lap count raced the level's own).
+  int laps = 0;
+  ParseInt(file_.Field("lapCount"), progress::RaceRequest::kFewestLaps, progress::RaceRequest::kMostLaps, laps);
+  game_.session().RequestRace({level, 0, laps});
   ApplyPaint(file_.Field("paint"));
   CarControllerSettings::Instance().mobileController = static_cast<MobileControllerType>(control);
   current_ = -1;
@@ -142,7 +149,7 @@ bool ReplayRun::Enter() {
   race::RaceRecorder::ParseClock(file_.Field("clock"), clock);
   engine.random().LoadState(race::RaceRecorder::UnpackChance(file_.Field("chance")));
   engine.time() = clock;
-  const std::string scene = "Gameplay" + std::to_string(level);
+  const std::string scene = content::RaceSceneName(level);
   return file_.Field("starts") == "before-frames" ? engine.LoadSceneNow(scene) : engine.BuildSceneNow(scene);
 }
 
@@ -202,7 +209,9 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   auto replayed = std::make_shared<ReplayFile>(*latest);
   if (!replayed->HasField("finished")) {
     // Still racing (a recording cut short): the result as it stands now.
-    race::RaceRecorder::WriteResult(*replayed);
+    if (const race::RaceSession* session = race::RaceSession::Find(game.engine().world())) {
+      race::RaceRecorder::WriteResult(*replayed, *session);
+    }
   }
   // The last frame's checksum, then the longer block checksums (a short checksum can agree by chance).
   const std::size_t frames = std::min(replayed->frames.size(), file.frames.size());

@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Image.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::garage {
@@ -316,6 +317,9 @@ void VehicleSelection::BuyCarsUnlock() {
 
 void VehicleSelection::OnLevelClick() {
   progress::kSelectedPlayerCar.Set(CurrentCar);
+  if (progress::GameSession* session = progress::GameSession::Current()) {
+    session->ChooseCar(CurrentCar);
+  }
   if (GameObject* loading = Loading.Get()) {
     loading->SetActive(true);
   } else {

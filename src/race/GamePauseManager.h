@@ -21,7 +21,7 @@ class GamePauseManager : public Component {
   Ref<GameObject> pauseButton;
   Ref<GameObject> PausePanel;
   /// True while the game is paused.
-  inline static bool pausebool = false;
+  bool pausebool = false;
   /// The flag value last applied to the panel.
   bool lastPauseState = false;
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
 #include "platform/core/Time.h"
-#include "race/RaceStandings.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
@@ -22,15 +21,6 @@ long long WholePart(float value) {
   return static_cast<long long>(std::min(std::floor(static_cast<double>(value)), 9.0e15));
 }
 
-// "{0:00}": nearest whole number, at least two digits.
-std::string TwoDigitsRounded(float value) {
-  const long long whole =
-      std::isfinite(value) ? std::llround(std::clamp(static_cast<double>(value), -9.0e15, 9.0e15)) : 0;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02lld", whole);
-  return buffer;
-}
-
 }  // namespace
 
 void RaceClock::DescribeOperations(Ops<RaceClock>& ops) {
@@ -42,21 +32,16 @@ void RaceClock::DescribeRequired(Required<RaceClock>& required) {
   required.Add("UITimer", &RaceClock::UITimer);
 }
 
-RaceClock* RaceClock::LiveInstance() {
-  return Instance != nullptr && Instance != closedClock_.get() ? Instance : nullptr;
-}
-
 void RaceClock::Start() {
-  if (LiveInstance() == nullptr) {
-    Instance = this;
-    closedClock_.reset();
+  // The first clock of a race times it; a second one (a scene wired twice) only shows.
+  RaceSession& session = RaceSession::In(world());
+  if (session.Clock() == nullptr) {
+    session.SetClock(this);
   }
-  tempHash.clear();
   RemainingTime = 0.0f;
   countDown = 4.0f;
   Time::SetTimeScale(0.0f);
   RacerStart = false;
-  tempHash.clear();
 }
 
 void RaceClock::Update() {
@@ -70,65 +55,50 @@ void RaceClock::Update() {
     throw std::runtime_error("GuiManager has no UITimer");
   }
   label->text = RacerStart ? setTimeFormatforDisplay(RemainingTime) : "00:00:00";
-  displaySeconds = std::fmod(countDown, 60.0f);
   if (countDown < 1.0f) {
     RacerStart = true;
-  } else {
-    countDownText = TwoDigitsRounded(displaySeconds);
   }
-}
-
-void RaceClock::OnDestroy() {
-  if (Instance != this) {
-    return;
-  }
-  // The scene is closing with this clock registered: keep its times readable for the completion screen.
-  closedClock_ = std::make_unique<RaceClock>(*this);
-  Instance = closedClock_.get();
+  ShowTimes();
 }
 
 std::string RaceClock::setTimeFormatforDisplay(float t) {
-  displayMinutes = std::floor(t / 60.0f);
-  displaySeconds = std::fmod(t, 60.0f);
-  displayFractionSeconds = std::fmod(t * 100.0f, 100.0f);
+  const float minutes = std::floor(t / 60.0f);
+  const float seconds = std::fmod(t, 60.0f);
+  const float hundredths = std::fmod(t * 100.0f, 100.0f);
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", WholePart(displayMinutes),
-                WholePart(displaySeconds), WholePart(displayFractionSeconds));
-  timerText = buffer;
-  return timerText;
+  std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", WholePart(minutes), WholePart(seconds),
+                WholePart(hundredths));
+  return buffer;
 }
 
-float& RaceClock::EnemyTimer(int n) {
-  switch (n) {
-    case 1:
-      return enemy1_Timer;
-    case 2:
-      return enemy2_Timer;
-    case 3:
-      return enemy3_Timer;
-    case 4:
-      return enemy4_Timer;
-    case 5:
-      return enemy5_Timer;
-    default:
-      throw std::out_of_range("GuiManager: there is no opponent slot " + std::to_string(n));
+float RaceClock::EnemyTimer(int n) const {
+  if (n < 1 || n > RacerSlots::kOpponents) {
+    throw std::out_of_range("GuiManager: there is no opponent slot " + std::to_string(n));
+  }
+  const RaceSession* session = RaceSession::Find(world());
+  return session != nullptr ? session->Of(n).finishTime : 0.0f;
+}
+
+void RaceClock::ShowTimes() {
+  const RaceSession* session = RaceSession::Find(world());
+  if (session == nullptr) {
+    return;
+  }
+  player_Timer = session->Of(RacerSlots::kPlayer).finishTime;
+  float* timers[] = {&enemy1_Timer, &enemy2_Timer, &enemy3_Timer, &enemy4_Timer, &enemy5_Timer};
+  for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
+    *timers[n - 1] = session->Of(n).finishTime;
   }
 }
 
 void RaceClock::VehicleAssignTime() {
-  for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
-    float& timer = EnemyTimer(n);
-    if (timer == 0.0f) {
-      const std::int64_t behind = static_cast<std::int64_t>(totalCheckpoints) -
-                                  static_cast<std::int64_t>(RaceStandings::CheckpointOf(n));
-      timer = player_Timer + static_cast<float>(behind);
-    }
-  }
+  RaceSession::In(world()).EstimateUnfinished(totalCheckpoints);
+  ShowTimes();
 }
 
 void RaceClock::AssignGamePosition() {
+  ShowTimes();
   RacerTime[0] = player_Timer;
-  tempHash.insert_or_assign(player_Timer, "Player");
 }
 
 }  // namespace rv::race

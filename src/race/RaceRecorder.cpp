@@ -17,16 +17,13 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/racing/AiDriver.h"
 #include "progress/ProgressKeys.h"
-#include "race/RaceClock.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
 
 namespace {
-
-// The race ends on this counted crossing of the line (the finish line's own count).
-constexpr int kFinishingLap = 3;
 
 std::shared_ptr<const ReplayFile>& LatestSlot() {
   static std::shared_ptr<const ReplayFile> latest;
@@ -52,18 +49,6 @@ std::uint8_t Fold(std::uint64_t h) {
     b ^= static_cast<std::uint8_t>(h >> (8 * i));
   }
   return b;
-}
-
-int LevelOfScene(const std::string& name) {
-  constexpr std::string_view kPrefix = "Gameplay";
-  if (name.rfind(kPrefix, 0) != 0) {
-    return 0;
-  }
-  try {
-    return std::stoi(name.substr(kPrefix.size()));
-  } catch (const std::exception&) {
-    return 0;
-  }
 }
 
 }  // namespace
@@ -199,9 +184,12 @@ void RaceRecorder::Awake() {
   blockHash_ = 0;
   const Config& config = Settings();
   const std::string scene = engine.scenes().GetActiveScene().name;
+  RaceSession& session = RaceSession::In(world());
+  session_ = &session;
   file_->SetField("version", config.version);
   file_->SetField("seed", std::to_string(config.seed));
-  file_->SetField("level", std::to_string(LevelOfScene(scene)));
+  file_->SetField("level", std::to_string(session.level));
+  file_->SetField("lapCount", std::to_string(session.laps));
   file_->SetField("scene", scene);
   const progress::IntKey& car = progress::kSelectedPlayerCar;
   file_->SetField("car", car.Exists() ? std::to_string(car.Get()) : "absent");
@@ -296,26 +284,21 @@ void RaceRecorder::LateUpdate() {
   }
 }
 
-void RaceRecorder::WriteResult(ReplayFile& file) {
-  const bool finished = RaceStandings::laps[RacerSlots::kPlayer] >= kFinishingLap;
+void RaceRecorder::WriteResult(ReplayFile& file, const RaceSession& session) {
+  const bool finished = session.PlayerFinished();
   file.SetField("finished", finished ? "1" : "0");
   file.SetField("place", finished && progress::kPlayerPosition.Exists()
                              ? std::to_string(progress::kPlayerPosition.Get() + 1)
                              : "0");
   std::string times;
   std::string laps;
-  RaceClock* clock = RaceClock::Instance;
   for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
-    float t = 0.0f;
-    if (clock != nullptr) {
-      t = slot == 0 ? clock->player_Timer : clock->EnemyTimer(slot);
-    }
     if (slot != 0) {
       times += ' ';
       laps += ' ';
     }
-    times += Bits(t);
-    laps += std::to_string(RaceStandings::LapOf(slot));
+    times += Bits(session.Of(slot).finishTime);
+    laps += std::to_string(session.LapsOf(slot));
   }
   file.SetField("times", times);
   file.SetField("laps", laps);
@@ -334,7 +317,10 @@ void RaceRecorder::OnDestroy() {
   if (hashes_.size() % kBlockFrames != 0) {
     file_->blockChecks.push_back(static_cast<std::uint32_t>(blockHash_ ^ (blockHash_ >> 32)));
   }
-  WriteResult(*file_);
+  // The session is destroyed with the scene too, but is still there until the whole scene is gone.
+  if (const RaceSession* session = session_.Get()) {
+    WriteResult(*file_, *session);
+  }
   if (file_->Field("finished") == "1") {
     Save();
   }

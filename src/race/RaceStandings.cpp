@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/racing/MapMarker.h"
 #include "race/FixedArrays.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 #include "race/RacerStatistics.h"
 #include "race/SelectedCar.h"
@@ -54,17 +55,7 @@ void RaceStandings::DescribeRequired(Required<RaceStandings>& required) {
   required.Add("opponentPointer", &RaceStandings::opponentPointer);
 }
 
-int& RaceStandings::LapOf(int slot) {
-  return laps[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
-}
-
-int& RaceStandings::CheckpointOf(int slot) {
-  return checkpoints[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
-}
-
 void RaceStandings::ResetRaceData() {
-  laps.fill(0);
-  checkpoints.fill(0);
   lapChecks.fill(0);
   boardRows.fill(0);
 }
@@ -107,8 +98,9 @@ int RaceStandings::GetLapCheckValue(int lap) const {
 }
 
 void RaceStandings::Update_RacerLaps() {
+  const RaceSession& session = RaceSession::In(world());
   for (std::size_t slot = 0; slot < lapChecks.size(); ++slot) {
-    lapChecks[slot] = GetLapCheckValue(laps[slot]);
+    lapChecks[slot] = GetLapCheckValue(session.LapsOf(static_cast<int>(slot)));
   }
 }
 
@@ -190,11 +182,13 @@ void RaceStandings::UI_Laps() {
   if (label == nullptr) {
     throw std::runtime_error("RaceManger has no LapIndicator");
   }
-  label->text = std::to_string(laps[RacerSlots::kPlayer]) + "/" + std::to_string(maxLaps);
+  const RaceSession& session = RaceSession::In(world());
+  const int shown = maxLaps > 0 ? maxLaps : session.laps - 1;
+  label->text = std::to_string(session.LapsOf(RacerSlots::kPlayer)) + "/" + std::to_string(shown);
 }
 
 void RaceStandings::CheckForWrongWay() {
-  const int i = std::max(checkpoints[RacerSlots::kPlayer] - 1, 0);
+  const int i = std::max(RaceSession::In(world()).CheckpointOf(RacerSlots::kPlayer) - 1, 0);
   if (static_cast<std::size_t>(i) >= RaceCheckpoints.size()) {
     throw std::runtime_error("RaceManger: checkpoint " + std::to_string(i + 1) + " is not among the " +
                              std::to_string(RaceCheckpoints.size()) + " numbered checkpoints");

@@ -1,4 +1,4 @@
-// Race clock: the time text, the hold, the finishing times and the clock that outlives its scene.
+// Race clock: the time text, the hold, the finishing times, and the result that outlives its scene.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@ namespace rv::race::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::Pair;
 
 TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
   struct Case {
@@ -25,12 +24,7 @@ TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RaceClock::setTimeFormatforDisplay(c.seconds), c.text) << c.seconds;
-    EXPECT_EQ(RaceClock::timerText, c.text);
   }
-  RaceClock::setTimeFormatforDisplay(83.5f);
-  EXPECT_EQ(RaceClock::displayMinutes, 1.0f);
-  EXPECT_EQ(RaceClock::displaySeconds, 23.5f);
-  EXPECT_EQ(RaceClock::displayFractionSeconds, 50.0f);
 }
 
 TEST(TimeTextTest, ValuesThatAreNoTimeShowZeroInsteadOfGarbage) {
@@ -46,8 +40,8 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
   options.withControlSwitch = false;
   LoadRace();
   EXPECT_EQ(Time::TimeScale(), 0.0f);
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_EQ(Session().Clock(), race.clock) << "the race is timed by its clock";
+  EXPECT_FALSE(race.clock->RacerStart);
 
   options.withControlSwitch = true;
   LoadRace("Gameplay2");
@@ -57,12 +51,11 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
 TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   LoadRace();
   Frames(192);  // exactly 3 s: countDown is 1, not below it
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
-  EXPECT_EQ(race.clock->countDownText, "01");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
   Frames(1);
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f) << "the race time grows from the next frame on";
   Frames(1);
@@ -71,19 +64,11 @@ TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   EXPECT_EQ(race.uiTimer->text, "01:23:48");
 }
 
-TEST_F(ClockTest, CountDownTextRoundsToTheNearestWholeSecond) {
-  LoadRace();
-  Frames(32);  // 3.5 s left
-  EXPECT_EQ(race.clock->countDownText, "04");
-  Frames(1);
-  EXPECT_EQ(race.clock->countDownText, "03");
-}
-
 TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
   options.withControlSwitch = false;
   LoadRace();
   Frames(64 * 10);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->countDown, 4.0f);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
 }
@@ -91,11 +76,11 @@ TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
 TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
   LoadRace();
   Frames(64 * 4);
-  ASSERT_TRUE(RaceClock::RacerStart);
+  ASSERT_TRUE(race.clock->RacerStart);
   const float before = race.clock->RemainingTime;
   Time::SetTimeScale(0.0f);
   Frames(100);
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, before);
 }
 
@@ -103,13 +88,16 @@ TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) 
   options.totalCheckpoints = 20;
   LoadRace();
   RaceClock& clock = *race.clock;
-  clock.player_Timer = 101.5f;
-  clock.enemy3_Timer = 95.25f;
-  RaceStandings::checkpoints[1] = 20;
-  RaceStandings::checkpoints[2] = 3;
-  RaceStandings::checkpoints[4] = 12;
-  RaceStandings::checkpoints[3] = 2;  // finished: its checkpoint does not matter
+  const int laps = Session().laps;
+  clock.RemainingTime = 95.25f;
+  Report(3, laps, 2);  // finished: its checkpoint after the line does not matter
+  clock.RemainingTime = 101.5f;
+  Report(RacerSlots::kPlayer, laps, 0);
+  Report(1, 0, 20);
+  Report(2, 0, 3);
+  Report(4, 0, 12);
   clock.VehicleAssignTime();
+  EXPECT_EQ(clock.player_Timer, 101.5f);
   EXPECT_EQ(clock.enemy1_Timer, 101.5f);
   EXPECT_EQ(clock.enemy2_Timer, 118.5f);
   EXPECT_EQ(clock.enemy3_Timer, 95.25f);
@@ -119,45 +107,44 @@ TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) 
 
 TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {
   LoadRace();
-  RaceClock::tempHash[12.0f] = "stale";
-  LoadRace("Gameplay2");
-  EXPECT_TRUE(RaceClock::tempHash.empty()) << "every clock start-up empties the results";
-  race.clock->player_Timer = 101.5f;
+  race.clock->RemainingTime = 101.5f;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
+  Report(2, Session().laps, 0);
   race.clock->AssignGamePosition();
-  EXPECT_THAT(RaceClock::tempHash, ElementsAre(Pair(101.5f, "Player")));
   EXPECT_THAT(race.clock->RacerTime, ElementsAre(101.5f, 0, 0, 0, 0, 0));
-  EXPECT_THAT(race.clock->RacerTime1, ElementsAre(0, 0, 0, 0, 0, 0));
 }
 
-TEST_F(ClockTest, TheClosedRacesTimesStayReadableUntilTheNextRaceClockTakesOver) {
+TEST_F(ClockTest, TheFinishedRacesResultOutlivesItsSceneAndTheNextRaceStartsAfresh) {
   LoadRace();
-  race.clock->player_Timer = 77.25f;
-  race.clock->AssignGamePosition();
-  ASSERT_TRUE(engine.LoadSceneNow("Complete"));
-  ASSERT_NE(RaceClock::Instance, nullptr);
-  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
-  EXPECT_EQ(RaceClock::Instance->player_Timer, 77.25f);
-  EXPECT_EQ(RaceClock::LiveInstance(), nullptr) << "the kept times are not a running race's clock";
+  race.clock->RemainingTime = 77.25f;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
+  race.finishLiner->LevelComplete();
+  Frames(1);
+  ASSERT_EQ(ActiveScene(), "Complete");
+  ASSERT_TRUE(session.LastResult().has_value());
+  EXPECT_EQ(session.LastResult()->Player().time, 77.25f);
+  EXPECT_EQ(session.LastResult()->Player().laps, 3);
   Frames(3);
-  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
+  EXPECT_EQ(session.LastResult()->Player().time, 77.25f);
 
   LoadRace("Gameplay3");
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_EQ(RaceClock::LiveInstance(), race.clock);
+  EXPECT_EQ(Session().Clock(), race.clock);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
   EXPECT_EQ(race.clock->RacerTime[0], 0.0f);
 }
 
-TEST_F(ClockTest, RestartRegistersTheNewScenesClock) {
+TEST_F(ClockTest, RestartTimesTheNewSceneWithItsOwnClock) {
   LoadRace();
   const std::uint64_t first = race.clock->InstanceId();  // the new clock may reuse the old one's memory
-  RaceClock::tempHash[3.0f] = "Player";
+  Report(RacerSlots::kPlayer, 2, 3);
   race.pausePanel->SetActive(true);
   ASSERT_TRUE(race.restartButton->Click());
   Frames(1);
   ASSERT_NE(race.clock->InstanceId(), first);
   Frames(1);
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_TRUE(RaceClock::tempHash.empty());
+  EXPECT_EQ(Session().Clock(), race.clock);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
+  EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 0);
 }
 
 TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
@@ -166,7 +153,7 @@ TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
   second->UITimer = race.uiTimer;
   Frames(1);
   EXPECT_TRUE(second->Started());
-  EXPECT_EQ(RaceClock::Instance, race.clock);
+  EXPECT_EQ(Session().Clock(), race.clock);
 }
 
 TEST_F(ClockTest, AMissingDisplayIsLoggedOnceThoughItFailsEveryFrame) {

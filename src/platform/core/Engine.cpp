@@ -51,6 +51,7 @@ void Engine::RunPhysicsSteps() {
     time_.deltaTime = time_.fixedDeltaTime;
     world_.RunFixedUpdate();
     physicsStep.Invoke(time_.fixedDeltaTime);
+    physicsStepEnded.Invoke();
     time_.inFixedStep = false;
     ++steps;
   }

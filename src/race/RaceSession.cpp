@@ -1,0 +1,203 @@
+#include "race/RaceSession.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "progress/GameSession.h"
+#include "progress/ProgressKeys.h"
+#include "race/RaceClock.h"
+
+namespace rv::race {
+
+RaceSession& RaceSession::In(World& world) {
+  if (RaceSession* session = Find(world)) {
+    return *session;
+  }
+  return *world.CreateObject("RaceSession")->AddComponent<RaceSession>();
+}
+
+RaceSession* RaceSession::Find(World& world) {
+  return world.FindObjectOfType<RaceSession>();
+}
+
+void RaceSession::Awake() {
+  // A race under way has no result yet: the last one is forgotten as it begins.
+  if (progress::GameSession* session = progress::GameSession::Current()) {
+    session->ForgetResult();
+  }
+}
+
+void RaceSession::OnEnable() {
+  engine_ = Engine::Current();
+  if (engine_ != nullptr) {
+    stepEnded_ = engine_->physicsStepEnded.Subscribe([this] { CountPending(); });
+  }
+}
+
+void RaceSession::OnDisable() {
+  CountPending();
+  if (engine_ != nullptr) {
+    engine_->physicsStepEnded.Withdraw(stepEnded_);
+    engine_ = nullptr;
+  }
+}
+
+const RaceSession::Racer& RaceSession::Of(int slot) const {
+  return racers_[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
+}
+
+RaceSession::Racer& RaceSession::At(int slot) {
+  return racers_[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
+}
+
+void RaceSession::SetClock(RaceClock* clock) {
+  clock_ = clock;
+}
+
+RaceClock* RaceSession::Clock() const {
+  return clock_.Get();
+}
+
+float RaceSession::RaceTime() const {
+  const RaceClock* clock = clock_.Get();
+  return clock != nullptr ? clock->RemainingTime : 0.0f;
+}
+
+void RaceSession::ReportCheckpoint(int slot, int number, bool armsLap) {
+  Report({slot, false, number, armsLap});
+}
+
+void RaceSession::ReportFinishLine(int slot) {
+  Report({slot, true, 0, false});
+}
+
+void RaceSession::Report(const Entry& entry) {
+  if (entry.slot < 0 || entry.slot >= RacerSlots::kCount) {
+    return;
+  }
+  if (IsActiveAndEnabled() && world().time().inFixedStep) {
+    pending_.push_back(entry);
+  } else {
+    Count(entry);
+  }
+}
+
+void RaceSession::CountPending() {
+  // Counting may report nothing new, but take the list first all the same.
+  std::vector<Entry> entries;
+  entries.swap(pending_);
+  for (const Entry& entry : entries) {
+    Count(entry);
+  }
+}
+
+void RaceSession::Count(const Entry& entry) {
+  Racer& racer = At(entry.slot);
+  if (!entry.finishLine) {
+    racer.checkpoint = entry.checkpoint;
+    racer.armed = racer.armed || entry.armsLap;
+    return;
+  }
+  // A lap counts once the racer has been round: a car pushed back out over the line, or one that
+  // backs out and drives over it again, gains no lap.
+  bool counted = false;
+  if (racer.armed) {
+    racer.armed = false;
+    racer.laps += 1;
+    counted = true;
+    const float now = RaceTime();
+    if (racer.lapStartedAt >= 0.0f) {
+      const float lap = now - racer.lapStartedAt;
+      racer.bestLap = racer.bestLap <= 0.0f ? lap : std::min(racer.bestLap, lap);
+    }
+    racer.lapStartedAt = now;
+  }
+  // The player's time is the race time at any entry once its laps are done (the finishing one, as
+  // nothing comes after it); an opponent's is taken at the crossing that completes its laps.
+  if (racer.laps == laps && (entry.slot == RacerSlots::kPlayer || counted)) {
+    racer.finishTime = RaceTime();
+  }
+}
+
+void RaceSession::ReportPlayerPlace(int place) {
+  if (place < 0 || place >= RacerSlots::kCount) {
+    return;
+  }
+  if (!playerPlace_ || *playerPlace_ != place) {
+    progress::kPlayerPosition.Set(place);
+  }
+  playerPlace_ = place;
+}
+
+void RaceSession::EstimateUnfinished(int totalCheckpoints) {
+  const float player = Of(RacerSlots::kPlayer).finishTime;
+  for (int slot = 1; slot < RacerSlots::kCount; ++slot) {
+    Racer& racer = At(slot);
+    if (racer.finishTime == 0.0f) {
+      const std::int64_t behind =
+          static_cast<std::int64_t>(totalCheckpoints) - static_cast<std::int64_t>(racer.checkpoint);
+      racer.finishTime = player + static_cast<float>(behind);
+      racer.estimated = true;
+    }
+  }
+}
+
+const progress::RaceResult& RaceSession::Finish() {
+  if (result_) {
+    return *result_;
+  }
+  progress::RaceResult result;
+  result.level = level;
+  result.laps = laps;
+  result.garagePosition = garagePosition;
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    const Racer& racer = Of(slot);
+    progress::RaceResult::Racer& out = result.racers[static_cast<std::size_t>(slot)];
+    out.name = names[static_cast<std::size_t>(slot)];
+    out.time = racer.finishTime;
+    out.estimated = slot != RacerSlots::kPlayer && racer.laps < laps;
+    out.laps = racer.laps;
+    out.bestLap = racer.bestLap;
+    out.rescues = rescues[static_cast<std::size_t>(slot)];
+  }
+  // The player's place is the positioning package's; the opponents fill the other places, those who
+  // finished by their times first, then the estimated ones.
+  const int playerPlace = playerPlace_.value_or(progress::kPlayerPosition.Get(0));
+  std::vector<int> others;
+  for (int slot = 1; slot < RacerSlots::kCount; ++slot) {
+    others.push_back(slot);
+  }
+  std::stable_sort(others.begin(), others.end(), [&](int a, int b) {
+    const progress::RaceResult::Racer& x = result.racers[static_cast<std::size_t>(a)];
+    const progress::RaceResult::Racer& y = result.racers[static_cast<std::size_t>(b)];
+    if (x.estimated != y.estimated) {
+      return !x.estimated;
+    }
+    return x.time < y.time;
+  });
+  const int at = std::clamp(playerPlace, 0, RacerSlots::kCount - 1);
+  result.racers[0].place = at;
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    const int place = static_cast<int>(i) < at ? static_cast<int>(i) : static_cast<int>(i) + 1;
+    result.racers[static_cast<std::size_t>(others[i])].place = place;
+  }
+  // Only a win opens the next level, and only a level that was locked is told as opened.
+  const int next = level + 1;
+  if (at == 0 && level >= 1 && next <= progress::kLastLevel) {
+    const progress::IntKey unlocked = progress::LevelUnlockedKey(next);
+    if (unlocked.Get(0) != 1) {
+      result.unlockedLevel = next;
+    }
+    unlocked.Set(1);
+  }
+  result_ = result;
+  if (progress::GameSession* session = progress::GameSession::Current()) {
+    session->Finish(*result_);
+  }
+  return *result_;
+}
+
+}  // namespace rv::race
