@@ -12,6 +12,8 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 
 namespace rv::app {
@@ -69,6 +71,79 @@ TEST(QuickRaceTest, EveryLevelIsDrivenToTheFinishByEveryCarInOrder) {
   EXPECT_GT(places.size(), 1u) << "the same place on every level: the races are processions";
   EXPECT_TRUE(places.count(1) == 1) << "the autopilot never wins";
   EXPECT_FALSE(places.size() == 1 && places.count(1) == 1) << "the autopilot always wins";
+}
+
+TEST(QuickRaceTest, ARaceOfNLapsIsNLapsForThePlayerAndEveryFinisher) {
+  struct Case {
+    int level;
+    int laps;
+  };
+  // The first car loses level 10, so there the opponents finish too.
+  for (const Case c : {Case{1, 1}, Case{1, 5}, Case{10, 1}, Case{10, 5}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.laps) + " laps");
+    Log::SetStderr(false);
+    Game::Config config;
+    config.seed = 1;
+    Game game(config);
+    QuickRaceResult r = RunQuickRace(game, c.level, kCar, 1, /*autopilot=*/true, 60, kLimitSeconds, nullptr, {},
+                                     nullptr, nullptr, c.laps);
+    Log::SetStderr(true);
+    ASSERT_TRUE(r.finished) << QuickRaceJson(r);
+    EXPECT_EQ(r.laps, c.laps);
+    EXPECT_NE(QuickRaceJson(r).find("\"laps\":" + std::to_string(c.laps) + ","), std::string::npos);
+    EXPECT_EQ(r.racers[0].laps, c.laps);
+    int finishers = 0;
+    for (const QuickRaceResult::Racer& racer : r.racers) {
+      if (!racer.estimated) {
+        EXPECT_EQ(racer.laps, c.laps) << racer.tag;
+        ++finishers;
+      } else {
+        EXPECT_LT(racer.laps, c.laps) << racer.tag;
+      }
+    }
+    if (c.level == 10 && c.laps == 5) {
+      EXPECT_GT(finishers, 1) << "opponents finished as well";
+    }
+  }
+}
+
+TEST(QuickRaceTest, AfterAQuickRaceRetryRacesTheLevelAgainAndNextTheLevelItOpened) {
+  Log::SetStderr(false);
+  Game game(Game::Config{});
+  Engine& engine = game.engine();
+  auto runUntil = [&](const std::string& scene) {
+    for (int frame = 0; frame < 60 * 60 && engine.scenes().GetActiveScene().name != scene; ++frame) {
+      engine.Frame(1.0 / 60.0);
+    }
+    return engine.scenes().GetActiveScene().name;
+  };
+  auto click = [&](const char* button) {
+    GameObject* object = engine.world().FindByName(button);
+    return object != nullptr && object->GetComponent<Button>()->Click();
+  };
+  auto raced = [&] {
+    const race::RaceSession* session = race::RaceSession::Find(engine.world());
+    return session == nullptr ? std::string("no race")
+                              : "level " + std::to_string(session->level) + ", car " +
+                                    std::to_string(session->garagePosition) + ", " +
+                                    std::to_string(session->laps) + " laps";
+  };
+  // One lap (the crossing from the grid) on level 7 with the best car: a win that opens level 8.
+  ASSERT_TRUE(PrepareQuickRace(game, 7, 6, /*autopilot=*/true, 1));
+  EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
+  ASSERT_EQ(runUntil("Complete"), "Complete");
+  ASSERT_TRUE(game.session().LastResult().has_value());
+  ASSERT_TRUE(game.session().LastResult()->Won());
+  ASSERT_TRUE(click("OnRetryClick"));
+  ASSERT_EQ(runUntil("Gameplay7"), "Gameplay7");
+  EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
+  engine.Frame(1.0 / 60.0);  // its start-up puts the car on the track
+  ASSERT_TRUE(content::SetAutopilot(engine.world(), true));
+  ASSERT_EQ(runUntil("Complete"), "Complete");
+  ASSERT_TRUE(click("OnNextClick"));
+  ASSERT_EQ(runUntil("Gameplay8"), "Gameplay8");
+  EXPECT_EQ(raced(), "level 8, car 6, 1 laps");
+  Log::SetStderr(true);
 }
 
 TEST(QuickRaceTest, ACarTurnedRoundMidLapIsToldItDrivesTheWrongWayWithinASecond) {
