@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "content/RaceSetup.h"
 #include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 

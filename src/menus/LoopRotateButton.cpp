@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/core/Require.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 
@@ -12,10 +13,7 @@ void LoopRotateButton::DescribeRequired(Required<LoopRotateButton>& required) {
 }
 
 void LoopRotateButton::Start() {
-  RectTransform* button = rotatingButton.Get();
-  if (button == nullptr) {
-    throw std::runtime_error("LoopRotateButton has no rotatingButton");
-  }
+  RectTransform* button = &Require(rotatingButton, kTypeName, "rotatingButton");
   // The whole turn (not the shortest way, which would be no turn at all), started over every cycle.
   TweenRotation(button->transform(), {0.0f, 0.0f, 360.0f}, kTurnSeconds, RotateMode::FastBeyond360)
       .SetEase(Ease::Linear)

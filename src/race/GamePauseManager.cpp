@@ -7,17 +7,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
 
 namespace rv::race {
 namespace {
 
 GameObject& Panel(const Ref<GameObject>& field) {
-  GameObject* panel = field.Get();
-  if (panel == nullptr) {
-    throw std::runtime_error("GamePauseManager has no PausePanel");
-  }
-  return *panel;
+  return Require(field, GamePauseManager::kTypeName, "PausePanel");
 }
 
 }  // namespace

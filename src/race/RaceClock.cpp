@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
 #include "race/RaceSession.h"
 #include "race/RacerSlots.h"
@@ -50,10 +51,7 @@ void RaceClock::Update() {
   } else {
     countDown -= Time::DeltaTime();
   }
-  Text* label = UITimer.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("GuiManager has no UITimer");
-  }
+  Text* label = &Require(UITimer, kTypeName, "UITimer");
   label->text = RacerStart ? setTimeFormatforDisplay(RemainingTime) : "00:00:00";
   if (countDown < 1.0f) {
     RacerStart = true;

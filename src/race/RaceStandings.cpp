@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Require.h"
 #include "platform/racing/MapMarker.h"
 #include "race/FixedArrays.h"
 #include "race/RaceSession.h"
@@ -20,10 +21,7 @@ constexpr Color kPlayerRow{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr Color kOtherRow{1.0f, 1.0f, 1.0f, 1.0f};
 
 MapMarker& MarkerFor(const Ref<GameObject>& pointer, const char* field, GameObject* target) {
-  const GameObject* templ = pointer.Get();
-  if (templ == nullptr) {
-    throw std::runtime_error(std::string("RaceManger has no ") + field);
-  }
+  const GameObject* templ = &Require(pointer, RaceStandings::kTypeName, field);
   GameObject* copy = Instantiate(*templ);
   MapMarker* marker = copy->GetComponent<MapMarker>();
   if (marker == nullptr) {
@@ -178,10 +176,7 @@ void RaceStandings::Update_RacerPosition() {
 }
 
 void RaceStandings::UI_Laps() {
-  Text* label = LapIndicator.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("RaceManger has no LapIndicator");
-  }
+  Text* label = &Require(LapIndicator, kTypeName, "LapIndicator");
   const RaceSession& session = RaceSession::In(world());
   const int shown = maxLaps > 0 ? maxLaps : session.laps - 1;
   label->text = std::to_string(session.LapsOf(RacerSlots::kPlayer)) + "/" + std::to_string(shown);
@@ -197,10 +192,7 @@ void RaceStandings::CheckForWrongWay() {
   if (checkpoint == nullptr) {
     throw std::runtime_error("RaceManger: numbered checkpoint " + std::to_string(i + 1) + " is gone");
   }
-  GameObject* indicator = WrongwayIndicator.Get();
-  if (indicator == nullptr) {
-    throw std::runtime_error("RaceManger has no WrongwayIndicator");
-  }
+  GameObject* indicator = &Require(WrongwayIndicator, kTypeName, "WrongwayIndicator");
   const float d = glm::dot(checkpoint->transform().Forward(), PlayerCar().transform().Forward());
   indicator->SetActive(d < 0.0f);
 }

@@ -13,10 +13,10 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/CompleteDetail.h"
 #include "race/FinishPlaceAnnouncement.h"
-#include "progress/GameSession.h"
 #include "race/RaceClock.h"
 #include "race/RaceSession.h"
 
