@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
+
+#include "platform/replay/ReplayFile.h"
 
 #include "progress/RaceRequest.h"
 #include "progress/RaceResult.h"
@@ -39,10 +43,21 @@ class GameSession {
   const std::optional<RaceResult>& LastResult() const { return result_; }
   void ForgetResult() { result_.reset(); }
 
+  /// The race recorder's, across scene loads: the recording of the race running or last run (what a
+  /// playback compares with), the file it was kept as ("" when it was not kept), and a playback a
+  /// screen asked for.
+  struct Recordings {
+    std::shared_ptr<const ReplayFile> latest;
+    std::string saved;
+    std::string watch;
+  };
+  Recordings& recordings() { return recordings_; }
+
  private:
   int car_ = 0;
   std::optional<RaceRequest> request_;
   std::optional<RaceResult> result_;
+  Recordings recordings_;
 };
 
 }  // namespace rv::progress

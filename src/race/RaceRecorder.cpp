@@ -16,6 +16,7 @@
 #include "platform/physics/CarControllerSettings.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/racing/AiDriver.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceSession.h"
 #include "race/RaceStandings.h"
@@ -25,14 +26,11 @@ namespace rv::race {
 
 namespace {
 
-std::shared_ptr<const ReplayFile>& LatestSlot() {
-  static std::shared_ptr<const ReplayFile> latest;
-  return latest;
-}
-
-std::string& LastSavedSlot() {
-  static std::string saved;
-  return saved;
+// What the recorder keeps across scene loads lives in the game's session; outside a game nothing is
+// kept.
+progress::GameSession::Recordings* Kept() {
+  progress::GameSession* session = progress::GameSession::Current();
+  return session != nullptr ? &session->recordings() : nullptr;
 }
 
 void Mix(std::uint64_t& h, const void* data, std::size_t size) {
@@ -59,34 +57,37 @@ RaceRecorder::Config& RaceRecorder::Settings() {
 }
 
 std::shared_ptr<const ReplayFile> RaceRecorder::Latest() {
-  return LatestSlot();
+  const progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr ? kept->latest : nullptr;
 }
 
 const std::string& RaceRecorder::LastSaved() {
-  return LastSavedSlot();
+  static const std::string kNone;
+  const progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr ? kept->saved : kNone;
 }
 
 void RaceRecorder::ForgetLastSaved() {
-  LastSavedSlot().clear();
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->saved.clear();
+  }
 }
 
 void RaceRecorder::RememberSaved(const std::string& path) {
-  LastSavedSlot() = path;
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->saved = path;
+  }
 }
-
-namespace {
-std::string& WatchSlot() {
-  static std::string path;
-  return path;
-}
-}  // namespace
 
 void RaceRecorder::RequestWatch(const std::string& path) {
-  WatchSlot() = path;
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->watch = path;
+  }
 }
 
 std::string RaceRecorder::TakeWatchRequest() {
-  return std::exchange(WatchSlot(), std::string());
+  progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr ? std::exchange(kept->watch, std::string()) : std::string();
 }
 
 std::string RaceRecorder::Bits(double value) {
@@ -198,7 +199,9 @@ void RaceRecorder::Awake() {
   file_->SetField("date", engine.clock().Now().ToIso());
   file_->SetField("chance", PackChance(engine.random().SaveState()));
   file_->SetField("clock", ClockText(engine.time()));
-  LatestSlot() = file_;
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->latest = file_;
+  }
   if (!subscribed_) {
     inputSubscription_ = engine.inputRead.Subscribe([this](double s) { OnInputRead(s); });
     subscribed_ = true;

@@ -44,7 +44,9 @@ class RaceRecorder : public Component {
   static constexpr std::uint32_t kAutopilotMark = 1;
   static constexpr const char* kExtension = ".rvr";
 
-  /// The recording of the race now running, or of the last one ended; nullptr before any race.
+  /// The recording of the race now running, or of the last one ended; nullptr before any race. These
+  /// and the two below are kept in the game's session (progress::GameSession); outside a game nothing
+  /// is kept.
   static std::shared_ptr<const ReplayFile> Latest();
   /// The file the last finished race was written to; "" when none was.
   static const std::string& LastSaved();
