@@ -49,6 +49,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "progress/ControlBindings.h"
 #include "progress/ProgressKeys.h"
 #include "race/CheckpointMarker.h"
 #include "race/CheckpointMarkerReset.h"
@@ -62,6 +63,7 @@
 #include "race/HighSpeedForces.h"
 #include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
+#include "race/PlayerControls.h"
 #include "race/PositionScreenUI.h"
 #include "race/RaceClock.h"
 #include "race/RaceSession.h"
@@ -440,7 +442,10 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     GameObject* car =
         Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
             GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line, setup.laps);
-    car->AddComponent<CarInput>();
+    // The player's keys and buttons, through the bindings in force (a settings change applies at once).
+    car->AddComponent<CarInput>()->pressed = [] {
+      return race::PlayerControls::Car(progress::ControlBindings::Current());
+    };
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
     auto* place = car->AddComponent<race::PositionScreenUI>();
@@ -817,6 +822,7 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   tv->AddComponent<race::TvCamera>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
+  views->asked = [] { return race::PlayerControls::Camera(progress::ControlBindings::Current()); };
   for (const Ref<GameObject>& intro : parts.countdown->Cameras) {
     // Over the chase camera while the count runs; the count switches them off at its end.
     auto* camera = intro->AddComponent<Camera>();

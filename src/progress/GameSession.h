@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/replay/ReplayFile.h"
+#include "progress/ControlBindings.h"
 
 #include "progress/RaceRequest.h"
 #include "progress/RaceResult.h"
@@ -19,6 +20,9 @@ class GameSession {
   GameSession() = default;
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
+
+  /// The player's controls in force: the settings change them, races read them.
+  ControlBindings bindings = ControlBindings::Defaults();
 
   /// The running game's session, or nullptr.
   static GameSession* Current();

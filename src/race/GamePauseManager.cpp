@@ -9,6 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Require.h"
 #include "platform/core/Time.h"
+#include "progress/ControlBindings.h"
+#include "race/PlayerControls.h"
 
 namespace rv::race {
 namespace {
@@ -38,7 +40,7 @@ void GamePauseManager::Start() {
 }
 
 void GamePauseManager::Update() {
-  if (Input::GetKeyDown(Key::Escape)) {
+  if (PlayerControls::PauseAsked(progress::ControlBindings::Current())) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
     } else {

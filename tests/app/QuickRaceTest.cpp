@@ -11,8 +11,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/physics/CarController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Button.h"
+#include "progress/ControlBindings.h"
 #include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 
@@ -143,6 +145,38 @@ TEST(QuickRaceTest, AfterAQuickRaceRetryRacesTheLevelAgainAndNextTheLevelItOpene
   ASSERT_TRUE(click("OnNextClick"));
   ASSERT_EQ(runUntil("Gameplay8"), "Gameplay8");
   EXPECT_EQ(raced(), "level 8, car 6, 1 laps");
+  Log::SetStderr(true);
+}
+
+TEST(QuickRaceTest, TheRacingCarTakesTheKeysOfTheBindingsInForce) {
+  Log::SetStderr(false);
+  Game game(Game::Config{});
+  progress::ControlBindings& bindings = game.session().bindings;
+  bindings[progress::DriverAction::Throttle] = {{Key::I}, {}};
+  ASSERT_TRUE(PrepareQuickRace(game, 1, kCar, /*autopilot=*/false));
+  Engine& engine = game.engine();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.Frame(1.0 / 60.0);
+    }
+  };
+  frames(60 * 5);  // past the countdown
+  auto* standings = engine.world().FindObjectOfType<race::RaceStandings>();
+  ASSERT_NE(standings, nullptr);
+  auto* car = standings->VehiclePlayers[kCar - 1]->GetComponent<CarController>();
+  engine.input().PressKey(Key::Up);
+  frames(30);
+  EXPECT_EQ(car->throttle, 0.0f) << "Up drives no more";
+  engine.input().ReleaseKey(Key::Up);
+  engine.input().PressKey(Key::I);
+  frames(30);
+  EXPECT_EQ(car->throttle, 1.0f);
+  engine.input().ReleaseKey(Key::I);
+  // The table changed mid-race applies at once.
+  bindings = progress::ControlBindings::Defaults();
+  engine.input().PressKey(Key::Up);
+  frames(2);
+  EXPECT_EQ(car->throttle, 1.0f);
   Log::SetStderr(true);
 }
 

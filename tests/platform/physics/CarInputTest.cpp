@@ -5,6 +5,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/core/Input.h"
+#include "TestKeys.h"
 #include "platform/physics/CarInput.h"
 
 namespace rv::test {
@@ -18,6 +19,7 @@ class CarInputTest : public PhysicsTest {
     car = AddCar(*object, CarHandling::Defaults());
     car->GetComponent<Rigidbody>()->useGravity = false;
     input = object->AddComponent<CarInput>();
+    input->pressed = test::TestKeys;
     Steps(1);
   }
   InputState& in() { return engine.input(); }
