@@ -71,6 +71,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.raceNow = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--hand-drive") {
+      o.handDrive = true;
     } else if (a == "--level") {
       ok = number(o.level, 1, 10, "a level from 1 to 10");
     } else if (a == "--car") {
@@ -111,6 +113,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--replay plays a recording on its own, without --race-now or --script";
   } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty()) {
     r.error = "--headless needs --script FILE (or --race-now)";
+  } else if (o.handDrive && (!o.raceNow || o.autopilot)) {
+    r.error = "--hand-drive runs only with --race-now, and not with --autopilot";
   } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
   }
@@ -121,10 +125,12 @@ std::string HelpText() {
   return R"(Usage:
   rushvale [options]                        play in a window
   rushvale --headless --script FILE         run a session script with no window, sound device or wall clock
-  rushvale --race-now --level N --car K [--laps L] [--autopilot] [--headless]
+  rushvale --race-now --level N --car K [--laps L] [--autopilot|--hand-drive] [--headless]
                                             straight into level N with garage car K; headless, it runs
                                             the race to the completion screen and prints the result as
-                                            one JSON object; --autopilot lets the player's car drive itself.
+                                            one JSON object; --autopilot lets the player's car drive itself,
+                                            --hand-drive has a model of a person at the keyboard drive it
+                                            with the arrow keys and R (tools/hand_drive.sh races it).
                                             --laps races L laps (1 to 9: counted crossings of the
                                             finish line, the first the one from the grid) instead of
                                             the level's own; the JSON's "laps" says how many.
@@ -191,6 +197,11 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  where the racing player car stands against object NAME (a
                                  checkpoint "1", "FinishLiner"): its distance, how far its heading
                                  is off NAME's forward, or on the near side of NAME
+  expect car speed MIN MAX | expect car upright DEGREES
+                                 the racing player car's speed in km/h, or its tilt from upright
+                                 at most DEGREES
+  launch X Z HEADING KMH         the racing player car set down at X, Z, facing HEADING degrees
+                                 (0 along +z, 90 along +x), rolling forward at KMH
   tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
   print prefs|scene|log|clock|race|car    one JSON object a line on standard output (race: each
                                  racer slot's counted laps and last numbered checkpoint; car: the

@@ -20,6 +20,7 @@ struct Options {
   int fps = 60;
   bool raceNow = false;
   bool autopilot = false;
+  bool handDrive = false;
   int level = 1;
   int car = 1;
   /// --laps: counted crossings that end a quick race; 0 races the level's own.

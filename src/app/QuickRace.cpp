@@ -74,13 +74,14 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
     // Taken after the race end has estimated the times of the cars still racing.
     r.finishTime = racer.finishTime;
     r.estimated = racer.laps < session->laps;
+    r.courseLeft = racer.courseLeft;
     result.racers.push_back(std::move(r));
   }
 }
 
 }  // namespace
 
-bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, int laps) {
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive, int laps) {
   // The race is entered as the level screen enters it: the car and level chosen (and saved, as the
   // garage and the level screen save them), the race asked for, then the scene.
   progress::kSelectedPlayerCar.Set(car);
@@ -89,6 +90,9 @@ bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, int laps) 
   game.session().RequestRace({level, car, laps});
   if (!game.engine().LoadSceneNow(content::RaceSceneName(level))) {
     return false;
+  }
+  if (handDrive) {
+    return content::SetHandDriver(game.engine().world(), true);
   }
   return !autopilot || content::SetAutopilot(game.engine().world(), true);
 }
@@ -116,7 +120,8 @@ double CpuMilliseconds(clockid_t clock) {
 
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view, const std::string& viewMode,
-                             const volatile std::sig_atomic_t* stop, const QuickRaceSource* source, int laps) {
+                             const volatile std::sig_atomic_t* stop, const QuickRaceSource* source,
+                             bool handDrive, int laps) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   QuickRaceResult result;
@@ -127,7 +132,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   Engine& engine = game.engine();
   const std::string scene = content::RaceSceneName(level);
   race::RaceRecorder::ForgetLastSaved();
-  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, laps)) {
+  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, handDrive, laps)) {
     return result;
   }
   // Nothing looks at a race that is not drawn: the cars leave their wheel models where they are.
@@ -264,7 +269,8 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
                       {"rescues", x.rescues},
                       {"rightings", x.rightings},
                       {"rolledSeconds", x.rolledSeconds},
-                      {"courseMetres", x.courseMetres}});
+                      {"courseMetres", x.courseMetres},
+                      {"courseLeft", x.courseLeft}});
   }
   j["racers"] = std::move(racers);
   j["courseLength"] = r.courseLength;

@@ -28,6 +28,7 @@ struct QuickRaceResult {
     int rightings = 0;           ///< times set back on its wheels where it lay
     float rolledSeconds = 0.0f;  ///< time spent tipped past 60 degrees
     float courseMetres = 0.0f;   ///< ground gained along the course since the start
+    float courseLeft = 0.0f;     ///< what an unfinished car still had to drive when its time was estimated
   };
 
   bool finished = false;  ///< the completion screen opened before the time limit
@@ -90,11 +91,11 @@ struct QuickRaceSource {
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {},
                              const volatile std::sig_atomic_t* stop = nullptr,
-                             const QuickRaceSource* source = nullptr, int laps = 0);
+                             const QuickRaceSource* source = nullptr, bool handDrive = false, int laps = 0);
 
 /// Chooses the car and level as the level screen would, asks for a race of `laps` laps (0: the level's
 /// own) and loads the race scene now.
-bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, int laps = 0);
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive = false, int laps = 0);
 
 /// One line of JSON.
 std::string QuickRaceJson(const QuickRaceResult& result);

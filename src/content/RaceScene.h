@@ -25,5 +25,8 @@ void BuildRaceScene(World& world, const TrackLayout& track);
 /// Hands the racing player car to the autopilot (or back to the player). Returns false, and changes
 /// nothing, when no player car is racing.
 bool SetAutopilot(World& world, bool on);
+/// The racing player car driven by the keyboard driver model (race::HandDriver), or by the player's
+/// keys again; false when no player's car is racing.
+bool SetHandDriver(World& world, bool on);
 
 }  // namespace rv::content

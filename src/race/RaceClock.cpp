@@ -4,10 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Require.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/racing/CarRescue.h"
+#include "platform/racing/RacingLine.h"
 #include "race/RaceSession.h"
+#include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
@@ -20,6 +26,24 @@ long long WholePart(float value) {
     return 0;
   }
   return static_cast<long long>(std::min(std::floor(static_cast<double>(value)), 9.0e15));
+}
+
+// How far a racer has come and how far it has to go, in one unit: metres along its racing line, or
+// numbered checkpoints where it has none (a track put together by hand).
+RaceSession::Course CourseOf(const GameObject* car, const RaceSession& session, int slot, int checkpointsPerLap) {
+  const CarRescue* rescue = car != nullptr ? car->GetComponent<CarRescue>() : nullptr;
+  if (rescue != nullptr && rescue->line != nullptr && rescue->line->Length() > 0.0f) {
+    // From the grid, behind the line, to the line, then the laps after the first crossing.
+    const float lap = rescue->line->Length();
+    const float toLine = lap - rescue->line->NearestDistance(rescue->GridPosition());
+    return {rescue->CourseMetres(), toLine + lap * static_cast<float>(session.laps - 1)};
+  }
+  const int perLap = std::max(checkpointsPerLap, 0);
+  // The laps after the first crossing, each its checkpoints and then the line itself.
+  const int laps = std::max(session.LapsOf(slot) - 1, 0);
+  const int checkpoint = std::clamp(session.CheckpointOf(slot), 0, perLap);
+  return {static_cast<float>(laps * (perLap + 1) + checkpoint),
+          static_cast<float>((session.laps - 1) * (perLap + 1))};
 }
 
 }  // namespace
@@ -87,10 +111,23 @@ void RaceClock::ShowTimes() {
   for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
     *timers[n - 1] = session->Of(n).finishTime;
   }
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    courseLeft[static_cast<std::size_t>(slot)] = session->Of(slot).courseLeft;
+  }
 }
 
 void RaceClock::VehicleAssignTime() {
-  RaceSession::In(world()).EstimateUnfinished(totalCheckpoints);
+  RaceSession& session = RaceSession::In(world());
+  const RaceStandings* standings = world().FindObjectOfType<RaceStandings>(true);
+  std::array<RaceSession::Course, RacerSlots::kCount> courses{};
+  for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
+    const auto index = static_cast<std::size_t>(n - 1);
+    const GameObject* car = standings != nullptr && index < standings->VehicleEnemies.size()
+                                ? standings->VehicleEnemies[index].Get()
+                                : nullptr;
+    courses[static_cast<std::size_t>(n)] = CourseOf(car, session, n, totalCheckpoints);
+  }
+  session.EstimateUnfinished(courses);
   ShowTimes();
 }
 

@@ -36,7 +36,10 @@ class RaceClock : public Component {
   float enemy5_Timer = 0.0f;
   /// Finish times by racer slot; entry 0 receives the player's time at the end of the race.
   std::array<float, 6> RacerTime{};
-  /// Numbered checkpoints assumed when estimating an unfinished opponent's time.
+  /// The course each racer slot had still to drive when the times were estimated (0 for a finished
+  /// one), as the session holds it: metres along its racing line, or checkpoints on a track without one.
+  std::array<float, 6> courseLeft{};
+  /// Numbered checkpoints of a lap, for estimating an unfinished opponent's time.
   int totalCheckpoints = 0;
   /// True while the race clock runs.
   bool RacerStart = false;
@@ -44,8 +47,10 @@ class RaceClock : public Component {
   /// "mm:ss:hh" of t seconds, each part rounded down and at least two digits.
   static std::string setTimeFormatforDisplay(float t);
 
-  /// Gives every opponent that has not finished an estimated time from the player's and its distance
-  /// in checkpoints.
+  /// Gives every opponent that has not finished an estimated time: the distance it still has to drive
+  /// at its own pace over the race so far, along its racing line (in checkpoints on a track without
+  /// one). Each estimate is behind every finished racer and behind the estimate of the car nearer the
+  /// line, so the standings keep the order of the distance left.
   void VehicleAssignTime();
   /// Enters the player's time in the results.
   void AssignGamePosition();

@@ -132,16 +132,52 @@ void RaceSession::ReportPlayerPlace(int place) {
   playerPlace_ = place;
 }
 
-void RaceSession::EstimateUnfinished(int totalCheckpoints) {
+namespace {
+
+// An estimate is at least this far behind the racer ahead of it, so that the time text (in
+// hundredths, rounded down) shows it behind.
+constexpr float kEstimateGap = 0.02f;
+// A car that has covered less than this share of its course is taken to have covered this much: its
+// pace cannot be told, and no estimate is infinite.
+constexpr float kLeastShareCovered = 0.01f;
+
+}  // namespace
+
+void RaceSession::EstimateUnfinished(const std::array<Course, RacerSlots::kCount>& courses) {
   const float player = Of(RacerSlots::kPlayer).finishTime;
+  // The race so far: its time now, which is when each car's course was read.
+  const float now = std::max(RaceTime(), player);
+  float slowestFinished = player;
+  struct Unfinished {
+    int slot = 0;
+    float left = 0.0f;
+    float estimate = 0.0f;
+  };
+  std::vector<Unfinished> unfinished;
   for (int slot = 1; slot < RacerSlots::kCount; ++slot) {
     Racer& racer = At(slot);
-    if (racer.finishTime == 0.0f) {
-      const std::int64_t behind =
-          static_cast<std::int64_t>(totalCheckpoints) - static_cast<std::int64_t>(racer.checkpoint);
-      racer.finishTime = player + static_cast<float>(behind);
-      racer.estimated = true;
+    racer.courseLeft = 0.0f;
+    if (racer.finishTime != 0.0f) {
+      slowestFinished = std::max(slowestFinished, racer.finishTime);
+      continue;
     }
+    const Course& course = courses[static_cast<std::size_t>(slot)];
+    const float left = std::max(course.length - course.covered, 0.0f);
+    // The rest at its own pace over the race so far: the race time scaled by the share still to go.
+    const float covered = std::max(course.covered, course.length * kLeastShareCovered);
+    const float estimate = covered > 0.0f ? now * (course.length / covered) : now;
+    unfinished.push_back({slot, left, estimate});
+    racer.courseLeft = left;
+  }
+  // Nearest the line first.
+  std::stable_sort(unfinished.begin(), unfinished.end(),
+                   [](const Unfinished& a, const Unfinished& b) { return a.left < b.left; });
+  float ahead = slowestFinished;
+  for (const Unfinished& u : unfinished) {
+    Racer& racer = At(u.slot);
+    racer.finishTime = std::max(u.estimate, ahead + kEstimateGap);
+    racer.estimated = true;
+    ahead = racer.finishTime;
   }
 }
 

@@ -52,6 +52,8 @@ class RaceSession : public Component {
     /// Race time of the last counted crossing (-1 before the first), and the fastest lap so far.
     float lapStartedAt = -1.0f;
     float bestLap = 0.0f;
+    /// What it had still to drive when its time was estimated (0 for a finished racer).
+    float courseLeft = 0.0f;
   };
   const Racer& Of(int slot) const;
   int LapsOf(int slot) const { return Of(slot).laps; }
@@ -74,9 +76,17 @@ class RaceSession : public Component {
   void ReportPlayerPlace(int place);
   std::optional<int> PlayerPlace() const { return playerPlace_; }
 
-  /// Gives every opponent that has not finished an estimated time, from the player's time and its
-  /// distance in checkpoints from `totalCheckpoints`.
-  void EstimateUnfinished(int totalCheckpoints);
+  /// How far a racer has come and how far its race is, in one unit (metres along its line, or
+  /// checkpoints on a track without one).
+  struct Course {
+    float covered = 0.0f;
+    float length = 0.0f;
+  };
+  /// Gives every opponent that has not finished an estimated time: what it still has to drive of
+  /// `courses` (by slot) at its own pace over the race so far. Each estimate is behind every finished
+  /// racer and behind the estimate of the car nearer the line, so the standings keep the order of the
+  /// distance left.
+  void EstimateUnfinished(const std::array<Course, RacerSlots::kCount>& courses);
 
   /// The racers' names by slot, shown on the completion screen.
   std::array<std::string, RacerSlots::kCount> names{};

@@ -88,7 +88,7 @@ TEST(QuickRaceTest, ARaceOfNLapsIsNLapsForThePlayerAndEveryFinisher) {
     config.seed = 1;
     Game game(config);
     QuickRaceResult r = RunQuickRace(game, c.level, kCar, 1, /*autopilot=*/true, 60, kLimitSeconds, nullptr, {},
-                                     nullptr, nullptr, c.laps);
+                                     nullptr, nullptr, /*handDrive=*/false, c.laps);
     Log::SetStderr(true);
     ASSERT_TRUE(r.finished) << QuickRaceJson(r);
     EXPECT_EQ(r.laps, c.laps);
@@ -131,7 +131,7 @@ TEST(QuickRaceTest, AfterAQuickRaceRetryRacesTheLevelAgainAndNextTheLevelItOpene
                                     std::to_string(session->laps) + " laps";
   };
   // One lap (the crossing from the grid) on level 7 with the best car: a win that opens level 8.
-  ASSERT_TRUE(PrepareQuickRace(game, 7, 6, /*autopilot=*/true, 1));
+  ASSERT_TRUE(PrepareQuickRace(game, 7, 6, /*autopilot=*/true, /*handDrive=*/false, 1));
   EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
   ASSERT_EQ(runUntil("Complete"), "Complete");
   ASSERT_TRUE(game.session().LastResult().has_value());
@@ -217,6 +217,27 @@ TEST(QuickRaceTest, ACarTurnedRoundMidLapIsToldItDrivesTheWrongWayWithinASecond)
     engine.input().ReleaseKey(Key::Up);
     EXPECT_GT(shownAfter, 0) << "no warning a second after turning round";
     Log::SetStderr(true);
+  }
+}
+
+TEST(QuickRaceTest, TheKeyboardDriverModelRacesLikeTheAutopilotWithTheSameCar) {
+  // Arrow keys only, on what it saw 0.15 s before: on the first levels it finishes without help, in
+  // about the autopilot's time, every key press going through the player's own input.
+  for (int level : {1, 3}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Log::SetStderr(false);
+    Game::Config config;
+    config.seed = kSeed;
+    Game hand(config);
+    const QuickRaceResult byHand = RunQuickRace(hand, level, kCar, kSeed, /*autopilot=*/false, 60, kLimitSeconds,
+                                                nullptr, {}, nullptr, nullptr, /*handDrive=*/true);
+    Log::SetStderr(true);
+    const QuickRaceResult autopilot = Race(level);
+    ASSERT_TRUE(byHand.finished) << QuickRaceJson(byHand);
+    ASSERT_FALSE(byHand.racers.empty());
+    EXPECT_EQ(byHand.racers[0].rescues, 0);
+    EXPECT_EQ(byHand.wrongWayFrames, 0);
+    EXPECT_NEAR(byHand.raceTime / autopilot.raceTime, 1.0, 0.15);
   }
 }
 

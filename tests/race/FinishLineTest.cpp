@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "RaceFixture.h"
@@ -106,8 +107,9 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   EXPECT_EQ(results.Player().place, 2);
   EXPECT_EQ(results.racers[3].time, enemy3Time);
   EXPECT_FALSE(results.racers[3].estimated);
-  EXPECT_EQ(results.racers[1].time, finishTime + 1.0f);
-  EXPECT_EQ(results.racers[2].time, finishTime + 4.0f);
+  // The race end estimates the others: behind everyone who finished, nearer the line sooner.
+  EXPECT_GT(results.racers[1].time, std::max(finishTime, enemy3Time));
+  EXPECT_GT(results.racers[2].time, results.racers[1].time);
   EXPECT_TRUE(results.racers[1].estimated);
 
   EXPECT_EQ(progress::kPlayerPosition.Get(-1), 2);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "RaceFixture.h"
 
@@ -84,25 +85,72 @@ TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
   EXPECT_EQ(race.clock->RemainingTime, before);
 }
 
-TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) {
+// The test race's cars have no racing line, so their course is counted in checkpoints: a lap is its
+// 20 checkpoints and the line, two laps after the first crossing make the course of 42.
+TEST_F(ClockTest, AnUnfinishedOpponentDrivesWhatIsLeftAtItsOwnPaceSoFar) {
   options.totalCheckpoints = 20;
   LoadRace();
   RaceClock& clock = *race.clock;
   const int laps = Session().laps;
   clock.RemainingTime = 95.25f;
   Report(3, laps, 2);  // finished: its checkpoint after the line does not matter
-  clock.RemainingTime = 101.5f;
+  clock.RemainingTime = 100.0f;
   Report(RacerSlots::kPlayer, laps, 0);
-  Report(1, 0, 20);
-  Report(2, 0, 3);
-  Report(4, 0, 12);
+  clock.RemainingTime = 100.5f;  // the race ends a moment after the player's crossing
+  struct Case {
+    int slot;
+    int laps;
+    int checkpoint;
+    float left;
+    float pacedOn;  // the course its pace is taken over
+  };
+  const Case cases[] = {
+      {1, 2, 20, 1.0f, 41.0f},  // just short of the line: the old rule gave it the player's time exactly
+      {2, 2, 3, 18.0f, 24.0f},
+      {4, 1, 12, 30.0f, 12.0f},
+      {5, 0, 0, 42.0f, 0.42f},  // never crossed, no checkpoint: taken to have covered 1 % of the course
+  };
+  for (const Case& c : cases) {
+    Report(c.slot, c.laps, c.checkpoint);
+  }
   clock.VehicleAssignTime();
-  EXPECT_EQ(clock.player_Timer, 101.5f);
-  EXPECT_EQ(clock.enemy1_Timer, 101.5f);
-  EXPECT_EQ(clock.enemy2_Timer, 118.5f);
   EXPECT_EQ(clock.enemy3_Timer, 95.25f);
-  EXPECT_EQ(clock.enemy4_Timer, 109.5f);
-  EXPECT_EQ(clock.enemy5_Timer, 121.5f) << "no checkpoint passed: the whole track to go";
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(clock.EnemyTimer(c.slot), 100.5f * 42.0f / c.pacedOn) << "slot " << c.slot;
+    EXPECT_FLOAT_EQ(clock.courseLeft[static_cast<std::size_t>(c.slot)], c.left) << "slot " << c.slot;
+  }
+  EXPECT_EQ(clock.courseLeft[3], 0.0f);
+  EXPECT_NE(RaceClock::setTimeFormatforDisplay(clock.enemy1_Timer),
+            RaceClock::setTimeFormatforDisplay(clock.player_Timer));
+}
+
+TEST_F(ClockTest, AnEstimateLevelWithACarAheadIsMovedBehindItAndTheOrderIsTheDistanceLeft) {
+  options.totalCheckpoints = 20;
+  LoadRace();
+  RaceClock& clock = *race.clock;
+  const int laps = Session().laps;
+  // A finisher whose time is above what the three cars level on the last checkpoint would get.
+  clock.RemainingTime = 61.6f;
+  Report(4, laps, 0);
+  clock.RemainingTime = 60.0f;
+  Report(RacerSlots::kPlayer, laps, 0);
+  clock.RemainingTime = 60.1f;
+  for (int slot : {1, 2, 3}) {
+    Report(slot, 2, 20);
+  }
+  Report(5, 2, 19);
+  clock.VehicleAssignTime();
+  float ahead = clock.enemy4_Timer;
+  std::string shownAhead = RaceClock::setTimeFormatforDisplay(ahead);
+  for (int slot : {1, 2, 3, 5}) {
+    const float time = clock.EnemyTimer(slot);
+    EXPECT_GT(time, ahead) << "slot " << slot;
+    const std::string shown = RaceClock::setTimeFormatforDisplay(time);
+    EXPECT_GT(shown, shownAhead) << "slot " << slot << ": the screen shows it behind too";
+    ahead = time;
+    shownAhead = shown;
+  }
+  EXPECT_FLOAT_EQ(clock.enemy5_Timer, 60.1f * 42.0f / 40.0f) << "a checkpoint back: its own estimate";
 }
 
 TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {

@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace rv {
@@ -188,7 +189,9 @@ void SdlAudioOutput::Update() {
   if (!IsOpen()) {
     return;
   }
-  const bool globalPause = AudioListener::Paused();
+  // A suspended app is silent and its sounds hold where they are, as on a phone under a full-screen ad.
+  const Engine* engine = Engine::Current();
+  const bool globalPause = AudioListener::Paused() || (engine != nullptr && engine->Suspended());
   const float globalVolume = AudioListener::Volume();
   for (auto it = tracked_.begin(); it != tracked_.end();) {
     Tracked& tracked = it->second;

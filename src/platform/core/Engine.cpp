@@ -65,7 +65,33 @@ void Engine::RunPhysicsSteps() {
   }
 }
 
+void Engine::Resume() {
+  if (suspensions_ == 0) {
+    Log::Error("Engine::Resume without a Suspend");
+    return;
+  }
+  --suspensions_;
+}
+
+void Engine::SuspendedFrame(double realSeconds) {
+  // The calendar is the device's: it goes on as a phone's does while an app is covered.
+  clock_.Tick(realSeconds);
+  // Whatever reads the clocks between frames sees no time passing.
+  time_.deltaTime = 0.0f;
+  time_.unscaledDeltaTime = 0.0f;
+  // No inputRead: a recording holds the app's own frames only, and a covered app has none.
+  input_.BeginFrame();
+  suspendedFrame.Invoke();
+  frameEnded.Invoke();
+}
+
 void Engine::Frame(double realSeconds) {
+  deviceTime_ += std::max(0.0, realSeconds);
+  deviceFrames_ += 1;
+  if (Suspended()) {
+    SuspendedFrame(realSeconds);
+    return;
+  }
   AdvanceClocks(realSeconds);
   input_.BeginFrame();
   inputRead.Invoke(realSeconds);

@@ -23,7 +23,14 @@ class CarController;
 ///   SteeringWheel  the on-screen wheel (`wheelAngle`, set by dragging it)
 ///   Joystick       an on-screen stick (`joystick`: x steers, y drives)
 /// In every mode the on-screen accelerate and brake pedals (`accelerateHeld`, `brakeHeld`) work, so
-/// the car can always be stopped. The rescue key and button and the on-screen rescue button
+/// the car can always be stopped.
+///
+/// On/off steering (the keys and the on-screen left and right buttons) eases in: it reaches full
+/// lock over `digitalSteerTime` and goes back to the centre, or across it, faster, over
+/// `digitalReturnTime`, so a tap is a small correction and a let-go key straightens the wheels at once.
+/// Proportional steering (stick, tilt, wheel, on-screen stick) loses a dead zone round the centre and
+/// is shaped by `analogueCurve`: fine near the centre, full lock at the end of the travel. The rescue
+/// key and button and the on-screen rescue button
 /// (`rescuePressed`) ask for the car to be put back on the road (CarController::rescueRequested).
 /// Disabling this component lets go of everything.
 class CarInput : public Component {
@@ -67,6 +74,14 @@ class CarInput : public Component {
   float tiltDeadZone = 0.04f;
   /// Gamepad stick travel ignored around the centre.
   float stickDeadZone = 0.15f;
+  /// On-screen wheel and stick travel ignored around the centre.
+  float screenDeadZone = 0.05f;
+  /// Exponent of the proportional steering's response (1 = straight; above 1 gentler near the centre).
+  float analogueCurve = 1.5f;
+  /// Seconds from the centre to full lock with a steering key held.
+  float digitalSteerTime = 0.3f;
+  /// Seconds from full lock back to the centre once the key is let go.
+  float digitalReturnTime = 0.12f;
 
   /// What this component wrote last frame.
   float Throttle() const { return throttle_; }
@@ -80,7 +95,9 @@ class CarInput : public Component {
 
  private:
   CarController* Target();
-  float ScreenSteer();
+  /// The on-screen control's steering, and whether it is an on/off one.
+  float ScreenSteer(bool& onOff);
+  float EaseDigital(float wanted, float dt) const;
 
   float throttle_ = 0.0f;
   float brake_ = 0.0f;

@@ -392,9 +392,48 @@ void GroundAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& disp
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+bool IsFacedWall(const btCollisionObjectWrapper* wrap) {
+  return wrap != nullptr && wrap->getCollisionObject()->getUserIndex() == physics::kStaticCollider &&
+         wrap->getCollisionObject()->getUserIndex3() == physics::kFacedWall;
+}
+
+// A wall is a row of boxes, and a body sliding along it meets the end faces and edges where two
+// boxes join, as if the wall had a seam to catch on: a glancing touch would then stop a car dead, and
+// the top edge would lift it onto the wall. Every touch of a wall box is taken as a touch of its face
+// instead, flat and level, pointing out of the side the body's centre is on: the body slides along
+// the wall, and is never pushed up it.
+bool SquareOffWallContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int /*part0*/,
+                          int /*index0*/, const btCollisionObjectWrapper* wrap1, int /*part1*/,
+                          int /*index1*/) {
+  const bool wallIsB = IsFacedWall(wrap1);
+  if (!wallIsB && !IsFacedWall(wrap0)) {
+    return false;
+  }
+  const btCollisionObjectWrapper* wall = wallIsB ? wrap1 : wrap0;
+  const btCollisionObjectWrapper* other = wallIsB ? wrap0 : wrap1;
+  const btTransform& box = wall->getWorldTransform();
+  // The boxes stand upright: their depth axis, local Z, is level.
+  btVector3 face = box.getBasis().getColumn(2);
+  face.setY(0);
+  if (face.length2() < 1e-6f) {
+    return false;
+  }
+  face.normalize();
+  const btVector3 toBody = other->getCollisionObject()->getWorldTransform().getOrigin() - box.getOrigin();
+  if (toBody.dot(face) < 0) {
+    face = -face;
+  }
+  // The normal points from B to A.
+  const btVector3 normal = wallIsB ? face : -face;
+  point.m_normalWorldOnB = normal;
+  point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(normal);
+  return false;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  gContactAddedCallback = SquareOffWallContact;
   impl_->dispatcher.setNearCallback(GroundAwareNearCallback);
   // One contact point a step lets a box landing flat on the ground plane rock and sink into it.
   impl_->config.setPlaneConvexMultipointIterations(3, 3);
@@ -777,8 +816,11 @@ void PhysicsWorld::Resolve() {
       c.object->setCollisionShape(c.shape.get());
       c.object->setUserIndex(trigger ? physics::kTrigger : physics::kStaticCollider);
       c.object->setUserIndex2(c.collider->wheelsRoll ? 0 : physics::kNoWheels);
+      const bool wall = wanted.kind == ColliderShape::Kind::Wall && !trigger;
+      c.object->setUserIndex3(wall ? physics::kFacedWall : 0);
       c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                  (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+                                  (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0) |
+                                  (wall ? btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK : 0));
     }
   }
 

@@ -36,6 +36,8 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 enum ObjectKind : int { kStaticCollider = 1, kBody = 2, kTrigger = 3 };
 /// A collision object's second user index: wheel rays skip objects marked so (walls).
 inline constexpr int kNoWheels = 1;
+/// A collision object's third user index: a wall of boxes, whose contacts push square off its face.
+inline constexpr int kFacedWall = 1;
 
 struct BodyRecord;
 
