@@ -99,6 +99,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--replay") {
       ok = value(o.replay);
+    } else if (a == "--sound-file") {
+      ok = value(o.soundFile);
+      if (ok && o.soundFile.empty()) {
+        r.error = "--sound-file needs a file name";
+        ok = false;
+      }
     } else {
       r.error = "unknown option '" + a + "'";
       ok = false;
@@ -117,6 +123,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--hand-drive runs only with --race-now, and not with --autopilot";
   } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
+  } else if (!o.soundFile.empty() && !o.headless) {
+    r.error = "--sound-file runs only with --headless (a window plays its sound to the sound device)";
   }
   return r;
 }
@@ -163,6 +171,10 @@ Options:
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second)
+  --sound-file F   with --headless: render the run's sound (music, engines heard from the camera,
+                   knocks, cues) frame by frame on the simulated clock, with no sound device, and
+                   write it to F as a WAVE file (48 kHz stereo, 32-bit float) when the run ends. The
+                   same run gives the same file, so it can be listened to and measured
 In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
 screenshots folder).
   -h, --help       this text

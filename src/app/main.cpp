@@ -18,6 +18,7 @@
 #include "app/ReplayPlayer.h"
 #include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/services/LinkOpener.h"
@@ -298,6 +299,17 @@ int main(int argc, char** argv) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';
     return kExitFailure;
   }
+  // A headless run's sound, rendered after every frame for as long as the frame lasted, from the
+  // first scene's start-up on.
+  std::optional<rv::AudioCapture> sound;
+  rv::SubscriptionId soundFrames = 0;
+  if (!options.soundFile.empty()) {
+    sound.emplace();
+    sound->Start();
+    rv::Engine& engine = game.engine();
+    soundFrames =
+        engine.frameEnded.Subscribe([&sound, &engine] { sound->Frame(engine.time().unscaledDeltaTime); });
+  }
   if (!options.raceNow && options.replay.empty() && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;
@@ -313,6 +325,14 @@ int main(int argc, char** argv) {
     status = RunWindowed(game, options, dataDir);
   } else {
     status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
+  }
+  if (sound) {
+    game.engine().frameEnded.Withdraw(soundFrames);
+    sound->Finish();
+    if (std::string error = sound->WriteWav(options.soundFile); !error.empty()) {
+      std::cerr << "rushvale: the sound was not written: " << error << '\n';
+      status = status == 0 ? kExitFailure : status;
+    }
   }
   game.Shutdown();
   return status;
