@@ -81,6 +81,34 @@ void RegisterScene(SceneManager& scenes, const std::string& name, std::function<
   });
 }
 
+// The race scene of `level`: its track read at start-up, now (a quick race read only its own), or the
+// test loop; the race asked for when it is this level's.
+void BuildRaceOfLevel(World& world, const GameContent* content, int level) {
+  const auto index = static_cast<std::size_t>(level - 1);
+  // The race asked for, when it is this level's (a scene loaded by name races as the store says).
+  const progress::GameSession* session = progress::GameSession::Current();
+  const progress::RaceRequest* request =
+      session != nullptr && session->Request() ? &*session->Request() : nullptr;
+  if (content != nullptr && content->parkedTestTrack) {
+    TrackLayout parked = TestTrack();
+    parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
+    BuildRaceScene(world, ResolveRaceSetup(parked, level, request));
+  } else if (content != nullptr && index < content->tracks.size() &&
+             !content->tracks[index].centreLine.empty()) {
+    BuildRaceScene(world, ResolveRaceSetup(content->tracks[index], level, request));
+  } else if (content != nullptr && !content->tracksFrom.empty()) {
+    // Not read at start-up (a quick race reads only its own level): read and checked now.
+    TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, level));
+    if (!one.ok()) {
+      throw std::runtime_error(one.error);
+    }
+    BuildRaceScene(world, ResolveRaceSetup(one.track, level, request));
+  } else {
+    const TrackLayout loop = TestTrack();
+    BuildRaceScene(world, ResolveRaceSetup(loop, level, request));
+  }
+}
+
 }  // namespace
 
 std::string LoadGameContent(GameContent& content, int onlyLevel) {
@@ -125,31 +153,8 @@ void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent>
     std::string scene(name);
     if (auto race = raceScenes.find(scene); race != raceScenes.end()) {
       const int level = race->second;
-      RegisterScene(scenes, scene, [content, level](World& world) {
-        const auto index = static_cast<std::size_t>(level - 1);
-        // The race asked for, when it is this level's (a scene loaded by name races as the store says).
-        const progress::GameSession* session = progress::GameSession::Current();
-        const progress::RaceRequest* request =
-            session != nullptr && session->Request() ? &*session->Request() : nullptr;
-        if (content != nullptr && content->parkedTestTrack) {
-          TrackLayout parked = TestTrack();
-          parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
-          BuildRaceScene(world, ResolveRaceSetup(parked, level, request));
-        } else if (content != nullptr && index < content->tracks.size() &&
-                   !content->tracks[index].centreLine.empty()) {
-          BuildRaceScene(world, ResolveRaceSetup(content->tracks[index], level, request));
-        } else if (content != nullptr && !content->tracksFrom.empty()) {
-          // Not read at start-up (a quick race reads only its own level): read and checked now.
-          TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, level));
-          if (!one.ok()) {
-            throw std::runtime_error(one.error);
-          }
-          BuildRaceScene(world, ResolveRaceSetup(one.track, level, request));
-        } else {
-          const TrackLayout loop = TestTrack();
-          BuildRaceScene(world, ResolveRaceSetup(loop, level, request));
-        }
-      });
+      RegisterScene(scenes, scene,
+                    [content, level](World& world) { BuildRaceOfLevel(world, content.get(), level); });
     } else if (scene == "loadingScene") {
       RegisterScene(scenes, scene, [content](World& world) {
         BuildLevelLoading(world, content != nullptr ? &content->tracks : nullptr);

@@ -181,27 +181,11 @@ void RaceSession::EstimateUnfinished(const std::array<Course, RacerSlots::kCount
   }
 }
 
-const progress::RaceResult& RaceSession::Finish() {
-  if (result_) {
-    return *result_;
-  }
-  progress::RaceResult result;
-  result.level = level;
-  result.laps = laps;
-  result.garagePosition = garagePosition;
-  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
-    const Racer& racer = Of(slot);
-    progress::RaceResult::Racer& out = result.racers[static_cast<std::size_t>(slot)];
-    out.name = names[static_cast<std::size_t>(slot)];
-    out.time = racer.finishTime;
-    out.estimated = slot != RacerSlots::kPlayer && racer.laps < laps;
-    out.laps = racer.laps;
-    out.bestLap = racer.bestLap;
-    out.rescues = rescues[static_cast<std::size_t>(slot)];
-  }
-  // The player's place is the positioning package's; the opponents fill the other places, those who
-  // finished by their times first, then the estimated ones.
-  const int playerPlace = playerPlace_.value_or(progress::kPlayerPosition.Get(0));
+namespace {
+
+// The player's place is the positioning package's; the opponents fill the other places, those who
+// finished by their times first, then the estimated ones.
+void Place(progress::RaceResult& result, int playerPlace) {
   std::vector<int> others;
   for (int slot = 1; slot < RacerSlots::kCount; ++slot) {
     others.push_back(slot);
@@ -220,15 +204,42 @@ const progress::RaceResult& RaceSession::Finish() {
     const int place = static_cast<int>(i) < at ? static_cast<int>(i) : static_cast<int>(i) + 1;
     result.racers[static_cast<std::size_t>(others[i])].place = place;
   }
-  // Only a win opens the next level, and only a level that was locked is told as opened.
-  const int next = level + 1;
-  if (at == 0 && level >= 1 && next <= progress::kLastLevel) {
+}
+
+// Only a win opens the next level, and only a level that was locked is told as opened.
+void Unlock(progress::RaceResult& result) {
+  const int next = result.level + 1;
+  if (result.Won() && result.level >= 1 && next <= progress::kLastLevel) {
     const progress::IntKey unlocked = progress::LevelUnlockedKey(next);
     if (unlocked.Get(0) != 1) {
       result.unlockedLevel = next;
     }
     unlocked.Set(1);
   }
+}
+
+}  // namespace
+
+const progress::RaceResult& RaceSession::Finish() {
+  if (result_) {
+    return *result_;
+  }
+  progress::RaceResult result;
+  result.level = level;
+  result.laps = laps;
+  result.garagePosition = garagePosition;
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    const Racer& racer = Of(slot);
+    progress::RaceResult::Racer& out = result.racers[static_cast<std::size_t>(slot)];
+    out.name = names[static_cast<std::size_t>(slot)];
+    out.time = racer.finishTime;
+    out.estimated = slot != RacerSlots::kPlayer && racer.laps < laps;
+    out.laps = racer.laps;
+    out.bestLap = racer.bestLap;
+    out.rescues = rescues[static_cast<std::size_t>(slot)];
+  }
+  Place(result, playerPlace_.value_or(progress::kPlayerPosition.Get(0)));
+  Unlock(result);
   result_ = result;
   if (progress::GameSession* session = progress::GameSession::Current()) {
     session->Finish(*result_);
