@@ -86,9 +86,7 @@ void RegisterScene(SceneManager& scenes, const std::string& name, std::function<
 void BuildRaceOfLevel(World& world, const GameContent* content, int level) {
   const auto index = static_cast<std::size_t>(level - 1);
   // The race asked for, when it is this level's (a scene loaded by name races as the store says).
-  const progress::GameSession* session = progress::GameSession::Current();
-  const progress::RaceRequest* request =
-      session != nullptr && session->Request() ? &*session->Request() : nullptr;
+  const progress::RaceRequest* request = progress::GameSession::CurrentRequest();
   if (content != nullptr && content->parkedTestTrack) {
     TrackLayout parked = TestTrack();
     parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put

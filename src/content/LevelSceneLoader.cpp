@@ -13,17 +13,8 @@
 
 namespace rv::content {
 
-namespace {
-
-const progress::RaceRequest* Requested() {
-  const progress::GameSession* session = progress::GameSession::Current();
-  return session != nullptr && session->Request() ? &*session->Request() : nullptr;
-}
-
-}  // namespace
-
 int LevelSceneLoader::RaceLevel() {
-  if (const progress::RaceRequest* request = Requested();
+  if (const progress::RaceRequest* request = progress::GameSession::CurrentRequest();
       request != nullptr && request->level >= 1 && request->level <= progress::kLastLevel) {
     return request->level;
   }
@@ -33,7 +24,7 @@ int LevelSceneLoader::RaceLevel() {
 
 std::string LevelSceneLoader::RaceSceneName() {
   const int level = RaceLevel();
-  if (Requested() == nullptr) {
+  if (progress::GameSession::CurrentRequest() == nullptr) {
     if (const int stored = progress::kLevelNumber.Get(); stored != level) {
       Log::Warning("LevelNumer is " + std::to_string(stored) + ", not a level from 1 to 10; loading level 1");
     }

@@ -28,6 +28,9 @@ class GameSession {
   static GameSession* Current();
   /// Made current by the game while it runs; nullptr when it ends.
   static void SetCurrent(GameSession* session);
+  /// The running game's race request and last result; nullptr outside a game or when there is none.
+  static const RaceRequest* CurrentRequest();
+  static const RaceResult* CurrentResult();
 
   /// The car chosen in the garage this run, 0 before one was: the level screens' requests race it.
   void ChooseCar(int garagePosition) { car_ = garagePosition; }

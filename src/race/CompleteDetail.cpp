@@ -34,15 +34,6 @@ void CompleteDetail::OnWatchReplayClick() {
   RaceRecorder::RequestWatch(path);
 }
 
-namespace {
-
-const progress::RaceResult* LastResult() {
-  const progress::GameSession* session = progress::GameSession::Current();
-  return session != nullptr && session->LastResult() ? &*session->LastResult() : nullptr;
-}
-
-}  // namespace
-
 void CompleteDetail::Start() {
   if (GameObject* watch = WatchReplay.Get()) {
     watch->SetActive(!RaceRecorder::LastSaved().empty());
@@ -50,7 +41,7 @@ void CompleteDetail::Start() {
   // The race's end has written its unlock already; a screen opened without a race does it here, from
   // the saved level and place. Told only when this win is what opened the next level.
   int opened = 0;
-  if (const progress::RaceResult* result = LastResult()) {
+  if (const progress::RaceResult* result = progress::GameSession::CurrentResult()) {
     opened = result->unlockedLevel;
   } else {
     const int next = progress::kLevelNumber.Get(0) + 1;
@@ -84,7 +75,7 @@ void CompleteDetail::Update() {
   if (label == nullptr) {
     throw std::runtime_error("CompleteDetail has no time label");
   }
-  const progress::RaceResult* result = LastResult();
+  const progress::RaceResult* result = progress::GameSession::CurrentResult();
   if (result == nullptr && !toldNoResult_) {
     // A screen opened without a race (a script, a test) has no time to show.
     Log::Warning("CompleteDetail: no race has finished in this run; the race time shows 00:00:00");
@@ -115,7 +106,7 @@ void CompleteDetail::OnHomeClick() {
 void CompleteDetail::OnNextClick() {
   // After a race, the next level when it is open: raced with the same car and laps, through the level
   // loading screen. Otherwise (the last level, a lost race, no race) the level selection.
-  const progress::RaceResult* result = LastResult();
+  const progress::RaceResult* result = progress::GameSession::CurrentResult();
   progress::GameSession* session = progress::GameSession::Current();
   const int next = result != nullptr ? result->level + 1 : 0;
   if (session != nullptr && result != nullptr && result->level >= 1 && next <= maxLevels &&

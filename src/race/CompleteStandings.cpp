@@ -29,9 +29,7 @@ std::string CompleteStandings::RowText(int place, const Row& row) {
 }
 
 void CompleteStandings::Start() {
-  const progress::GameSession* session = progress::GameSession::Current();
-  const progress::RaceResult* result =
-      session != nullptr && session->LastResult() ? &*session->LastResult() : nullptr;
+  const progress::RaceResult* result = progress::GameSession::CurrentResult();
   const int place = result != nullptr ? result->Player().place : progress::kPlayerPosition.Get(0);
   const bool won = place == 0;
   if (Text* t = title.Get()) {
