@@ -69,11 +69,18 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
         }
       }
     }
+    // The race's result once it has ended; a race cut short by the time limit, as it stands.
     const race::RaceSession::Racer& racer = session->Of(slot);
-    r.laps = racer.laps;
-    // Taken after the race end has estimated the times of the cars still racing.
-    r.finishTime = racer.finishTime;
-    r.estimated = racer.laps < session->laps;
+    if (const auto& ended = session->Result()) {
+      const progress::RaceResult::Racer& done = ended->racers[static_cast<std::size_t>(slot)];
+      r.laps = done.laps;
+      r.finishTime = done.time;
+      r.estimated = done.estimated;
+    } else {
+      r.laps = racer.laps;
+      r.finishTime = racer.finishTime;
+      r.estimated = slot != 0 && racer.laps < session->laps;
+    }
     r.courseLeft = racer.courseLeft;
     result.racers.push_back(std::move(r));
   }

@@ -288,6 +288,8 @@ void RaceRecorder::LateUpdate() {
 }
 
 void RaceRecorder::WriteResult(ReplayFile& file, const RaceSession& session) {
+  // The race's result once it has one; a race cut short, as it stands.
+  const progress::RaceResult* result = session.Result() ? &*session.Result() : nullptr;
   const bool finished = session.PlayerFinished();
   file.SetField("finished", finished ? "1" : "0");
   file.SetField("place", finished && progress::kPlayerPosition.Exists()
@@ -300,8 +302,9 @@ void RaceRecorder::WriteResult(ReplayFile& file, const RaceSession& session) {
       times += ' ';
       laps += ' ';
     }
-    times += Bits(session.Of(slot).finishTime);
-    laps += std::to_string(session.LapsOf(slot));
+    const auto i = static_cast<std::size_t>(slot);
+    times += Bits(result != nullptr ? result->racers[i].time : session.Of(slot).finishTime);
+    laps += std::to_string(result != nullptr ? result->racers[i].laps : session.LapsOf(slot));
   }
   file.SetField("times", times);
   file.SetField("laps", laps);

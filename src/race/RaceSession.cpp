@@ -8,7 +8,9 @@
 #include "platform/core/World.h"
 #include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
+#include "platform/racing/CarRescue.h"
 #include "race/RaceClock.h"
+#include "race/RaceStandings.h"
 
 namespace rv::race {
 
@@ -218,6 +220,22 @@ void Unlock(progress::RaceResult& result) {
   }
 }
 
+// Each car's rescues, from the racing cars the standings hold.
+void CountRescues(World& world, int garagePosition, progress::RaceResult& result) {
+  const RaceStandings* standings = world.FindObjectOfType<RaceStandings>(true);
+  if (standings == nullptr) {
+    return;
+  }
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    const std::vector<Ref<GameObject>>& cars = slot == 0 ? standings->VehiclePlayers : standings->VehicleEnemies;
+    const auto index = static_cast<std::size_t>(slot == 0 ? garagePosition - 1 : slot - 1);
+    const GameObject* car = index < cars.size() ? cars[index].Get() : nullptr;
+    if (const CarRescue* rescue = car != nullptr ? car->GetComponent<CarRescue>() : nullptr) {
+      result.racers[static_cast<std::size_t>(slot)].rescues = rescue->Rescues();
+    }
+  }
+}
+
 }  // namespace
 
 const progress::RaceResult& RaceSession::Finish() {
@@ -236,8 +254,8 @@ const progress::RaceResult& RaceSession::Finish() {
     out.estimated = slot != RacerSlots::kPlayer && racer.laps < laps;
     out.laps = racer.laps;
     out.bestLap = racer.bestLap;
-    out.rescues = rescues[static_cast<std::size_t>(slot)];
   }
+  CountRescues(world(), garagePosition, result);
   Place(result, playerPlace_.value_or(progress::kPlayerPosition.Get(0)));
   Unlock(result);
   result_ = result;

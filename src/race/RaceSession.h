@@ -90,8 +90,6 @@ class RaceSession : public Component {
 
   /// The racers' names by slot, shown on the completion screen.
   std::array<std::string, RacerSlots::kCount> names{};
-  /// Times each slot's car was put back on the road, filled in by the scene (from each car's rescue).
-  std::array<int, RacerSlots::kCount> rescues{};
 
   /// Ends the race once: makes its result (places, times, laps, best laps), writes "plrPosition" and
   /// the next level's unlock, and hands it to the game's session. A second call returns the first

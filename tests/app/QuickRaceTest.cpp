@@ -106,6 +106,19 @@ TEST(QuickRaceTest, ARaceOfNLapsIsNLapsForThePlayerAndEveryFinisher) {
     if (c.level == 10 && c.laps == 5) {
       EXPECT_GT(finishers, 1) << "opponents finished as well";
     }
+    // The result the race left in the game's session is what the report says.
+    ASSERT_TRUE(game.session().LastResult().has_value());
+    const progress::RaceResult& kept = *game.session().LastResult();
+    EXPECT_EQ(kept.level, c.level);
+    EXPECT_EQ(kept.laps, c.laps);
+    EXPECT_EQ(kept.Player().place + 1, r.place);
+    for (const QuickRaceResult::Racer& racer : r.racers) {
+      const progress::RaceResult::Racer& same = kept.racers[static_cast<std::size_t>(racer.slot)];
+      EXPECT_EQ(same.time, racer.finishTime) << racer.tag;
+      EXPECT_EQ(same.laps, racer.laps) << racer.tag;
+      EXPECT_EQ(same.rescues, racer.rescues) << racer.tag;
+      EXPECT_EQ(same.name, racer.name) << racer.tag;
+    }
   }
 }
 
