@@ -231,7 +231,8 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
   replay FILE|last               race a recording (or the last one this run kept) again, print its
                                  JSON line as --replay does, and fail when it differs from the
-                                 recording; it is kept neither as a recording nor as a ghost lap
+                                 recording; it is kept neither as a recording nor as a ghost lap,
+                                 and it runs on a copy of the progress: nothing saved changes
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line or a script
 that is not a readable file.
 )";

@@ -1,12 +1,16 @@
 #include "app/ReplayPlayer.h"
 
 #include <climits>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "content/RaceScene.h"
 #include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/physics/CarControllerSettings.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceRecorder.h"
 #include "race/RaceSession.h"
@@ -74,7 +78,7 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   const std::string version = file.Field("version");
   if (version != GameVersion()) {
     return "this recording was made by Rushvale " +
-           (version.empty() ? std::string("(no version)") : version) + " and this is Rushvale " +
+           (version.empty() ? std::string("(no version)") : PrintableText(version)) + " and this is Rushvale " +
            GameVersion() + "; another build may race differently, so it is not played";
   }
   int value = 0;
@@ -99,6 +103,66 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   }
   return {};
 }
+
+std::string ReadReplay(const std::string& path, ReplayFile& out) {
+  ReplayReadOptions options;
+  options.vet = ReplaySetUpError;
+  return ReplayFile::Read(path, out, options);
+}
+
+ProgressInMemory::ProgressInMemory() : saved_(PlayerPrefs::Store()) {
+  if (saved_ != nullptr) {
+    for (const PreferenceStore::Entry& e : saved_->Entries()) {
+      switch (e.type) {
+        case PreferenceStore::Entry::Type::Int:
+          copy_.SetInt(e.key, e.i);
+          break;
+        case PreferenceStore::Entry::Type::Float:
+          copy_.SetFloat(e.key, e.f);
+          break;
+        case PreferenceStore::Entry::Type::String:
+          copy_.SetString(e.key, e.s);
+          break;
+      }
+    }
+  }
+  PlayerPrefs::SetStore(&copy_);
+}
+
+ProgressInMemory::~ProgressInMemory() {
+  PlayerPrefs::SetStore(saved_);
+}
+
+namespace {
+
+// What a playback leaves goes while its progress is still the one in memory, so nothing of it reaches
+// the saved game: the scene it ended in (the completion screen writes as it closes), and the result
+// and the recording it made in the game's session, which are put back as they were.
+class PlaybackLeftovers {
+ public:
+  explicit PlaybackLeftovers(Game& game)
+      : game_(game),
+        result_(game.session().LastResult()),
+        latest_(game.session().recordings().latest) {}
+  PlaybackLeftovers(const PlaybackLeftovers&) = delete;
+  PlaybackLeftovers& operator=(const PlaybackLeftovers&) = delete;
+  ~PlaybackLeftovers() {
+    game_.engine().world().UnloadScene();
+    if (result_) {
+      game_.session().Finish(*result_);
+    } else {
+      game_.session().ForgetResult();
+    }
+    game_.session().recordings().latest = latest_;
+  }
+
+ private:
+  Game& game_;
+  std::optional<progress::RaceResult> result_;
+  std::shared_ptr<const ReplayFile> latest_;
+};
+
+}  // namespace
 
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file) : game_(game), file_(file) {
   // Subscribed before the race scene exists, so the recorded input is in place before the race's
@@ -174,9 +238,12 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   if (!outcome.refused.empty()) {
     return outcome;
   }
-  if (!ApplyPaint(file.Field("paint"))) {
-    outcome.refused = "the recording's paint is not readable";
-    return outcome;
+  {
+    const ProgressInMemory check;
+    if (!ApplyPaint(file.Field("paint"))) {
+      outcome.refused = "the recording's paint is not readable";
+      return outcome;
+    }
   }
   const int level = ReplayLevel(file);
   int car = 1;
@@ -186,6 +253,8 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   std::string& keptIn = race::RaceRecorder::Settings().directory;
   const std::string directory = keptIn;
   keptIn.clear();
+  const ProgressInMemory scratch;
+  const PlaybackLeftovers leftovers(game);
   ReplayRun run(game, file);
   QuickRaceSource source;
   source.prepare = [&] { return run.Enter(); };

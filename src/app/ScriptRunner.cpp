@@ -453,13 +453,18 @@ std::string ScriptRunner::DoReplay(const Words& words) {
     return Expected("a race kept as a recording in this run", "none");
   }
   ReplayFile file;
-  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+  if (std::string error = ReadReplay(path, file); !error.empty()) {
     return Quote(path) + ": " + error;
   }
   // The script's own keys and pointer come back once the recording has had the input.
   const InputFrame before = game_.engine().input().CaptureFrame();
+  const std::string screen = game_.engine().scenes().GetActiveScene().name;
   ReplayOutcome outcome = PlayReplay(game_, file);
   game_.engine().input().RestoreFrame(before);
+  // The playback leaves nothing behind: the screen it was asked from is built again.
+  if (!screen.empty()) {
+    game_.engine().LoadSceneNow(screen);
+  }
   if (!outcome.refused.empty()) {
     return Quote(path) + ": " + outcome.refused;
   }

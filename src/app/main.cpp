@@ -146,7 +146,7 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   audio.Open();
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested);
+  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested, options.fps);
   return 0;
 }
 
@@ -188,8 +188,8 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     // WATCH REPLAY on the completion screen: the race just run, played back here.
     if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
       rv::ReplayFile file;
-      if (std::string error = rv::ReplayFile::Read(path, file); error.empty()) {
-        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested);
+      if (std::string error = rv::app::ReadReplay(path, file); error.empty()) {
+        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested, options.fps);
       } else {
         rv::Log::Error("Cannot play " + path + ": " + error);
       }
@@ -245,11 +245,7 @@ int main(int argc, char** argv) {
   const bool progressInMemory = (options.raceNow && options.dataDir.empty()) || !options.replay.empty();
   rv::ReplayFile replay;
   if (!options.replay.empty()) {
-    std::string error = rv::ReplayFile::Read(options.replay, replay);
-    if (error.empty()) {
-      error = rv::app::ReplaySetUpError(replay);
-    }
-    if (!error.empty()) {
+    if (std::string error = rv::app::ReadReplay(options.replay, replay); !error.empty()) {
       std::cerr << "rushvale: " << options.replay << ": " << error << '\n';
       return kExitUsage;
     }
