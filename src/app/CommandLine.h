@@ -23,6 +23,8 @@ struct Options {
   bool handDrive = false;
   int level = 1;
   int car = 1;
+  /// --laps: counted crossings that end a quick race; 0 races the level's own.
+  int laps = 0;
   bool fullscreen = false;
   bool testTrack = false;
   int width = 1280;
