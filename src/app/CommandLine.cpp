@@ -139,9 +139,9 @@ std::string HelpText() {
                                             one JSON object; --autopilot lets the player's car drive itself,
                                             --hand-drive has a model of a person at the keyboard drive it
                                             with the arrow keys and R (tools/hand_drive.sh races it).
-                                            --laps races L laps (1 to 9: counted crossings of the
-                                            finish line, the first the one from the grid) instead of
-                                            the level's own; the JSON's "laps" says how many.
+                                            --laps races L laps round the track (1 to 9) instead of
+                                            the level's own 2 (the grid's first crossing of the line
+                                            starts lap 1); the JSON's "laps" says how many.
                                             Without --data-dir its progress is kept in memory only, and
                                             SIGTERM or Ctrl+C end it with status 128 + the signal.
                                             Its JSON's "replay" is the recording it was kept as, or

@@ -35,7 +35,7 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
   if (standings == nullptr || session == nullptr) {
     return;
   }
-  result.laps = session->laps;
+  result.laps = session->laps - 1;
   for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
     QuickRaceResult::Racer r;
     r.slot = slot;
@@ -94,7 +94,9 @@ bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handD
   progress::kSelectedPlayerCar.Set(car);
   progress::kLevelNumber.Set(level);
   game.session().ChooseCar(car);
-  game.session().RequestRace({level, car, laps});
+  // The grid stands just behind the line, so its first crossing starts the first lap: a race of N
+  // laps round the track ends at the N + 1st counted crossing.
+  game.session().RequestRace({level, car, laps > 0 ? laps + 1 : 0});
   if (!game.engine().LoadSceneNow(content::RaceSceneName(level))) {
     return false;
   }

@@ -36,7 +36,7 @@ struct QuickRaceResult {
   int car = 1;
   std::uint64_t seed = 1;
   int place = 0;  ///< 1-based finishing place of the player; 0 when the race did not finish
-  int laps = 0;   ///< counted crossings of the finish line that end the race
+  int laps = 0;   ///< laps round the track: one fewer than the counted crossings that end the race
   float raceTime = 0.0f;
   std::vector<Racer> racers;  ///< slot order, the player first
   /// Metres from the player's grid place to the finish of the race, along the course.
