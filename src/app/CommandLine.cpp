@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/render/GraphicsQuality.h"
+
 namespace rv::app {
 namespace {
 
@@ -67,6 +69,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = number(o.seed, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), "a whole number");
     } else if (a == "--fps") {
       ok = number(o.fps, 1, 1000, "a whole number from 1 to 1000");
+      o.fpsGiven = true;
     } else if (a == "--race-now") {
       o.raceNow = true;
     } else if (a == "--autopilot") {
@@ -91,6 +94,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = value(o.render);
       if (ok && o.render != "offscreen" && o.render != "window") {
         r.error = "--render takes offscreen or window, not '" + o.render + "'";
+        ok = false;
+      }
+    } else if (a == "--quality") {
+      ok = value(o.quality);
+      if (ok && !GraphicsQuality::Parse(o.quality)) {
+        r.error = "--quality takes low, medium or high, not '" + o.quality + "'";
         ok = false;
       }
     } else if (a == "--replay") {
@@ -139,7 +148,8 @@ Options:
   --data-dir DIR   where saved progress (and then settings.json) lives (default: $RUSHVALE_DATA_DIR,
                    else $XDG_DATA_HOME/rushvale, else ~/.local/share/rushvale)
   --seed N         seed for everything left to chance (default 1), so a run repeats exactly
-  --fps N          frames per second; in headless runs each frame advances 1/N s (default 60)
+  --fps N          frames per second; in headless runs each frame advances 1/N s (default 60); in
+                   a window at most N a second, in place of the frame cap of settings.json
   --scene NAME     begin at scene NAME instead of the first scene
   --log-file F     also append the log to file F
   --test-track     every race on a small test loop with the opponents parked on the grid, for
@@ -152,6 +162,12 @@ Options:
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second)
+  --quality low|medium|high
+                   the graphics preset of this run, in place of the one in settings.json (which
+                   stays as it is): low draws the 3D view at half the window's resolution in each
+                   direction, without shadows, sparks or tyre marks and with a third of the
+                   scenery; medium at full resolution with two thirds of the scenery; high all of
+                   it. The interface is always drawn at full resolution
 In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
 screenshots folder).
   -h, --help       this text

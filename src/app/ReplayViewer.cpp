@@ -93,6 +93,7 @@ void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const Replay
       view.window().SetTitle(title);
     }
     view.Draw();
+    view.Pace();
   }
   keptIn = directory;
 }
