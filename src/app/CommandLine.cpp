@@ -217,6 +217,13 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  unit id or placement from data/ads.json, a test unit such as
                                  test/rewarded, "consent" for the consent service, or "all")
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
+  settings KEY VALUE             change one of the player's settings as the settings screen does (a
+                                 settings.json key of the README; VALUE as JSON, a bare word as a
+                                 string); the file is written when the value differs
+  expect settings KEY VALUE | expect settings file unchanged|changed
+                                 a setting's value now, or whether settings.json holds the bytes it
+                                 held when the run started
+  print settings                 every setting, as settings.json holds them
   replay FILE|last               race a recording (or the last one this run kept) again, print its
                                  JSON line as --replay does, and fail when it differs from the
                                  recording; it is kept neither as a recording nor as a ghost lap

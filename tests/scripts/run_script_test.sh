@@ -4,6 +4,8 @@
 #   # expect-exit: N          the exit status (default 0)
 #   # expect-output: TEXT     TEXT appears in what the run wrote (stdout and stderr together)
 #   # args: ...               extra command-line arguments
+#   # data-file: NAME FILE    FILE (relative to the script's folder) copied into the data directory as
+#                             NAME before the run
 set -uo pipefail
 
 game="$1"
@@ -14,6 +16,10 @@ trap 'rm -rf "$data"' EXIT
 want_exit=$(sed -n 's/^# expect-exit: *//p' "$script" | head -n1)
 want_exit=${want_exit:-0}
 read -r -a extra <<<"$(sed -n 's/^# args: *//p' "$script" | head -n1)"
+
+while read -r name file; do
+  cp "$(dirname "$script")/$file" "$data/$name"
+done < <(sed -n 's/^# data-file: *//p' "$script")
 
 output=$("$game" --headless --script "$script" --data-dir "$data" "${extra[@]}" 2>&1)
 status=$?
