@@ -629,6 +629,33 @@ TEST(SceneRendererWithoutContext, InitSaysWhy) {
 }
 
 // The whole frame: the scene, then the interface over it.
+// What each preset leaves out of the picture: the objects themselves are untouched.
+TEST_F(SceneRendererTest, EachPresetDrawsOnlyTheDetailsItKeeps) {
+  struct Case {
+    RenderDetail detail;
+    bool low, medium, high;
+  };
+  const Case cases[] = {
+      {RenderDetail::Essential, true, true, true},       {RenderDetail::Shadow, false, true, true},
+      {RenderDetail::Effect, false, true, true},         {RenderDetail::SceneryLow, true, true, true},
+      {RenderDetail::SceneryMedium, false, true, true},  {RenderDetail::SceneryHigh, false, false, true},
+  };
+  GameObject* cube = MakeCube("Cube", kRed, true);
+  for (const Case& c : cases) {
+    cube->GetComponent<MeshRenderer>()->detail = c.detail;
+    const std::pair<GraphicsQuality::Preset, bool> presets[] = {
+        {GraphicsQuality::Preset::Low, c.low}, {GraphicsQuality::Preset::Medium, c.medium},
+        {GraphicsQuality::Preset::High, c.high}};
+    for (const auto& [preset, drawn] : presets) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.detail)) + " at " + GraphicsQuality::Name(preset));
+      renderer.SetQuality(GraphicsQuality::For(preset));
+      Render();
+      EXPECT_EQ(Near(Centre(), {255, 0, 0}), drawn) << Centre();
+      EXPECT_EQ(renderer.Stats().drawCalls, drawn ? 1 : 0);
+    }
+  }
+}
+
 // Below full resolution the 3D view is drawn smaller and stretched: an edge that is sharp at full
 // size blurs over a few pixels, while a camera over a corner of the screen (the minimap) after it
 // is drawn at full size, its edge as sharp as ever.
