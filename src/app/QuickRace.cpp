@@ -170,6 +170,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   std::vector<double> processCpuMs;
   std::vector<double> triangles;
   std::vector<double> drawCalls;
+  std::vector<double> viewWidths;
+  std::vector<double> viewHeights;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (long i = 0; i < maxFrames && (stop == nullptr || *stop == 0); ++i) {
     double seconds = frame;
@@ -206,6 +208,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
       uiMs.push_back(view->renderer().UiMilliseconds());
       triangles.push_back(stats.triangles);
       drawCalls.push_back(stats.drawCalls);
+      viewWidths.push_back(stats.viewWidth);
+      viewHeights.push_back(stats.viewHeight);
     }
     if (engine.scenes().GetActiveScene().name == "Complete") {
       result.finished = true;
@@ -232,6 +236,9 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     QuickRaceResult::Drawing d;
     d.mode = viewMode;
     view->window().DrawableSize(d.width, d.height);
+    d.quality = GraphicsQuality::Name(view->QualityPreset());
+    d.viewWidth = static_cast<int>(Percentile(viewWidths, 0.5));
+    d.viewHeight = static_cast<int>(Percentile(viewHeights, 0.5));
     d.frames = static_cast<long>(frameMs.size());
     d.frameMs = Percentile(frameMs, 0.5);
     double sum = 0.0;
@@ -293,6 +300,9 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
     j["drawing"] = {{"mode", d.mode},
                     {"width", d.width},
                     {"height", d.height},
+                    {"quality", d.quality},
+                    {"viewWidth", d.viewWidth},
+                    {"viewHeight", d.viewHeight},
                     {"frames", d.frames},
                     {"framesPerSecond", d.framesPerSecond},
                     {"frameMs", d.frameMs},

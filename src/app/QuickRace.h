@@ -54,6 +54,10 @@ struct QuickRaceResult {
     std::string mode;  ///< "offscreen" or "window"
     int width = 0;
     int height = 0;
+    std::string quality;  ///< the graphics preset: "low", "medium" or "high"
+    /// The pixels the 3D view was drawn at (fewer than the window's at low quality; medians).
+    int viewWidth = 0;
+    int viewHeight = 0;
     long frames = 0;
     double frameMs = 0.0;          ///< one whole frame: the game's step, the drawing and the swap
     double framesPerSecond = 0.0;  ///< 1000 / frameMs

@@ -40,8 +40,30 @@ extern "C" void RequestStop(int signal) {
 // How a shell reports a program ended by that signal.
 constexpr int kExitSignalBase = 128;
 
-int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options) {
+std::optional<rv::GraphicsQuality::Preset> QualityOf(const rv::app::Options& options) {
+  if (options.quality.empty()) {
+    return std::nullopt;
+  }
+  return rv::GraphicsQuality::Parse(options.quality);
+}
+
+// One warning for each thing wrong with the file: the player can mend them one by one.
+rv::app::DisplaySettings LoadSettings(const std::string& dir) {
+  std::vector<std::string> warnings;
+  rv::app::DisplaySettings settings = rv::app::DisplaySettings::Load(dir, &warnings);
+  for (const std::string& w : warnings) {
+    rv::Log::Warning(w);
+  }
+  return settings;
+}
+
+int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options,
+                const std::string& dataDir) {
   rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
+  // The player's settings too, so that a script sees what a bad settings.json comes to; with the
+  // progress in memory only, they are never written.
+  const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
+  runner.UseSettings(LoadSettings(settingsDir), dataDir.empty() ? std::string() : settingsDir, QualityOf(options));
   int status = runner.RunFile(options.script);
   if (status != 0) {
     std::cerr << runner.Error() << '\n';
@@ -60,6 +82,7 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
     config.display.height = options.height;
     config.display.vsync = false;
     config.offscreen = options.render == "offscreen";
+    config.quality = QualityOf(options);
     view.emplace();
     if (std::string error = view->Open(config, game.engine()); !error.empty()) {
       std::cerr << "rushvale: " << error << '\n';
@@ -114,11 +137,7 @@ int RunReplayHeadless(rv::app::Game& game, const rv::app::Options& options, cons
 }
 
 rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::string& dataDir) {
-  std::string warning;
-  rv::app::DisplaySettings display = rv::app::DisplaySettings::Load(dataDir, &warning);
-  if (!warning.empty()) {
-    rv::Log::Warning(warning);
-  }
+  rv::app::DisplaySettings display = LoadSettings(dataDir);
   if (options.sizeGiven) {
     display.width = options.width;
     display.height = options.height;
@@ -131,7 +150,11 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
 int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
   rv::app::GameView view;
   rv::app::GameView::Config config;
-  config.display = DisplayFor(options, rv::app::ResolveDataDirectory({}));
+  config.display = DisplayFor(options, rv::app::ResolveSettingsDirectory(options.dataDir));
+  config.quality = QualityOf(options);
+  if (options.fpsGiven) {
+    config.frameCap = options.fps;
+  }
   if (!file.frames.empty() && !options.sizeGiven) {
     // The interface is laid out for the screen the race was recorded on.
     config.display.width = file.frames.front().input.screenWidth;
@@ -158,6 +181,10 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   config.display = DisplayFor(options, settingsDir);
   config.dataDir = dataDir;
   config.settingsDir = dataDir.empty() ? std::string() : settingsDir;
+  config.quality = QualityOf(options);
+  if (options.fpsGiven) {
+    config.frameCap = options.fps;
+  }
   rv::Engine& engine = game.engine();
   if (std::string error = view.Open(config, engine); !error.empty()) {
     std::cerr << "rushvale: " << error << '\n';
@@ -173,7 +200,6 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
                               options.laps);
   }
   using Clock = std::chrono::steady_clock;
-  const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
   auto last = Clock::now();
   std::string shownScene;
   std::signal(SIGINT, RequestStop);
@@ -200,11 +226,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
       view.window().SetTitle("Rushvale - " + scene);
     }
     view.Draw();
-    // Vsync usually paces the loop; this keeps a display without it from spinning a core.
-    auto spent = Clock::now() - now;
-    if (spent < frameBudget) {
-      std::this_thread::sleep_for(frameBudget - spent);
-    }
+    view.Pace();
   }
   return 0;
 }
@@ -320,7 +342,7 @@ int main(int argc, char** argv) {
   } else if (options.raceNow) {
     status = RunWindowed(game, options, dataDir);
   } else {
-    status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
+    status = options.headless ? RunHeadless(game, *log, options, dataDir) : RunWindowed(game, options, dataDir);
   }
   if (sound) {
     game.engine().frameEnded.Withdraw(soundFrames);
