@@ -3,10 +3,17 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 TIDY_BUILD  ?= build-tidy
+CLANG_BUILD ?= build-clang
+WEB_BUILD   ?= build-web
+# Debian's source packages and the browser build's libraries and node modules, kept between builds.
+WEB_CACHE   ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/rushvale-web
+WEB_PORT    ?= 8022
 JOBS        ?= $(shell nproc)
 ARGS        ?=
+# Debian's emscripten finds its JavaScript parser (node-acorn) only through NODE_PATH.
+EMSDK_ENV   = NODE_PATH=/usr/share/nodejs
 
-.PHONY: setup build play test test-release test-sanitize bench tidy format clean
+.PHONY: setup build play test test-release test-sanitize test-clang test-web web serve-web bench tidy format clean
 
 setup:
 	./tools/setup.sh
@@ -18,7 +25,7 @@ build: setup
 play: build
 	./$(BUILD)/rushvale $(ARGS)
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-clang test-web
 
 test-release: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
@@ -28,6 +35,31 @@ test-sanitize: setup
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j$(JOBS) --output-on-failure
+
+# The same tree with Debian's clang, warnings as errors, and the same tests: the compiler a phone's
+# toolchain has.
+test-clang: setup
+	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRV_WERROR=ON -DRV_BUILD_BENCH=OFF
+	cmake --build $(CLANG_BUILD) -j$(JOBS)
+	cd $(CLANG_BUILD) && ctest -j$(JOBS) --output-on-failure
+
+# The browser build: its libraries from Debian's source packages (tools/web_deps.sh), then the same
+# CMakeLists through emcmake; the deployable folder is $(WEB_BUILD)/site.
+web: setup
+	JOBS=$(JOBS) ./tools/web_deps.sh $(WEB_CACHE)
+	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_WERROR=ON \
+		-DRV_WEB_PREFIX=$(WEB_CACHE)/prefix -DRV_WEB_NODE_MODULES=$(WEB_CACHE)/node/node_modules
+	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
+	@echo "web: the page is in $(WEB_BUILD)/site (make serve-web serves it)"
+
+serve-web:
+	@test -f $(WEB_BUILD)/site/index.html || { echo "serve-web: no $(WEB_BUILD)/site: run make web first" >&2; exit 1; }
+	node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The unit tests under node and the whole game in headless Chromium.
+test-web: web
+	cd $(WEB_BUILD) && ctest -j$(JOBS) --output-on-failure
 
 # Pinned to one core so that figures compare between runs.
 bench: build
@@ -41,4 +73,4 @@ format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(CLANG_BUILD) $(WEB_BUILD)

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/BrowserSession.h"
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/DisplaySettings.h"
@@ -18,6 +20,7 @@
 #include "app/ReplayPlayer.h"
 #include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
+#include "app/WindowedLoop.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/services/LinkOpener.h"
@@ -169,36 +172,18 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   if (options.raceNow) {
     rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot);
   }
-  using Clock = std::chrono::steady_clock;
-  const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
-  auto last = Clock::now();
-  std::string shownScene;
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(engine.input())) {
-    auto now = Clock::now();
-    // In whole microseconds: a race's recording keeps such a frame time in a byte or two.
-    engine.Frame(std::round(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6);
-    last = now;
-    audio.Update();
-    view.HandleKeys();
-    // WATCH REPLAY on the completion screen: the race just run, played back here.
-    if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
-      rv::ReplayFile file;
-      if (std::string error = rv::ReplayFile::Read(path, file); error.empty()) {
-        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested);
-      } else {
-        rv::Log::Error("Cannot play " + path + ": " + error);
-      }
-      last = Clock::now();
+  rv::app::WindowedLoop loop(game, view, audio);
+  using Clock = std::chrono::steady_clock;
+  const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
+  while (stopRequested == 0) {
+    const auto start = Clock::now();
+    if (!loop.Step()) {
+      break;
     }
-    if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
-      shownScene = scene;
-      view.window().SetTitle("Rushvale - " + scene);
-    }
-    view.Draw();
     // Vsync usually paces the loop; this keeps a display without it from spinning a core.
-    auto spent = Clock::now() - now;
+    auto spent = Clock::now() - start;
     if (spent < frameBudget) {
       std::this_thread::sleep_for(frameBudget - spent);
     }
@@ -279,7 +264,9 @@ int main(int argc, char** argv) {
   if (!options.replay.empty()) {
     config.onlyLevel = rv::app::ReplayLevel(replay);
   }
-  rv::app::Game game(config);
+  // On the heap: in a browser the game outlives main's stack (see RunInBrowser).
+  auto owned = std::make_unique<rv::app::Game>(config);
+  rv::app::Game& game = *owned;
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
     // out for the size its screenshots are taken at.
@@ -301,6 +288,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   int status = 0;
+#ifdef __EMSCRIPTEN__
+  if (!options.headless && options.replay.empty() && !options.raceNow) {
+    // The page's canvas is the window; the browser runs the frames from here on.
+    return rv::app::RunInBrowser(std::move(owned), options, dataDir,
+                                 rv::app::ResolveSettingsDirectory(options.dataDir));
+  }
+#endif
   if (!options.replay.empty() && options.headless) {
     status = RunReplayHeadless(game, options, replay);
   } else if (!options.replay.empty()) {

@@ -19,7 +19,6 @@ namespace rv::race {
 
 namespace {
 
-constexpr std::size_t kMaxSamples = GhostLap::kMaxSamples;
 constexpr std::size_t kSampleBytes = 16;
 
 }  // namespace

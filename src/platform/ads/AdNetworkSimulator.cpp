@@ -677,7 +677,7 @@ bool AdNetworkSimulator::Present(Presentation presentation) {
     return false;
   }
   Log::Info("[ads] show " + presentation.unit + ": " + presentation.network + " " + presentation.kind);
-  s.ad.emplace();
+  s.ad = Screen::FullScreen{};
   s.ad->presentation = std::move(presentation);
   s.ad->startReal = world().time().unscaledTime;
   s.ad->presentedFrame = world().time().frameCount;
@@ -696,7 +696,7 @@ bool AdNetworkSimulator::PresentConsentDialog(std::function<void(bool consent)> 
     return false;
   }
   Log::Info("[ads] consent dialog: shown");
-  s.dialog.emplace();
+  s.dialog = Screen::Dialog{};
   s.dialog->answered = std::move(answered);
   s.dialog->presentedFrame = world().time().frameCount;
   s.DialogViewNow().SetActive(true);

@@ -48,6 +48,10 @@ bool GameObject::IsGoing(const Component& c) {
   return c.Destroyed();
 }
 
+const std::type_info& GameObject::TypeOf(const Component& c) {
+  return typeid(c);
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;

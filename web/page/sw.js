@@ -1,0 +1,3 @@
+// @RV_CACHE_VERSION@
+  @RV_CACHED_FILES@
+
