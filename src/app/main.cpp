@@ -1,3 +1,7 @@
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -191,9 +195,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   rv::app::ParseResult parsed = rv::app::ParseCommandLine(args);
   if (!parsed.error.empty()) {
@@ -307,5 +309,17 @@ int main(int argc, char** argv) {
     status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
   }
   game.Shutdown();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // A page that ran a command line (a headless replay check) learns how it ended; the game's own
+  // session never gets here.
+  EM_ASM({ Module.rvExitStatus = $0; }, status);
+#endif
   return status;
 }

@@ -202,9 +202,12 @@
   });
 
   // --- the game -----------------------------------------------------------------------------------
+  // ?args=... runs a command line instead of the game, e.g. `?args=--replay /save/replays/F.rvr --headless`
+  // checks a recording kept in this browser; its exit status lands in Module.rvExitStatus.
+  const commandLine = (new URLSearchParams(location.search).get('args') || '').split(' ').filter(Boolean);
   const Module = window.Module = {
     canvas: canvas,
-    arguments: [],
+    arguments: commandLine,
     preRun: [function () {
       FS.mkdir(SAVE_DIR);
       FS.mount(IDBFS, {}, SAVE_DIR);
