@@ -49,7 +49,8 @@ test-clang: setup
 web: setup
 	JOBS=$(JOBS) ./tools/web_deps.sh $(WEB_CACHE)
 	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_WERROR=ON \
-		-DRV_WEB_PREFIX=$(WEB_CACHE)/prefix -DRV_WEB_NODE_MODULES=$(WEB_CACHE)/node/node_modules
+		-DRV_WEB_PREFIX=$(WEB_CACHE)/prefix -DRV_WEB_NODE_MODULES=$(WEB_CACHE)/node/node_modules \
+		-DRV_WEB_NATIVE_GAME=$(abspath $(BUILD))/rushvale
 	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 	@echo "web: the page is in $(WEB_BUILD)/site (make serve-web serves it)"
 
@@ -57,8 +58,9 @@ serve-web:
 	@test -f $(WEB_BUILD)/site/index.html || { echo "serve-web: no $(WEB_BUILD)/site: run make web first" >&2; exit 1; }
 	node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
-# The unit tests under node and the whole game in headless Chromium.
-test-web: web
+# The unit tests under node and the whole game in headless Chromium (the desktop build checks that
+# recordings do not cross between the two).
+test-web: web build
 	cd $(WEB_BUILD) && ctest -j$(JOBS) --output-on-failure
 
 # Pinned to one core so that figures compare between runs.

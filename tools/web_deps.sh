@@ -24,8 +24,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 command -v emcmake >/dev/null || fail "emcmake not found: run tools/setup.sh first"
 command -v dpkg-source >/dev/null || fail "dpkg-source not found (Debian's dpkg-dev): run tools/setup.sh first"
 
-# The same versions build in the same way: a change of this script or of the packages' versions
-# starts the library again.
 libraries=(libsdl2 bullet sqlite3 googletest)
 
 apt_dir=$cache/apt
@@ -132,10 +130,24 @@ for header in /usr/include/glm /usr/include/nlohmann /usr/include/stb; do
   ln -sfn "$header" "$prefix/include/$(basename "$header")"
 done
 
-script_sum=$(sha1sum "$0" | cut -c1-12)
+# puppeteer-core drives the machine's own chromium in the browser test; it downloads no browser.
+puppeteer_version=24.43.1
+node_dir=$cache/node
+installed=$(node -p "require('$node_dir/node_modules/puppeteer-core/package.json').version" 2>/dev/null || true)
+if [ "$installed" != "$puppeteer_version" ]; then
+  command -v npm >/dev/null || fail "npm not found: run tools/setup.sh first"
+  echo "web_deps: npm install puppeteer-core@$puppeteer_version into $node_dir"
+  mkdir -p "$node_dir"
+  [ -f "$node_dir/package.json" ] || echo '{"name": "rushvale-browser-test", "private": true}' > "$node_dir/package.json"
+  (cd "$node_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error \
+     "puppeteer-core@$puppeteer_version" >/dev/null) || fail "npm install puppeteer-core failed"
+fi
+
+# Raised whenever a library's build below changes, so that caches made before build it again.
+recipe=1
 need=()
 for pkg in "${libraries[@]}"; do
-  if [ ! -e "$stamp_dir/$pkg.done" ] || [ "$(cat "$stamp_dir/$pkg.done")" != "$script_sum" ]; then
+  if [ ! -e "$stamp_dir/$pkg.done" ] || [ "$(cat "$stamp_dir/$pkg.done")" != "$recipe" ]; then
     need+=("$pkg")
   fi
 done
@@ -157,5 +169,5 @@ for pkg in "${need[@]}"; do
     googletest)
       build_cmake googletest "$src" -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON ;;
   esac
-  echo "$script_sum" > "$stamp_dir/$pkg.done"
+  echo "$recipe" > "$stamp_dir/$pkg.done"
 done
