@@ -46,13 +46,15 @@
   }
 
   // --- saves --------------------------------------------------------------------------------------
-  // The game writes into an in-memory file system; IDBFS copies it into IndexedDB. It is copied
-  // whenever a file there changed (looked at after every frame, so within a frame or two of a write),
-  // every few seconds, and when the page is hidden or closed.
-  const saves = {syncing: false, again: false, signature: '', lastSync: 0, error: null};
+  // The game writes into an in-memory file system mounted with IDBFS, which keeps it in IndexedDB.
+  // The files there are looked at after every frame (a few stat calls); whatever changed since the
+  // last look is written to IndexedDB at once, in one transaction of just those files, so that a
+  // claim is stored within a frame or two of being made. Also every few seconds, and when the page is
+  // hidden or closed.
+  const saves = {entries: null, pending: 0, stored: 0, lastStored: 0, error: null};
 
-  function saveSignature() {
-    const parts = [];
+  function saveEntries() {
+    const entries = new Map();
     const walk = (dir) => {
       let names;
       try {
@@ -67,45 +69,73 @@
         const path = dir + '/' + name;
         const st = FS.stat(path);
         if (FS.isDir(st.mode)) {
+          entries.set(path, 'dir');
           walk(path);
-        } else {
-          parts.push(path + ':' + st.size + ':' + st.mtime.getTime());
+        } else if (FS.isFile(st.mode)) {
+          entries.set(path, st.size + ':' + st.mtime.getTime());
         }
       }
     };
     walk(SAVE_DIR);
-    return parts.join('|');
+    return entries;
   }
 
-  function storeSaves() {
-    if (saves.syncing) {
-      saves.again = true;
-      return;
-    }
-    saves.syncing = true;
-    FS.syncfs(false, (err) => {
-      saves.syncing = false;
+  function storeEntries(changed, removed) {
+    IDBFS.getDB(SAVE_DIR, (err, db) => {
       if (err) {
         saves.error = String(err);
-        console.error('rushvale: the saves could not be stored in the browser: ' + err);
-      } else {
-        saves.lastSync = performance.now();
+        console.error('rushvale: the browser\'s storage cannot be opened: ' + err);
+        return;
       }
-      if (saves.again) {
-        saves.again = false;
-        storeSaves();
+      const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      saves.pending += 1;
+      transaction.oncomplete = () => {
+        saves.pending -= 1;
+        saves.stored += 1;
+        saves.lastStored = performance.now();
+      };
+      transaction.onerror = transaction.onabort = () => {
+        saves.pending -= 1;
+        saves.error = String(transaction.error);
+        console.error('rushvale: the saves could not be stored in the browser: ' + transaction.error);
+        // Looked at again at the next frame: everything is written anew then.
+        saves.entries = new Map();
+      };
+      // Folders before what they hold, so that a page reading them back can make each file's folder.
+      for (const path of [...changed].sort()) {
+        IDBFS.loadLocalEntry(path, (e, entry) => {
+          if (!e) {
+            IDBFS.storeRemoteEntry(store, path, entry, () => {});
+          }
+        });
+      }
+      for (const path of removed) {
+        IDBFS.removeRemoteEntry(store, path, () => {});
       }
     });
   }
 
   function storeIfChanged() {
-    if (typeof FS === 'undefined' || !saves.signature) {
+    if (typeof FS === 'undefined' || saves.entries === null) {
       return;
     }
-    const now = saveSignature();
-    if (now !== saves.signature) {
-      saves.signature = now;
-      storeSaves();
+    const now = saveEntries();
+    const changed = [];
+    const removed = [];
+    for (const [path, what] of now) {
+      if (saves.entries.get(path) !== what) {
+        changed.push(path);
+      }
+    }
+    for (const path of saves.entries.keys()) {
+      if (!now.has(path)) {
+        removed.push(path);
+      }
+    }
+    saves.entries = now;
+    if (changed.length > 0 || removed.length > 0) {
+      storeEntries(changed, removed);
     }
   }
 
@@ -218,7 +248,7 @@
         if (err) {
           console.error('rushvale: the saves could not be read from the browser: ' + err);
         }
-        saves.signature = saveSignature() || 'empty';
+        saves.entries = saveEntries();
         removeRunDependency('rushvale-saves');
       });
     }],

@@ -220,14 +220,20 @@ try {
   // The first daily reward: claimed with a tap, and the page reloaded as soon as the coins show.
   const coinsBefore = Number(await waitFor('the coin count', () => text(page, 'CoinText'), 10000));
   await tap(page, 'claimButton', 20000);
+  const tappedAt = Date.now();
+  // Looked for in the page itself, every few milliseconds, so the reload follows the claim closely.
+  const coinsClaimed = await page.waitForFunction((before) => {
+    const line = UTF8ToString(Module._rv_web_ui()).split('\n').find((l) => l.includes('"name":"CoinText"'));
+    const coins = line ? Number(JSON.parse(line).text) : NaN;
+    return coins > before ? coins : false;
+  }, {polling: 5, timeout: 5000}, coinsBefore).then((h) => h.jsonValue(), () => coinsBefore);
   const claimedAt = Date.now();
-  await waitFor('the claim', async () => Number(await text(page, 'CoinText')) > coinsBefore, 5000).catch(() => {});
-  const coinsClaimed = Number(await text(page, 'CoinText'));
-  const reloadAt = Date.now();
-  await page.reload({waitUntil: 'load'});
+  const reloading = page.reload({waitUntil: 'load'});
+  const reloadMs = Date.now() - claimedAt;
+  await reloading;
   check('the reward adds coins', coinsClaimed > coinsBefore, `${coinsBefore} -> ${coinsClaimed}`);
-  figures.push(`reload ${reloadAt - claimedAt} ms after the claim tap`);
-  check('the page is reloaded within 100 ms of the claim', reloadAt - claimedAt <= 100, `${reloadAt - claimedAt} ms`);
+  figures.push(`reload ${reloadMs} ms after the claimed coins showed (${claimedAt - tappedAt} ms after the tap)`);
+  check('the page is reloaded within 100 ms of the claim', reloadMs <= 100, `${reloadMs} ms`);
   await firstScene(page);
   await waitForScene(page, 'Menu', 30000).catch(() => {});
   const coinsReloaded = Number(await waitFor('the coin count', () => text(page, 'CoinText'), 20000));
