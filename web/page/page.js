@@ -261,11 +261,13 @@
       pageLeaving();
       say('Rushvale has ended. Reload the page to play again.');
     },
-    // Reminders: the browser's notifications where the player allowed them (asked at a tap by the
-    // game's reminder setting), and the game's own log otherwise.
+    // Reminders: the browser's notifications where the player allowed them for this page (the
+    // browser's site settings); otherwise the console says the reminder was not shown.
     rvNotify: (title, text) => {
       if ('Notification' in window && Notification.permission === 'granted') {
         new Notification(title, {body: text, icon: 'icons/rushvale-192.png'});
+      } else {
+        console.info('rushvale: the reminder "' + title + '" is not shown: this page may not show notifications');
       }
     },
     rvSaves: saves,
