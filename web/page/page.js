@@ -194,6 +194,16 @@
   // --- tilt ---------------------------------------------------------------------------------------
   // devicemotion gives the device's reaction to gravity in m/s^2 along its own (portrait) axes; the
   // game wants gravity in g along the screen's axes as the player holds it, flat being (0, 0, -1).
+  // `degrees`: how far the screen's content is turned from the device's upright (portrait) position,
+  // 90 for landscape with the device's top to the left, 270 (or -90) with it to the right.
+  function screenGravity(g, degrees) {
+    const a = degrees * Math.PI / 180;
+    const sx = g.x * Math.cos(a) - g.y * Math.sin(a);
+    const sy = g.x * Math.sin(a) + g.y * Math.cos(a);
+    const G = 9.80665;
+    return [-sx / G, -sy / G, -g.z / G];
+  }
+  window.rvScreenGravity = screenGravity;  // for the browser test
   function onMotion(e) {
     const g = e.accelerationIncludingGravity;
     // Some browsers send events without readings (a desktop, a permission not given): NaN or null.
@@ -201,11 +211,8 @@
       return;
     }
     const degrees = screen.orientation ? screen.orientation.angle : (window.orientation || 0);
-    const a = degrees * Math.PI / 180;
-    const sx = g.x * Math.cos(a) - g.y * Math.sin(a);
-    const sy = g.x * Math.sin(a) + g.y * Math.cos(a);
-    const G = 9.80665;
-    Module._rv_web_acceleration(-sx / G, -sy / G, -g.z / G);
+    const [x, y, z] = screenGravity(g, degrees);
+    Module._rv_web_acceleration(x, y, z);
   }
   function askForMotion() {
     // iOS asks the player, and only from a tap.

@@ -246,6 +246,17 @@ try {
   await sleep(800);
   await screenshot(page, 'menu-landscape-915x412');
 
+  // Tilt: the screen's right edge lowered is a turn to the right, in both landscape orientations and
+  // upright; lying flat is no turn.
+  const tilts = await page.evaluate(() => [
+    [90, {x: 0, y: 4.9, z: 8.5}], [270, {x: 0, y: -4.9, z: 8.5}], [-90, {x: 0, y: -4.9, z: 8.5}],
+    [0, {x: -4.9, y: 0, z: 8.5}], [90, {x: 0, y: 0, z: 9.80665}],
+  ].map(([degrees, g]) => window.rvScreenGravity(g, degrees).map((v) => Math.round(v * 100) / 100)));
+  const sideways = tilts.map((t) => t[0]);
+  check('a lowered right edge turns right in every orientation, flat turns nowhere',
+        sideways.slice(0, 4).every((x) => x === 0.5) && sideways[4] === 0 && tilts[4][2] === -1,
+        JSON.stringify(tilts));
+
   // A second tab is refused, and the first goes on with its progress intact.
   const second = await browser.newPage();
   await second.setViewport(PHONE_LANDSCAPE);

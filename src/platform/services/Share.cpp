@@ -26,6 +26,9 @@ bool Share::Text(const std::string& text) {
   placed = EM_ASM_INT(
                {
                  var text = UTF8ToString($0);
+                 if (typeof navigator === 'undefined') {
+                   return 0;
+                 }
                  if (navigator.share) {
                    navigator.share({text : text}).catch(function() {});
                    return 1;
