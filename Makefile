@@ -61,7 +61,8 @@ serve-web:
 # The unit tests under node and the whole game in headless Chromium (the desktop build checks that
 # recordings do not cross between the two).
 test-web: web build
-	cd $(WEB_BUILD) && ctest -j$(JOBS) --output-on-failure
+	cd $(WEB_BUILD) && status=0 && { ctest -j$(JOBS) --output-on-failure || status=$$?; } && \
+		{ cat browser-test/report.txt 2>/dev/null || echo "test-web: the browser test left no report"; } && exit $$status
 
 # Pinned to one core so that figures compare between runs.
 bench: build

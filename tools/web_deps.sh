@@ -27,9 +27,13 @@ command -v dpkg-source >/dev/null || fail "dpkg-source not found (Debian's dpkg-
 libraries=(libsdl2 bullet sqlite3 googletest)
 
 apt_dir=$cache/apt
+# apt reads and writes only the cache folder: its own lists and downloads, without the system's locks.
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/none"
-          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-          -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
+          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Debug::NoLocking=1")
+if [ "$(id -u)" -eq 0 ]; then
+  # As root apt downloads as its own unprivileged user, which may not write into root's cache folder.
+  apt_opts+=(-o "APT::Sandbox::User=root")
+fi
 
 # Each deb entry of the machine's own apt configuration (one-line .list files and deb822 .sources
 # files alike, as apt itself reads them) as a deb-src entry for the same archive and suites. Only

@@ -57,13 +57,20 @@ const profile = join(outDir, 'profile');
 let passed = 0;
 let failed = 0;
 const figures = [];
+// What it prints is also kept in OUT_DIR/report.txt (make test-web shows it: ctest keeps quiet about a
+// test that passed).
+const report = [];
+function say(line) {
+  console.log(line);
+  report.push(line);
+}
 function check(what, ok, detail = '') {
   if (ok) {
     passed += 1;
-    console.log(`ok    ${what}${detail ? ' (' + detail + ')' : ''}`);
+    say(`ok    ${what}${detail ? ' (' + detail + ')' : ''}`);
   } else {
     failed += 1;
-    console.log(`FAIL  ${what}${detail ? ' (' + detail + ')' : ''}`);
+    say(`FAIL  ${what}${detail ? ' (' + detail + ')' : ''}`);
   }
   return ok;
 }
@@ -196,7 +203,7 @@ function median(values) {
 // --- the run ---------------------------------------------------------------------------------------
 const server = await serve(siteDir, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
-console.log(`browser test: ${chromium} on ${url}, output in ${outDir}`);
+say(`browser test: ${chromium} on ${url}, output in ${outDir}`);
 const log = [];
 let browser = await launch();
 try {
@@ -298,7 +305,6 @@ try {
   const medianMs = median(gaps);
   const fps = 1000 / medianMs;
   figures.push(`race at 960x600: ${fps.toFixed(1)} fps (median frame ${medianMs.toFixed(2)} ms over ${gaps.length} frames)`);
-  console.log(`race fps: ${fps.toFixed(1)} (median frame ${medianMs.toFixed(2)} ms, ${gaps.length} frames)`);
   check('the race runs at 50 fps or more (median frame)', fps >= 50, `${fps.toFixed(1)} fps`);
   // The interstitial after a race, closed, and the results under it.
   await tap(page, 'AdCloseButton', 10000).catch(() => {});
@@ -388,7 +394,8 @@ try {
   writeFileSync(join(outDir, 'console.log'), log.join('\n') + '\n');
 }
 for (const f of figures) {
-  console.log(`figure: ${f}`);
+  say(`figure: ${f}`);
 }
-console.log(`browser: ${passed} passed, ${failed} failed`);
+say(`browser: ${passed} passed, ${failed} failed`);
+writeFileSync(join(outDir, 'report.txt'), report.join('\n') + '\n');
 process.exit(failed === 0 && passed > 0 ? 0 : 1);
