@@ -311,6 +311,19 @@ try {
   await sleep(1500);
   await screenshot(page, 'results-960x600');
 
+  // WATCH REPLAY: the race just run plays back in the page, one frame a call like the game.
+  await tap(page, 'OnWatchReplayClick', 10000);
+  const watching = await waitFor('the replay', async () => {
+    if (await element(page, 'AdCloseButton', {pressable: true})) {
+      await tap(page, 'AdCloseButton');
+    }
+    return (await scene(page)).startsWith('Gameplay');
+  }, 20000).then(() => true, () => false);
+  await sleep(4000);
+  check('WATCH REPLAY plays the race back in the page', watching && (await scene(page)).startsWith('Gameplay'),
+        await scene(page));
+  await screenshot(page, 'watch-replay-960x600');
+
   // The race's recording, as the browser kept it.
   await sleep(500);
   const recording = await page.evaluate(() => {
