@@ -1,5 +1,6 @@
 # The two ways in: `make play` sets up, builds and starts the game; `make test` sets up, builds and
-# runs every test twice, once in the normal build and once under AddressSanitizer and UBSan.
+# runs every test twice, once in the normal build and once under AddressSanitizer and UBSan, then
+# every parser's fuzzer for FUZZ_SECONDS each (clang's libFuzzer, in build-fuzz).
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 TIDY_BUILD  ?= build-tidy
@@ -8,12 +9,16 @@ WEB_BUILD   ?= build-web
 # Debian's source packages and the browser build's libraries and node modules, kept between builds.
 WEB_CACHE   ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/rushvale-web
 WEB_PORT    ?= 8022
+FUZZ_BUILD  ?= build-fuzz
+# Seconds per fuzzer: a short run in `make test`, a long one in `make fuzz`.
+FUZZ_SECONDS ?= 10
+FUZZ_LONG_SECONDS ?= 600
 JOBS        ?= $(shell nproc)
 ARGS        ?=
 # Debian's emscripten finds its JavaScript parser (node-acorn) only through NODE_PATH.
 EMSDK_ENV   = NODE_PATH=/usr/share/nodejs
 
-.PHONY: setup build play test test-release test-sanitize test-clang test-web web serve-web bench tidy format clean
+.PHONY: setup build play test test-release test-sanitize test-fuzz fuzz test-clang test-web web serve-web bench tidy format clean
 
 setup:
 	./tools/setup.sh
@@ -25,7 +30,7 @@ build: setup
 play: build
 	./$(BUILD)/rushvale $(ARGS)
 
-test: test-release test-sanitize test-clang test-web
+test: test-release test-sanitize test-fuzz test-clang test-web
 
 test-release: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
@@ -64,6 +69,14 @@ test-web: web build
 	cd $(WEB_BUILD) && status=0 && { ctest -j$(JOBS) --output-on-failure || status=$$?; } && \
 		{ cat browser-test/report.txt 2>/dev/null || echo "test-web: the browser test left no report"; } && exit $$status
 
+test-fuzz: setup
+	./tools/fuzz.sh --build-dir $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS) --jobs $(JOBS)
+
+# Every fuzzer for FUZZ_LONG_SECONDS (ten minutes) each, JOBS at a time; new inputs land in
+# $(FUZZ_BUILD)/found, faults in $(FUZZ_BUILD)/artifacts.
+fuzz: setup
+	./tools/fuzz.sh --build-dir $(FUZZ_BUILD) --seconds $(FUZZ_LONG_SECONDS) --jobs $(JOBS)
+
 # Pinned to one core so that figures compare between runs.
 bench: build
 	for b in $(BUILD)/bench/bench_*; do taskset -c 2 $$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true; done
@@ -76,4 +89,4 @@ format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(CLANG_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WEB_BUILD)

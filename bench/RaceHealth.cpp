@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -71,7 +72,9 @@ over all racers; (c) every opponent has at least 2 counted laps when the player 
 opponent finishes more than 25 % behind the winner (an unfinished racer's time is estimated from
 the share of the course it covered); (e) on each level a car higher in the garage wins at least as
 often as the one before it; (f) car 1 wins at least once on each of levels 1-3; (g) the WRONG WAY
-text and image are never shown; (h) every race ran and finished. Fields the game does not print
+text and image are never shown; (h) every race ran and finished; (i) every time the game estimates
+for an unfinished opponent is behind every finished time, and the estimated opponents' times rise
+with the course they had left. Fields the game does not print
 are read as 0, and the report says which were missing.
 
 Exit status: 0; 1 when a race failed to run (crashed, timed out, printed no JSON) or, with
@@ -155,6 +158,7 @@ struct Racer {
   int rescues = 0;
   double rolledSeconds = 0.0;
   double courseMetres = 0.0;
+  double courseLeft = 0.0;  // what an unfinished racer still had to drive when the game estimated it
   double time = 0.0;  // finishing time, estimated from the course covered when it had not finished
   bool timeFromCourse = false;
 };
@@ -306,6 +310,9 @@ std::string ReadRace(const json& j, Race& race, FieldCounts& seen) {
     }
     if (Number(x, "courseMetres", &r.courseMetres)) {
       present["courseMetres"] = true;
+    }
+    if (Number(x, "courseLeft", &r.courseLeft)) {
+      present["courseLeft"] = true;
     }
     r.time = r.finishTime;
     if (r.estimated && race.courseLength > 0.0 && r.courseMetres > 0.0) {
@@ -819,6 +826,54 @@ int Report(const Options& options, const std::vector<Race>& races, const FieldCo
   checks.push_back({"(h) every race ran and finished", bad.empty(),
                     Format("%d failed to run, %zu did not finish, of %zu", failedToRun,
                            bad.size() - static_cast<std::size_t>(failedToRun), races.size())});
+  {
+    // The game's own estimates, as the completion screen shows them.
+    int estimates = 0;
+    int racesWith = 0;
+    int behindOrLevel = 0;
+    int outOfOrder = 0;
+    double leastGap = std::numeric_limits<double>::infinity();
+    double mostGap = 0.0;
+    std::string where;
+    for (const Race* r : good) {
+      double lastFinished = -std::numeric_limits<double>::infinity();
+      std::vector<const Racer*> estimated;
+      for (const Racer& x : r->racers) {
+        if (x.estimated && x.slot != 0) {
+          estimated.push_back(&x);
+        } else if (!x.estimated) {
+          lastFinished = std::max(lastFinished, x.finishTime);
+        }
+      }
+      if (estimated.empty()) {
+        continue;
+      }
+      ++racesWith;
+      estimates += static_cast<int>(estimated.size());
+      std::stable_sort(estimated.begin(), estimated.end(),
+                       [](const Racer* a, const Racer* b) { return a->courseLeft < b->courseLeft; });
+      for (std::size_t i = 0; i < estimated.size(); ++i) {
+        const double gap = estimated[i]->finishTime - lastFinished;
+        behindOrLevel += gap <= 0.0 ? 1 : 0;
+        if (gap < leastGap) {
+          leastGap = gap;
+          where = Where(*r) + " " + estimated[i]->name;
+        }
+        mostGap = std::max(mostGap, gap);
+        if (i > 0 && !(estimated[i]->finishTime > estimated[i - 1]->finishTime)) {
+          ++outOfOrder;
+        }
+      }
+    }
+    checks.push_back(
+        {"(i) estimated times behind the finishers, in order of course left",
+         estimates == 0 ? std::nullopt : std::optional<bool>(behindOrLevel == 0 && outOfOrder == 0),
+         estimates == 0 ? "no opponent unfinished"
+                        : Format("%d estimates in %d races, %d not behind the last finisher, %d out of "
+                                 "order; behind it by %.2f to %.2f s (least: ",
+                                 estimates, racesWith, behindOrLevel, outOfOrder, leastGap, mostGap) +
+                              where + ")"});
+  }
 
   if (!bad.empty()) {
     std::printf("\nRaces that are not counted\n");
@@ -827,8 +882,8 @@ int Report(const Options& options, const std::vector<Race>& races, const FieldCo
     }
   }
   std::string missing;
-  const char* const fields[] = {"rescues",      "rolledSeconds",  "courseMetres",
-                                "courseLength", "wrongWayFrames", "wrongWayImageFrames"};
+  const char* const fields[] = {"rescues",        "rolledSeconds",       "courseMetres", "courseLength",
+                                "wrongWayFrames", "wrongWayImageFrames", "courseLeft"};
   const auto count = [&](const char* field) {
     auto it = seen.find(field);
     return it == seen.end() ? 0 : it->second;

@@ -71,10 +71,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.raceNow = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--hand-drive") {
+      o.handDrive = true;
     } else if (a == "--level") {
       ok = number(o.level, 1, 10, "a level from 1 to 10");
     } else if (a == "--car") {
       ok = number(o.car, 1, 6, "a garage position from 1 to 6");
+    } else if (a == "--laps") {
+      ok = number(o.laps, 1, 9, "a number of laps from 1 to 9");
     } else if (a == "--test-track") {
       o.testTrack = true;
     } else if (a == "--fullscreen") {
@@ -95,6 +99,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--replay") {
       ok = value(o.replay);
+    } else if (a == "--sound-file") {
+      ok = value(o.soundFile);
+      if (ok && o.soundFile.empty()) {
+        r.error = "--sound-file needs a file name";
+        ok = false;
+      }
     } else {
       r.error = "unknown option '" + a + "'";
       ok = false;
@@ -109,8 +119,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--replay plays a recording on its own, without --race-now or --script";
   } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty()) {
     r.error = "--headless needs --script FILE (or --race-now)";
+  } else if (o.handDrive && (!o.raceNow || o.autopilot)) {
+    r.error = "--hand-drive runs only with --race-now, and not with --autopilot";
   } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
+  } else if (!o.soundFile.empty() && !o.headless) {
+    r.error = "--sound-file runs only with --headless (a window plays its sound to the sound device)";
   }
   return r;
 }
@@ -119,10 +133,15 @@ std::string HelpText() {
   return R"(Usage:
   rushvale [options]                        play in a window
   rushvale --headless --script FILE         run a session script with no window, sound device or wall clock
-  rushvale --race-now --level N --car K [--autopilot] [--headless]
+  rushvale --race-now --level N --car K [--laps L] [--autopilot|--hand-drive] [--headless]
                                             straight into level N with garage car K; headless, it runs
                                             the race to the completion screen and prints the result as
-                                            one JSON object; --autopilot lets the player's car drive itself.
+                                            one JSON object; --autopilot lets the player's car drive itself,
+                                            --hand-drive has a model of a person at the keyboard drive it
+                                            with the arrow keys and R (tools/hand_drive.sh races it).
+                                            --laps races L laps (1 to 9: counted crossings of the
+                                            finish line, the first the one from the grid) instead of
+                                            the level's own; the JSON's "laps" says how many.
                                             Without --data-dir its progress is kept in memory only, and
                                             SIGTERM or Ctrl+C end it with status 128 + the signal.
                                             Its JSON's "replay" is the recording it was kept as, or
@@ -152,6 +171,10 @@ Options:
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second)
+  --sound-file F   with --headless: render the run's sound (music, engines heard from the camera,
+                   knocks, cues) frame by frame on the simulated clock, with no sound device, and
+                   write it to F as a WAVE file (48 kHz stereo, 32-bit float) when the run ends. The
+                   same run gives the same file, so it can be listened to and measured
 In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
 screenshots folder).
   -h, --help       this text
@@ -186,6 +209,11 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  where the racing player car stands against object NAME (a
                                  checkpoint "1", "FinishLiner"): its distance, how far its heading
                                  is off NAME's forward, or on the near side of NAME
+  expect car speed MIN MAX | expect car upright DEGREES
+                                 the racing player car's speed in km/h, or its tilt from upright
+                                 at most DEGREES
+  launch X Z HEADING KMH         the racing player car set down at X, Z, facing HEADING degrees
+                                 (0 along +z, 90 along +x), rolling forward at KMH
   tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
   print prefs|scene|log|clock|race|car    one JSON object a line on standard output (race: each
                                  racer slot's counted laps and last numbered checkpoint; car: the
@@ -203,7 +231,8 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
   replay FILE|last               race a recording (or the last one this run kept) again, print its
                                  JSON line as --replay does, and fail when it differs from the
-                                 recording; it is kept neither as a recording nor as a ghost lap
+                                 recording; it is kept neither as a recording nor as a ghost lap,
+                                 and it runs on a copy of the progress: nothing saved changes
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line or a script
 that is not a readable file.
 )";

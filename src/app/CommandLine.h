@@ -20,8 +20,11 @@ struct Options {
   int fps = 60;
   bool raceNow = false;
   bool autopilot = false;
+  bool handDrive = false;
   int level = 1;
   int car = 1;
+  /// --laps: counted crossings that end a quick race; 0 races the level's own.
+  int laps = 0;
   bool fullscreen = false;
   bool testTrack = false;
   int width = 1280;
@@ -34,6 +37,8 @@ struct Options {
   std::string render;
   /// --replay FILE: play that recording back (headless: check it and print the race's JSON).
   std::string replay;
+  /// --sound-file FILE: a headless run's sound, rendered frame by frame, written there as a WAVE file.
+  std::string soundFile;
 };
 
 struct ParseResult {

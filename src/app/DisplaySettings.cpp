@@ -1,7 +1,5 @@
 #include "app/DisplaySettings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,26 +85,6 @@ std::string DisplaySettings::Save(const std::string& dir) const {
   return DataFile::Replace(PathIn(dir), j.dump(2) + "\n");
 }
 
-namespace {
-
-// rename that never replaces an existing file: 0, or -1 with errno (EEXIST when `to` exists).
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef __EMSCRIPTEN__
-  // The browser's file system has no such rename, and one page (the only one: a second tab is refused)
-  // is the only program on it, so nothing can come between the look and the rename.
-  struct stat info {};
-  if (lstat(to.c_str(), &info) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return std::rename(from.c_str(), to.c_str());
-#else
-  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#endif
-}
-
-}  // namespace
-
 std::string DisplaySettings::MoveFrom(const std::string& oldDir, const std::string& dir) {
   namespace fs = std::filesystem;
   const std::string oldPath = PathIn(oldDir);
@@ -121,7 +99,7 @@ std::string DisplaySettings::MoveFrom(const std::string& oldDir, const std::stri
     return "cannot make " + dir + ": " + ec.message();
   }
   // A settings file that appeared meanwhile at the new place is never replaced.
-  if (RenameNoReplace(oldPath, newPath) == 0 || errno == EEXIST) {
+  if (DataFile::RenameWithoutReplacing(oldPath, newPath) || errno == EEXIST) {
     return {};
   }
   if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) {

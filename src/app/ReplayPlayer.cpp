@@ -1,13 +1,19 @@
 #include "app/ReplayPlayer.h"
 
 #include <climits>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "content/RaceScene.h"
+#include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/physics/CarControllerSettings.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 
 #ifndef RV_VERSION
 #define RV_VERSION "0"
@@ -72,7 +78,7 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   const std::string version = file.Field("version");
   if (version != GameVersion()) {
     return "this recording was made by Rushvale " +
-           (version.empty() ? std::string("(no version)") : version) + " and this is Rushvale " +
+           (version.empty() ? std::string("(no version)") : PrintableText(version)) + " and this is Rushvale " +
            GameVersion() + "; another build may race differently, so it is not played";
   }
   int value = 0;
@@ -96,6 +102,53 @@ std::string ReplaySetUpError(const ReplayFile& file) {
     return "the recording's chance is not readable";
   }
   return {};
+}
+
+std::string ReadReplay(const std::string& path, ReplayFile& out) {
+  ReplayReadOptions options;
+  options.vet = ReplaySetUpError;
+  return ReplayFile::Read(path, out, options);
+}
+
+ProgressInMemory::ProgressInMemory() : saved_(PlayerPrefs::Store()) {
+  if (saved_ != nullptr) {
+    for (const PreferenceStore::Entry& e : saved_->Entries()) {
+      switch (e.type) {
+        case PreferenceStore::Entry::Type::Int:
+          copy_.SetInt(e.key, e.i);
+          break;
+        case PreferenceStore::Entry::Type::Float:
+          copy_.SetFloat(e.key, e.f);
+          break;
+        case PreferenceStore::Entry::Type::String:
+          copy_.SetString(e.key, e.s);
+          break;
+      }
+    }
+  }
+  PlayerPrefs::SetStore(&copy_);
+}
+
+ProgressInMemory::~ProgressInMemory() {
+  PlayerPrefs::SetStore(saved_);
+}
+
+PlaybackLeftovers::PlaybackLeftovers(Game& game, bool unloadScene)
+    : game_(game),
+      unloadScene_(unloadScene),
+      result_(game.session().LastResult()),
+      latest_(game.session().recordings().latest) {}
+
+PlaybackLeftovers::~PlaybackLeftovers() {
+  if (unloadScene_) {
+    game_.engine().world().UnloadScene();
+  }
+  if (result_) {
+    game_.session().Finish(*result_);
+  } else {
+    game_.session().ForgetResult();
+  }
+  game_.session().recordings().latest = latest_;
 }
 
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file) : game_(game), file_(file) {
@@ -134,6 +187,11 @@ bool ReplayRun::Enter() {
     progress::kSelectedPlayerCar.Set(car);
   }
   progress::kLevelNumber.Set(level);
+  // The race as it was asked for: its car as the store held it, and its laps (a recording made before
+  // races had a lap count raced the level's own).
+  int laps = 0;
+  ParseInt(file_.Field("lapCount"), progress::RaceRequest::kFewestLaps, progress::RaceRequest::kMostLaps, laps);
+  game_.session().RequestRace({level, 0, laps});
   ApplyPaint(file_.Field("paint"));
   CarControllerSettings::Instance().mobileController = static_cast<MobileControllerType>(control);
   current_ = -1;
@@ -142,7 +200,7 @@ bool ReplayRun::Enter() {
   race::RaceRecorder::ParseClock(file_.Field("clock"), clock);
   engine.random().LoadState(race::RaceRecorder::UnpackChance(file_.Field("chance")));
   engine.time() = clock;
-  const std::string scene = "Gameplay" + std::to_string(level);
+  const std::string scene = content::RaceSceneName(level);
   return file_.Field("starts") == "before-frames" ? engine.LoadSceneNow(scene) : engine.BuildSceneNow(scene);
 }
 
@@ -167,9 +225,12 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   if (!outcome.refused.empty()) {
     return outcome;
   }
-  if (!ApplyPaint(file.Field("paint"))) {
-    outcome.refused = "the recording's paint is not readable";
-    return outcome;
+  {
+    const ProgressInMemory check;
+    if (!ApplyPaint(file.Field("paint"))) {
+      outcome.refused = "the recording's paint is not readable";
+      return outcome;
+    }
   }
   const int level = ReplayLevel(file);
   int car = 1;
@@ -179,6 +240,8 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   std::string& keptIn = race::RaceRecorder::Settings().directory;
   const std::string directory = keptIn;
   keptIn.clear();
+  const ProgressInMemory scratch;
+  const PlaybackLeftovers leftovers(game, true);
   ReplayRun run(game, file);
   QuickRaceSource source;
   source.prepare = [&] { return run.Enter(); };
@@ -202,7 +265,9 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   auto replayed = std::make_shared<ReplayFile>(*latest);
   if (!replayed->HasField("finished")) {
     // Still racing (a recording cut short): the result as it stands now.
-    race::RaceRecorder::WriteResult(*replayed);
+    if (const race::RaceSession* session = race::RaceSession::Find(game.engine().world())) {
+      race::RaceRecorder::WriteResult(*replayed, *session);
+    }
   }
   // The last frame's checksum, then the longer block checksums (a short checksum can agree by chance).
   const std::size_t frames = std::min(replayed->frames.size(), file.frames.size());

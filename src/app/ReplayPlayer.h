@@ -1,11 +1,14 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/QuickRace.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/replay/ReplayFile.h"
 
 namespace rv::app {
@@ -21,6 +24,44 @@ std::string GameVersion();
 std::string ReplaySetUpError(const ReplayFile& file);
 /// The level a sound recording races (1 to 10).
 int ReplayLevel(const ReplayFile& file);
+
+/// Reads a recording for playing back: refused (with why) before its frames are decoded when this
+/// build cannot play it. "" or the error.
+std::string ReadReplay(const std::string& path, ReplayFile& out);
+
+/// While it lives, the game's components read and write a copy of the saved progress held in memory.
+/// A playback runs the race again, and a race stores the car, level and paint it ran with, its times
+/// and place, and what it unlocks: none of that is the player's doing, so none of it may reach the
+/// saved game. The saved progress is the store's again once this is gone.
+class ProgressInMemory {
+ public:
+  ProgressInMemory();
+  ~ProgressInMemory();
+  ProgressInMemory(const ProgressInMemory&) = delete;
+  ProgressInMemory& operator=(const ProgressInMemory&) = delete;
+
+ private:
+  PreferenceStore copy_{std::string()};
+  PreferenceStore* saved_ = nullptr;
+};
+
+/// What a playback leaves goes while its progress is still the one in memory (made before this, gone
+/// after it), so nothing of it reaches the saved game: the scene it ended in when `unloadScene` (the
+/// completion screen writes as it closes), and the result and the recording it made in the game's
+/// session, which are put back as they were.
+class PlaybackLeftovers {
+ public:
+  PlaybackLeftovers(Game& game, bool unloadScene);
+  ~PlaybackLeftovers();
+  PlaybackLeftovers(const PlaybackLeftovers&) = delete;
+  PlaybackLeftovers& operator=(const PlaybackLeftovers&) = delete;
+
+ private:
+  Game& game_;
+  bool unloadScene_;
+  std::optional<progress::RaceResult> result_;
+  std::shared_ptr<const ReplayFile> latest_;
+};
 
 /// A recorded race entered and stepped frame by frame; the recorded input takes the place of what
 /// each frame read, save for the keys in `passThrough` (the viewer's camera key), which are added.
@@ -62,8 +103,8 @@ struct ReplayOutcome {
   bool Matched() const { return refused.empty() && difference.empty(); }
 };
 
-/// Runs the recorded race again in `game` (a fresh one, progress in memory): its set-up, then every
-/// frame with its recorded time step, input and driver. Frames are drawn into `view` when given.
+/// Runs the recorded race again in `game` on progress in memory (ProgressInMemory): its set-up, then
+/// every frame with its recorded time step, input and driver. Frames are drawn into `view` when given.
 ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view = nullptr,
                          const std::string& viewMode = {}, const volatile std::sig_atomic_t* stop = nullptr);
 

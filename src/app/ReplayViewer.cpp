@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@ ReplayWatch::ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, Repl
   // A race watched again is not a new race of the player's: it is kept neither as a recording
   // nor as a ghost lap.
   keptIn_ = std::exchange(race::RaceRecorder::Settings().directory, std::string());
+  // Nor does it change the saved game: the race run again writes its results into a copy.
+  scratch_ = std::make_unique<ProgressInMemory>();
+  leftovers_ = std::make_unique<PlaybackLeftovers>(game_, !fromGame_);
   for (const ReplayFrame& f : file_.frames) {
     startsAt_.push_back(total_);
     total_ += f.realSeconds;
@@ -34,6 +38,8 @@ ReplayWatch::ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, Repl
 
 ReplayWatch::~ReplayWatch() {
   run_.reset();
+  leftovers_.reset();
+  scratch_.reset();
   race::RaceRecorder::Settings().directory = keptIn_;
 }
 
@@ -109,12 +115,20 @@ bool ReplayWatch::Step() {
 }
 
 void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const ReplayFile& file, bool fromGame,
-                 const volatile std::sig_atomic_t* stop) {
+                 const volatile std::sig_atomic_t* stop, int fps) {
   ReplayWatch watch(game, view, audio, file, fromGame);
   if (!watch.Begin()) {
     return;
   }
-  while ((stop == nullptr || *stop == 0) && watch.Step()) {
+  const double budget = 1.0 / std::max(fps, 1);
+  while (stop == nullptr || *stop == 0) {
+    const double start = Seconds();
+    if (!watch.Step()) {
+      break;
+    }
+    if (const double spent = Seconds() - start; spent < budget) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+    }
   }
 }
 

@@ -18,8 +18,10 @@ namespace rv::app {
 /// display (the browser's) can run it as well as our own loop. The viewer's keys are read from the
 /// window apart from the game's input, which is the recording's: Space pauses, Left and Right step
 /// 5 s back (by re-running from the start) or on, and C (with the display keys) is passed through to
-/// the race. Watched from the game (`fromGame`), it ends once the race is over or on Escape; on its
-/// own it stays on the last frame until the window closes.
+/// the race. Watched from the game (`fromGame`), it ends once the race is over or on Escape, and the
+/// game goes on in the race's scene; on its own it stays on the last frame until the window closes,
+/// and its scene goes with it. The race runs on progress in memory while watched (ProgressInMemory),
+/// and the game's session gets its own result and recording back when the watch is over.
 class ReplayWatch {
  public:
   ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, ReplayFile file, bool fromGame);
@@ -43,6 +45,9 @@ class ReplayWatch {
   ReplayFile file_;
   bool fromGame_;
   std::string keptIn_;
+  // In this order: the progress in memory outlives what the playback leaves, which outlives the run.
+  std::unique_ptr<ProgressInMemory> scratch_;
+  std::unique_ptr<PlaybackLeftovers> leftovers_;
   std::unique_ptr<ReplayRun> run_;
   std::vector<double> startsAt_;  // where each frame starts in the recording's time
   double total_ = 0.0;
@@ -53,8 +58,10 @@ class ReplayWatch {
   std::string title_;
 };
 
-/// The watch above in a loop of its own until it is over (or `stop` is set).
+/// The watch above in a loop of its own until it is over (or `stop` is set). Like the game's own
+/// loop it draws at most `fps` frames a second, so that a display without vsync does not have it spin
+/// a core.
 void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const ReplayFile& file, bool fromGame,
-                 const volatile std::sig_atomic_t* stop = nullptr);
+                 const volatile std::sig_atomic_t* stop = nullptr, int fps = 60);
 
 }  // namespace rv::app

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/quaternion.hpp>
 #include <iomanip>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -21,12 +22,14 @@
 #include "platform/core/Input.h"
 #include "platform/core/LocalClock.h"
 #include "platform/physics/CarController.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/racing/CarRescue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -194,6 +197,9 @@ std::string ScriptRunner::Execute(const Words& words) {
   }
   if (command == "autopilot") {
     return DoAutopilot(words);
+  }
+  if (command == "launch") {
+    return DoLaunch(words);
   }
   if (command == "tilt") {
     return DoTilt(words);
@@ -448,13 +454,18 @@ std::string ScriptRunner::DoReplay(const Words& words) {
     return Expected("a race kept as a recording in this run", "none");
   }
   ReplayFile file;
-  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+  if (std::string error = ReadReplay(path, file); !error.empty()) {
     return Quote(path) + ": " + error;
   }
   // The script's own keys and pointer come back once the recording has had the input.
   const InputFrame before = game_.engine().input().CaptureFrame();
+  const std::string screen = game_.engine().scenes().GetActiveScene().name;
   ReplayOutcome outcome = PlayReplay(game_, file);
   game_.engine().input().RestoreFrame(before);
+  // The playback leaves nothing behind: the screen it was asked from is built again.
+  if (!screen.empty()) {
+    game_.engine().LoadSceneNow(screen);
+  }
   if (!outcome.refused.empty()) {
     return Quote(path) + ": " + outcome.refused;
   }
@@ -717,11 +728,43 @@ GameObject* ScriptRunner::RacingCar() {
   return nullptr;
 }
 
+std::string ScriptRunner::DoLaunch(const Words& words) {
+  double x = 0.0;
+  double z = 0.0;
+  double heading = 0.0;
+  double kmh = 0.0;
+  if (words.size() != 5 || !ParseNumber(words[1].text, x) || !ParseNumber(words[2].text, z) ||
+      !ParseNumber(words[3].text, heading) || !ParseNumber(words[4].text, kmh)) {
+    return WrongArguments("launch X Z HEADING KMH");
+  }
+  if (kmh < 0.0 || kmh > 400.0) {
+    return Expected("from 0 to 400 km/h", words[4].text);
+  }
+  GameObject* car = RacingCar();
+  Rigidbody* body = car != nullptr ? car->GetComponent<Rigidbody>() : nullptr;
+  if (body == nullptr) {
+    return Expected("a player's car racing", "none");
+  }
+  const float yaw = glm::radians(static_cast<float>(heading));
+  const glm::vec3 at(static_cast<float>(x), car->transform().Position().y, static_cast<float>(z));
+  body->PlaceAtRest(at, glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
+  // The placing is taken at the next step, at rest; the speed is given after it.
+  RunFrames(1);
+  const glm::vec3 forward(std::sin(yaw), 0.0f, std::cos(yaw));
+  body->SetVelocity(forward * static_cast<float>(kmh / 3.6));
+  body->SetAngularVelocity(glm::vec3(0.0f));
+  return {};
+}
+
 std::string ScriptRunner::ExpectCar(const Words& words) {
   const std::string usage =
-      "expect car near NAME METRES`, `expect car facing NAME DEGREES` or `expect car behind NAME";
+      "expect car near NAME METRES`, `expect car facing NAME DEGREES`, `expect car behind NAME`, "
+      "`expect car speed MIN MAX` or `expect car upright DEGREES";
   if (words.size() < 4) {
     return WrongArguments(usage);
+  }
+  if (words[2].text == "speed" || words[2].text == "upright") {
+    return ExpectCarMotion(words, usage);
   }
   const std::string& how = words[2].text;
   const std::string& name = words[3].text;
@@ -777,6 +820,36 @@ std::string ScriptRunner::ExpectCar(const Words& words) {
   if (degrees > limit) {
     return Expected("the car facing within " + FormatNumber(limit) + " degrees of " + Quote(name),
                     FormatNumber(std::round(static_cast<double>(degrees))) + " degrees off");
+  }
+  return {};
+}
+
+std::string ScriptRunner::ExpectCarMotion(const Words& words, const std::string& usage) {
+  const bool speed = words[2].text == "speed";
+  double low = 0.0;
+  double high = 0.0;
+  if (words.size() != (speed ? 5u : 4u) || !ParseNumber(words[3].text, low) ||
+      (speed && !ParseNumber(words[4].text, high))) {
+    return WrongArguments(usage);
+  }
+  GameObject* car = RacingCar();
+  if (car == nullptr) {
+    return Expected("a player's car racing", "none");
+  }
+  const CarController* controller = car->GetComponent<CarController>();
+  if (speed) {
+    const double kmh = static_cast<double>(controller->Speed()) * 3.6;
+    if (kmh < low || kmh > high) {
+      return Expected("the car at " + FormatNumber(low) + " to " + FormatNumber(high) + " km/h",
+                      FormatNumber(std::round(kmh)) + " km/h");
+    }
+    return {};
+  }
+  const double tilt =
+      glm::degrees(std::acos(std::clamp(static_cast<double>(car->transform().Up().y), -1.0, 1.0)));
+  if (tilt > low) {
+    return Expected("the car within " + FormatNumber(low) + " degrees of upright",
+                    FormatNumber(std::round(tilt)) + " degrees");
   }
   return {};
 }
@@ -922,11 +995,13 @@ std::string ScriptRunner::DoPrint(const Words& words) {
     j["log"] = std::move(lines);
   } else if (what == "race") {
     ordered_json racers = ordered_json::array();
+    // Outside a race there is nothing counted: every slot shows 0.
+    const race::RaceSession* session = race::RaceSession::Find(game_.engine().world());
     for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
       racers.push_back({{"slot", slot},
                         {"tag", race::RacerSlots::kTags[static_cast<std::size_t>(slot)]},
-                        {"laps", race::RaceStandings::LapOf(slot)},
-                        {"checkpoint", race::RaceStandings::CheckpointOf(slot)}});
+                        {"laps", session != nullptr ? session->LapsOf(slot) : 0},
+                        {"checkpoint", session != nullptr ? session->CheckpointOf(slot) : 0}});
     }
     j["race"] = std::move(racers);
   } else if (what == "car") {

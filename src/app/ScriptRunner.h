@@ -53,6 +53,7 @@ class ScriptRunner {
   std::string DoHold(const std::vector<ScriptToken>& words);
   std::string DoTrigger(const std::vector<ScriptToken>& words);
   std::string DoAutopilot(const std::vector<ScriptToken>& words);
+  std::string DoLaunch(const std::vector<ScriptToken>& words);
   std::string DoTilt(const std::vector<ScriptToken>& words);
   std::string DoScreenshot(const std::vector<ScriptToken>& words);
   std::string DoPointer(const std::vector<ScriptToken>& words);
@@ -65,6 +66,7 @@ class ScriptRunner {
   /// `print ui`: every interface element drawn this frame.
   std::string PrintUi();
   std::string ExpectCar(const std::vector<ScriptToken>& words);
+  std::string ExpectCarMotion(const std::vector<ScriptToken>& words, const std::string& usage);
   /// The player's car that is racing now (active, with a car controller), or nullptr.
   GameObject* RacingCar();
 

@@ -49,7 +49,7 @@ bool WindowedLoop::Step() {
   // WATCH REPLAY on the completion screen: the race just run, played back from the next step on.
   if (std::string path = race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
     ReplayFile file;
-    if (std::string error = ReplayFile::Read(path, file); error.empty()) {
+    if (std::string error = ReadReplay(path, file); error.empty()) {
       watch_ = std::make_unique<ReplayWatch>(game_, view_, audio_, std::move(file), true);
       if (!watch_->Begin()) {
         watch_.reset();

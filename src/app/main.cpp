@@ -25,6 +25,7 @@
 #include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
 #include "app/WindowedLoop.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/services/LinkOpener.h"
@@ -78,7 +79,8 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   std::signal(SIGTERM, RequestStop);
   rv::app::QuickRaceResult result =
       rv::app::RunQuickRace(game, options.level, options.car, options.seed, options.autopilot, options.fps,
-                            kLimitSeconds, view ? &*view : nullptr, options.render, &stopRequested);
+                            kLimitSeconds, view ? &*view : nullptr, options.render, &stopRequested, nullptr,
+                            options.handDrive, options.laps);
   if (stopRequested != 0) {
     // Ended from outside: no result to print, and the caller is told which signal it was.
     std::cerr << "rushvale: the race was stopped by signal " << stopRequested << '\n';
@@ -151,7 +153,7 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   audio.Open();
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested);
+  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested, options.fps);
   return 0;
 }
 
@@ -174,7 +176,8 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   // A quick race starts its engines and music as its scene wakes: with no sound output yet they
   // would play to nobody, so the race is entered only once the output is open.
   if (options.raceNow) {
-    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot);
+    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot, options.handDrive,
+                              options.laps);
   }
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
@@ -229,11 +232,7 @@ int Run(int argc, char** argv) {
   const bool progressInMemory = (options.raceNow && options.dataDir.empty()) || !options.replay.empty();
   rv::ReplayFile replay;
   if (!options.replay.empty()) {
-    std::string error = rv::ReplayFile::Read(options.replay, replay);
-    if (error.empty()) {
-      error = rv::app::ReplaySetUpError(replay);
-    }
-    if (!error.empty()) {
+    if (std::string error = rv::app::ReadReplay(options.replay, replay); !error.empty()) {
       std::cerr << "rushvale: " << options.replay << ": " << error << '\n';
       return kExitUsage;
     }
@@ -285,6 +284,17 @@ int Run(int argc, char** argv) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';
     return kExitFailure;
   }
+  // A headless run's sound, rendered after every frame for as long as the frame lasted, from the
+  // first scene's start-up on.
+  std::optional<rv::AudioCapture> sound;
+  rv::SubscriptionId soundFrames = 0;
+  if (!options.soundFile.empty()) {
+    sound.emplace();
+    sound->Start();
+    rv::Engine& engine = game.engine();
+    soundFrames =
+        engine.frameEnded.Subscribe([&sound, &engine] { sound->Frame(engine.time().unscaledDeltaTime); });
+  }
   if (!options.raceNow && options.replay.empty() && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;
@@ -307,6 +317,14 @@ int Run(int argc, char** argv) {
     status = RunWindowed(game, options, dataDir);
   } else {
     status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
+  }
+  if (sound) {
+    game.engine().frameEnded.Withdraw(soundFrames);
+    sound->Finish();
+    if (std::string error = sound->WriteWav(options.soundFile); !error.empty()) {
+      std::cerr << "rushvale: the sound was not written: " << error << '\n';
+      status = status == 0 ? kExitFailure : status;
+    }
   }
   game.Shutdown();
   return status;

@@ -344,6 +344,22 @@ glm::vec3 WheelRestPosition(const CarHandling& h, int wheel) {
   return {x, y, z};
 }
 
+glm::vec3 CameraMountFor(const CarShape& shape) {
+  const std::shared_ptr<const Mesh> body = CarBodyMesh(shape);
+  glm::vec3 mount = kCarCameraMount;
+  // Clear of the top of the body by more than the near plane reaches, so nothing of the car is cut
+  // open in front of the lens; and high enough that what stands just ahead of it (a buggy's roll
+  // cage) falls under the bottom edge of the view instead of across it. The bonnet further on may show.
+  mount.y = std::max(mount.y, body->BoundsMax().y + kCameraMountClearance);
+  for (const glm::vec3& p : body->positions) {
+    const float ahead = p.z - kCarCameraMount.z;
+    if (ahead > 0.0f && ahead < kCameraMountLookReach) {
+      mount.y = std::max(mount.y, p.y + ahead * kCameraMountLookDown);
+    }
+  }
+  return mount;
+}
+
 GameObject* AddCarBody(World& world, GameObject& car, const CarShape& shape, Color paint) {
   // What an earlier call made goes, renamed first so that lookups this frame find only the new parts.
   for (std::string_view name :
@@ -378,7 +394,7 @@ GameObject* AddCarBody(World& world, GameObject& car, const CarShape& shape, Col
   }
 
   GameObject* mount = VisualChild(world, car, kCarCameraMountName);
-  mount->transform().SetLocalPosition(kCarCameraMount);
+  mount->transform().SetLocalPosition(CameraMountFor(shape));
   return body;
 }
 

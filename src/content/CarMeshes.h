@@ -98,6 +98,15 @@ inline constexpr std::array<std::string_view, 4> kWheelNames = {"Wheel-FL", "Whe
 /// The roof camera's place on the car: above the roof of every body, a little behind the middle,
 /// looking ahead.
 inline constexpr glm::vec3 kCarCameraMount{0.0f, 1.4f, -0.3f};
+/// Metres from the highest point of a body up to its roof camera, at least.
+inline constexpr float kCameraMountClearance = 0.25f;
+/// Within this many metres ahead of the roof camera, the body stays lower than this slope (tan 32
+/// degrees, a little more than half the view's 60) below it: out of the picture.
+inline constexpr float kCameraMountLookReach = 1.2f;
+inline constexpr float kCameraMountLookDown = 0.63f;
+/// Where the roof camera of a body of that shape sits: kCarCameraMount, raised over a body that
+/// reaches higher (the buggy's roll cage) so that the camera is never inside it.
+glm::vec3 CameraMountFor(const CarShape& shape);
 
 /// Dresses `car` with a body of that shape painted `paint` (a material of its own, entry 0 of the
 /// renderer, so a paint change alters this car only), four wheels at the wheel positions of its

@@ -1,6 +1,7 @@
 #include "content/RaceDressing.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/physics/CarController.h"
+#include "race/CarShadow.h"
 #include "race/RacerSlots.h"
 
 namespace rv::content {
@@ -175,6 +178,61 @@ void DressLand(World& world, GameObject& root, const TrackLayout& track, const L
   sunObject->transform().LookAt(glm::vec3(0.0f));
 }
 
+// A patch 1 m square in the x-z plane, facing up: a rounded rectangle dark in its middle (vertex alpha 1)
+// and fading to nothing at its rim (alpha 0), so that one blended draw gives a soft edge.
+std::shared_ptr<const Mesh> ShadowMesh() {
+  static const std::shared_ptr<const Mesh> patch = [] {
+    auto mesh = std::make_shared<Mesh>("CarShadow");
+    constexpr int kSides = 24;
+    constexpr float kCore = 0.75f;  // the share of the size that is fully dark: about the car
+    auto ring = [](float angle, float radius) {
+      // A squarish ellipse (|x|^4 + |z|^4 = r^4): a car's outline more than a disc's.
+      const float c = std::cos(angle);
+      const float s = std::sin(angle);
+      return glm::vec3(radius * std::copysign(std::sqrt(std::fabs(c)), c), 0.0f,
+                       radius * std::copysign(std::sqrt(std::fabs(s)), s));
+    };
+    mesh->positions.push_back({0.0f, 0.0f, 0.0f});
+    mesh->colors.push_back({1.0f, 1.0f, 1.0f, 1.0f});
+    for (int i = 0; i < kSides; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / kSides;
+      mesh->positions.push_back(ring(a, 0.5f * kCore));
+      mesh->colors.push_back({1.0f, 1.0f, 1.0f, 1.0f});
+      mesh->positions.push_back(ring(a, 0.5f));
+      mesh->colors.push_back({1.0f, 1.0f, 1.0f, 0.0f});
+    }
+    // Given anticlockwise seen from above; drawn face up only (clockwise is the front), as nothing
+    // looks at a shadow from under the ground.
+    auto face = [&mesh](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+      mesh->indices.insert(mesh->indices.end(), {a, c, b});
+    };
+    for (int i = 0; i < kSides; ++i) {
+      const auto inner = static_cast<std::uint32_t>(1 + 2 * i);
+      const auto nextInner = static_cast<std::uint32_t>(1 + 2 * ((i + 1) % kSides));
+      face(0, inner, nextInner);
+      face(inner, inner + 1, nextInner + 1);
+      face(inner, nextInner + 1, nextInner);
+    }
+    mesh->normals.assign(mesh->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
+    mesh->RecalculateBounds();
+    return mesh;
+  }();
+  return patch;
+}
+
+// Every racing car's shadow: a child of the car, so it goes with it when the car is switched off, laid
+// on the ground by its own component each frame. A material of its own, as it fades with height.
+void AddShadow(World& world, GameObject& car, const CarShape& shape) {
+  GameObject* o = Visual(world, "CarShadow", ShadowMesh(),
+                         {Material::Create("CarShadow", {0.0f, 0.0f, 0.0f, 0.55f})}, &car);
+  auto* shadow = o->AddComponent<race::CarShadow>();
+  // A little wider and longer than the body, as a sun high overhead throws it.
+  shadow->width = shape.width + 0.9f;
+  shadow->length = shape.length + 1.2f;
+  const auto* controller = car.GetComponent<CarController>();
+  shadow->restHeight = -GroundBelowCar(controller != nullptr ? controller->Handling() : CarHandling::Defaults());
+}
+
 void DressCars(World& world) {
   for (std::size_t k = 0; k < GarageCarLooks().size(); ++k) {
     const std::string name = "VehiclePlayers[" + std::to_string(k) + "]";
@@ -183,11 +241,13 @@ void DressCars(World& world) {
       GameObject* body = AddCarBody(world, *car, GarageCarLooks()[k]);
       body->AddComponent<garage::CarID>()->carID = std::string(GarageCars()[k].name);
       body->AddComponent<garage::CarColorLoader>()->materialIndex = kCarPaint;
+      AddShadow(world, *car, GarageCarLooks()[k].shape);
     }
   }
   for (std::size_t n = 0; n < OpponentCarLooks().size(); ++n) {
     if (GameObject* car = world.FindByNameIncludingInactive(RacerSlots::kTags[n + 1])) {
       AddCarBody(world, *car, OpponentCarLooks()[n]);
+      AddShadow(world, *car, OpponentCarLooks()[n].shape);
     }
   }
 }

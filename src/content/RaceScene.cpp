@@ -12,6 +12,7 @@
 #include "content/ScreenLayout.h"
 #include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/Collider.h"
@@ -46,9 +47,11 @@
 #include "platform/render/UiViewport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "progress/ControlBindings.h"
 #include "progress/ProgressKeys.h"
 #include "race/CheckpointMarker.h"
 #include "race/CheckpointMarkerReset.h"
@@ -62,14 +65,17 @@
 #include "race/HighSpeedForces.h"
 #include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
+#include "race/PlayerControls.h"
 #include "race/PositionScreenUI.h"
 #include "race/RaceClock.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerCheckPoints.h"
 #include "race/RacerSlots.h"
 #include "race/RacerStatistics.h"
 #include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
+#include "race/HandDriver.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/Speedometer.h"
 #include "race/StartCountdown.h"
@@ -197,13 +203,53 @@ Button* HeldControl(World& world, const std::string& name, GameObject* parent, T
   return b;
 }
 
+// A player's lock narrows to a few degrees by the speed a car races at, where a few degrees already
+// ask the tyres for all their grip: more would only turn a tap of a key into a slide. A quicker car
+// races faster and keeps more lock longer, so it still turns sharper at any one speed; at walking
+// pace every car has its full lock for a hairpin or a turn round. The autopilot steers in proportion
+// and gets its car out of a spin with the wide lock every opponent has.
+void PlayerSteering(race::SpeedBasedSteering& steering, const CarHandling& handling, bool byHand) {
+  if (!byHand) {
+    const race::SpeedBasedSteering wide;
+    steering.maxSteerAngle = wide.maxSteerAngle;
+    steering.minSteerAngle = wide.minSteerAngle;
+    steering.speedForMinSteer = wide.speedForMinSteer;
+    steering.falloff = wide.falloff;
+    return;
+  }
+  steering.maxSteerAngle = handling.steerAngle;
+  steering.minSteerAngle = 4.0f;
+  steering.speedForMinSteer = 0.55f * handling.topSpeed;
+  steering.falloff = 2.0f;
+}
+
 // The car weight that the handling aids' default forces are made for.
 constexpr float kAidReferenceMass = 1200.0f;
+
+// The race's mix, set by loudness and measured by tests/app/RaceMixTest.cpp: the whole race near
+// -18 LUFS with its true peak under -1 dBFS, the music about 7 dB under the player's engine at speed
+// (kMusicVolume), the knocks and cues over both.
+// The engine heard from the chase camera (7.5 m behind, 3 m up) is at its full level.
+constexpr float kEngineFullLevelMetres = 10.0f;
+constexpr float kEngineHeardMetres = 250.0f;
+// A share of the true Doppler shift: enough to hear a car go by, not a siren.
+constexpr float kEngineDoppler = 0.5f;
+constexpr int kEngineGears = 5;
+constexpr float kPlayerEngineVolume = 0.36f;
+constexpr float kOpponentEngineVolume = 0.18f;
+constexpr float kImpactFullLevelMetres = 10.0f;
+constexpr float kImpactHeardMetres = 300.0f;
+// The hardest knock, close by, peaks about 5 dB under full scale; the limiter takes a pile-up.
+constexpr float kImpactVolume = 0.6f;
+constexpr float kMusicVolume = 0.2f;
+// The cues ring out over the engine without the bright bell stabbing the ear.
+constexpr float kChimeVolume = 0.4f;
+constexpr float kFinalLapVolume = 0.4f;
 
 // Every car, the player's six and the five opponents, carries the same racing parts on its root.
 GameObject* Car(World& world, const std::string& name, const char* tag, const std::string& racerName,
                 const CarModel& model, const glm::vec3& position, const glm::vec3& forward,
-                RaceTracker& tracker, const std::shared_ptr<const RacingLine>& line) {
+                RaceTracker& tracker, const std::shared_ptr<const RacingLine>& line, int laps) {
   GameObject* car = world.CreateObject(name);
   car->SetTag(tag);
   // Dropped a hand's breadth onto its springs rather than started inside the road.
@@ -217,19 +263,26 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   car->AddComponent<race::DownForce>()->downforce *= weight;
   const std::string vehicleName(model.name);
   car->AddComponent<RacePosition>();
-  car->AddComponent<RaceLap>()->lastLap = kCountedCrossingsToFinish;
+  // The positioning package finishes a car on the same crossing as the race does.
+  car->AddComponent<RaceLap>()->lastLap = laps;
   car->AddComponent<CarRescue>()->line = line;
   auto* stats = car->AddComponent<race::RacerStatistics>();
   stats->racerName = racerName;
   stats->vehicleName = vehicleName;
-  // Every car sounds its engine; the opponents' are quieter, as cars heard from further off.
+  // Every car sounds its engine where it is: heard from the camera, louder near, panned to its side.
   auto* engine = car->AddComponent<AudioSource>();
   engine->loop = true;
+  engine->spatial = true;
+  engine->minDistance = kEngineFullLevelMetres;
+  engine->maxDistance = kEngineHeardMetres;
+  engine->dopplerLevel = kEngineDoppler;
   auto* sound = car->AddComponent<CarEngineSound>();
   sound->engineClip = SoundSynth::Engine();
+  sound->gears = kEngineGears;
+  sound->baseVolume = kPlayerEngineVolume;
   if (std::string_view(tag) != RacerSlots::kPlayerTag) {
-    sound->baseVolume = 0.1f;
-    sound->throttleVolume = 0.05f;
+    // A little under the player's own: the car the player drives leads the mix.
+    sound->baseVolume = kOpponentEngineVolume;
   }
   tracker.Register(car);
   return car;
@@ -312,20 +365,55 @@ std::shared_ptr<const Mesh> TyreMarkMesh() {
   return mark;
 }
 
-// A burst of sparks: three crossed blades of a star, 1 m across at scale 1.
+// A burst of sparks, about 1 m across at scale 1: a white-hot flash at the contact point and a fan of
+// streaks sprayed along +y, hot yellow at the root and orange at the tip. Each streak is two crossed
+// blades, so it reads from any side; the vertex colours carry the look, the material stays white.
 std::shared_ptr<const Mesh> SparkMesh() {
   static const std::shared_ptr<const Mesh> spark = [] {
     auto mesh = std::make_shared<Mesh>("ImpactSpark");
-    const float r = 0.5f;
-    const float t = 0.08f;
-    AddDoubleSidedTriangle(*mesh, {-r, 0.0f, 0.0f}, {r, t, 0.0f}, {r, -t, 0.0f});
-    AddDoubleSidedTriangle(*mesh, {r, 0.0f, 0.0f}, {-r, t, 0.0f}, {-r, -t, 0.0f});
-    AddDoubleSidedTriangle(*mesh, {0.0f, -r, 0.0f}, {t, r, 0.0f}, {-t, r, 0.0f});
-    AddDoubleSidedTriangle(*mesh, {0.0f, 0.0f, -r}, {0.0f, t, r}, {0.0f, -t, r});
-    AddDoubleSidedTriangle(*mesh, {-r * 0.7f, -r * 0.7f, 0.0f}, {r * 0.7f, r * 0.7f, t},
-                           {r * 0.7f, r * 0.7f, -t});
-    AddDoubleSidedTriangle(*mesh, {r * 0.7f, -r * 0.7f, 0.0f}, {-r * 0.7f, r * 0.7f, t},
-                           {-r * 0.7f, r * 0.7f, -t});
+    auto add = [&mesh](glm::vec3 p, glm::vec4 c) {
+      mesh->indices.push_back(static_cast<std::uint32_t>(mesh->positions.size()));
+      mesh->positions.push_back(p);
+      mesh->colors.push_back(c);
+    };
+    auto blade = [&add](glm::vec3 a, glm::vec3 b, glm::vec3 tip, glm::vec4 root, glm::vec4 end) {
+      for (int side = 0; side < 2; ++side) {
+        add(a, root);
+        add(side == 0 ? b : tip, side == 0 ? root : end);
+        add(side == 0 ? tip : b, side == 0 ? end : root);
+      }
+    };
+    const glm::vec4 hot{1.0f, 0.95f, 0.55f, 1.0f};
+    const glm::vec4 orange{1.0f, 0.4f, 0.03f, 1.0f};
+    constexpr int kStreaks = 16;
+    for (int i = 0; i < kStreaks; ++i) {
+      // A golden-angle spiral over a cone about 75 degrees wide each side of +y, long and short by turns.
+      const float t = (static_cast<float>(i) + 0.5f) / kStreaks;
+      const float tilt = 1.3f * std::sqrt(t);
+      const float turn = 2.3999632f * static_cast<float>(i);
+      const glm::vec3 dir(std::sin(tilt) * std::cos(turn), std::cos(tilt), std::sin(tilt) * std::sin(turn));
+      const float length = (i % 3 == 0 ? 0.62f : 0.42f) + 0.08f * std::sin(static_cast<float>(i) * 1.7f);
+      const glm::vec3 side = glm::normalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? glm::vec3(0, 1, 0)
+                                                                                   : glm::vec3(1, 0, 0)));
+      const glm::vec3 across = glm::cross(dir, side);
+      const float w = 0.055f;
+      const glm::vec3 root = dir * 0.06f;
+      blade(root - side * w, root + side * w, dir * length, hot, orange);
+      blade(root - across * w, root + across * w, dir * length, hot, orange);
+    }
+    // The flash: a flat four-pointed star in each of the three planes.
+    const float r = 0.26f;
+    const float n = 0.07f;
+    const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
+    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a) {
+      const glm::vec3 u = axes[a];
+      const glm::vec3 v = axes[(a + 1) % 3];
+      for (float sign : {-1.0f, 1.0f}) {
+        blade(-v * n, v * n, u * r * sign, white, hot);
+        blade(-u * n, u * n, v * r * sign, white, hot);
+      }
+    }
     mesh->RecalculateNormals();
     mesh->RecalculateBounds();
     return mesh;
@@ -337,14 +425,18 @@ constexpr std::size_t kSparkBursts = 6;
 constexpr std::size_t kTyreMarks = 40;
 
 // The impact sound and sparks for every car, the skid sound and tyre marks for the player's.
-void RaceFeedback(World& world, const std::vector<Ref<GameObject>>& players) {
+race::ImpactEffects* RaceFeedback(World& world, const std::vector<Ref<GameObject>>& players) {
   GameObject* impactObject = world.CreateObject("ImpactEffects");
   auto* impacts = impactObject->AddComponent<race::ImpactEffects>();
   auto* knock = impactObject->AddComponent<AudioSource>();
   knock->playOnAwake = false;
+  // Each knock is heard where the cars touched (ImpactEffects plays it there).
+  knock->minDistance = kImpactFullLevelMetres;
+  knock->maxDistance = kImpactHeardMetres;
+  knock->SetVolume(kImpactVolume);
   impacts->audio = knock;
   impacts->clip = SoundSynth::Impact();
-  const auto sparkMaterial = Material::Create("ImpactSpark", {1.0f, 0.8f, 0.3f, 1.0f}, true);
+  const auto sparkMaterial = Material::Create("ImpactSpark", {1.0f, 1.0f, 1.0f, 1.0f}, true);
   for (std::size_t i = 0; i < kSparkBursts; ++i) {
     GameObject* spark = world.CreateObject(Indexed("ImpactSpark", i));
     spark->AddComponent<MeshFilter>()->mesh = SparkMesh();
@@ -368,6 +460,7 @@ void RaceFeedback(World& world, const std::vector<Ref<GameObject>>& players) {
     mark->SetActive(false);
     skids->marks.emplace_back(mark);
   }
+  return impacts;
 }
 
 // The track's grid slot `slot` (0 the player's), the origin for a track with fewer slots.
@@ -381,12 +474,14 @@ struct RaceParts {
   GameObject* canvas = nullptr;
   Text* positionLabel = nullptr;
   std::shared_ptr<const RacingLine> line;
+  std::shared_ptr<const RacingLine> road;  // the road's middle, for the keyboard driver model
   std::vector<Ref<GameObject>> players;  // garage order
   std::vector<Ref<GameObject>> opponents;
   race::RaceStandings* standings = nullptr;
   race::RaceClock* clock = nullptr;
   GameObject* controls = nullptr;
   race::StartCountdown* countdown = nullptr;
+  race::ImpactEffects* impacts = nullptr;
 };
 
 // The racing car among the garage cars; none for a position the garage does not have (a setup made
@@ -433,12 +528,24 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
   if (!track.racingLine.empty()) {
     parts.line = std::make_shared<const RacingLine>(track.racingLine);
   }
+  if (track.centreLine.size() >= 3) {
+    std::vector<glm::vec3> middle;
+    middle.reserve(track.centreLine.size());
+    for (const TrackLayout::Sample& sample : track.centreLine) {
+      middle.push_back(sample.position);
+    }
+    parts.road = std::make_shared<const RacingLine>(std::move(middle));
+  }
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car =
         Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
-            GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line);
-    car->AddComponent<CarInput>();
+            GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line, setup.laps);
+    // The player's keys and buttons, through the bindings in force (a settings change applies at once).
+    car->AddComponent<CarInput>()->pressed = [] {
+      return race::PlayerControls::Car(progress::ControlBindings::Current());
+    };
+    PlayerSteering(*car->GetComponent<race::SpeedBasedSteering>(), GarageCars()[k].handling, true);
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
     auto* place = car->AddComponent<race::PositionScreenUI>();
@@ -449,6 +556,10 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     autopilot->line = parts.line;
     autopilot->skill = AutopilotSkill();
     autopilot->SetEnabled(false);
+    // Ready for the keyboard driver model, which drives through the keys (and CarInput) when on.
+    auto* hand = car->AddComponent<race::HandDriver>();
+    hand->road = parts.road;
+    hand->SetEnabled(false);
     car->SetActive(false);
     parts.players.emplace_back(car);
   }
@@ -456,7 +567,7 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     std::string tag(RacerSlots::kTags[n + 1]);
     const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty);
     GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, GridAt(track, n + 1),
-                          TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line);
+                          TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line, setup.laps);
     auto* aero = car->AddComponent<race::HighSpeedForces>();
     aero->downforceMultiplier *= model.handling.mass / kAidReferenceMass;
     aero->dragCoefficient *= model.handling.mass / kAidReferenceMass;
@@ -464,6 +575,18 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     driver->line = parts.line;
     driver->skill = OpponentSkill(static_cast<int>(n + 1));
     parts.opponents.emplace_back(car);
+  }
+}
+
+// The referee of the race, before anything that reports to it.
+void Session(World& world, const RaceSetup& setup) {
+  auto* session = world.CreateObject("RaceSession")->AddComponent<race::RaceSession>();
+  session->laps = setup.laps;
+  session->level = setup.level;
+  session->garagePosition = setup.garagePosition;
+  session->names[0] = std::string(kPlayerRacerName);
+  for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
+    session->names[n] = std::string(OpponentCar(static_cast<int>(n), setup.track->difficulty).name);
   }
 }
 
@@ -480,10 +603,6 @@ void StandingsAndClock(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* clockObject = world.CreateObject("GuiManager");
   parts.clock = clockObject->AddComponent<race::RaceClock>();
   parts.clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
-  parts.clock->RacerNames[0] = std::string(kPlayerRacerName);
-  for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
-    parts.clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty).name);
-  }
 }
 
 // The race screen's corners: the standings board, the lap, the place and the clock.
@@ -549,10 +668,10 @@ void RaceCallouts(World& world, RaceParts& parts) {
   GameObject* finalLapObject = world.CreateObject("FinalLapCue");
   auto* finalLapCue = finalLapObject->AddComponent<race::FinalLapCue>();
   finalLapCue->banner = finalLap;
-  finalLapCue->finalLap = kCountedCrossingsToFinish - 1;
   finalLapCue->clip = SoundSynth::FinalLap();
   auto* finalLapSound = finalLapObject->AddComponent<AudioSource>();
   finalLapSound->playOnAwake = false;
+  finalLapSound->SetVolume(kFinalLapVolume);
   finalLapCue->audio = finalLapSound;
 }
 
@@ -591,7 +710,10 @@ void DrivingControls(World& world, RaceParts& parts) {
   // puts a car that is stuck or lost back on the road (R and the gamepad's Back do the same).
   CaptionedButton(world, "PressRescue", parts.controls, *touch, "PressRescue", "RESCUE", kBottomLeft,
                   {212.0f, 290.0f}, {140.0f, 46.0f}, 22);
+  // Faded out while the keys or a gamepad drive, back at the first touch.
+  auto* fade = parts.controls->AddComponent<CanvasGroup>();
   auto* view = parts.controls->AddComponent<DrivingControlsView>();
+  view->fade = fade;
   view->touchControls = touch;
   view->steerButtons = steerButtons;
   view->tiltIndicator = tiltImage;
@@ -645,6 +767,7 @@ void TrackGates(World& world, const RaceSetup& setup, RaceParts& parts) {
     auto* sound = o->AddComponent<AudioSource>();
     sound->clip = chime;
     sound->playOnAwake = false;
+    sound->SetVolume(kChimeVolume);
     o->AddComponent<race::CheckpointMarker>()->aud = sound;
     markers.emplace_back(o);
   }
@@ -795,6 +918,8 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
                                  glm::vec3(0.0f, 5.0f, 0.0f));
   auto* chaseCamera = chase->AddComponent<Camera>();
   chaseCamera->farClipPlane = 1500.0f;
+  // Every view carries the ears: the race is heard from the camera that shows it.
+  chase->AddComponent<AudioListener>();
   auto* follow = chase->AddComponent<race::SmoothFollow>();
   follow->cars_array = parts.players;
   follow->garagePosition = setup.garagePosition;
@@ -802,17 +927,28 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   follow->height = 3.0f;
   follow->rotationDamping = 3.0f;
   follow->heightDamping = 2.0f;
+  // Speed shows: at 180 km/h the camera has dropped back and widened its view.
+  follow->fullSpeed = 50.0f;
+  follow->extraDistance = 1.8f;
+  follow->extraFieldOfView = 12.0f;
+  // A phone held upright still sees the road beside the car.
+  follow->minimumWidthDegrees = 54.0f;
+  follow->impacts = parts.impacts;
+  follow->shakeAmplitude = 0.35f;
   GameObject* tv = world.CreateObject("TVCamera");
   tv->SetTag("MainCamera");
   tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
+  tv->AddComponent<AudioListener>();
   tv->AddComponent<race::TvCamera>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
+  views->asked = [] { return race::PlayerControls::Camera(progress::ControlBindings::Current()); };
   for (const Ref<GameObject>& intro : parts.countdown->Cameras) {
     // Over the chase camera while the count runs; the count switches them off at its end.
     auto* camera = intro->AddComponent<Camera>();
     camera->depth = 1.0f;
     camera->farClipPlane = 1500.0f;
+    intro->AddComponent<AudioListener>();
   }
 }
 
@@ -888,11 +1024,13 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
 }
 
 void BuildRaceScene(World& world, const RaceSetup& setup) {
-  // Creation order is start and update order, and it matters here: the tracker places the cars, then
+  // Creation order is start and update order, and it matters here: the race's session comes first,
+  // so that every component that reports to it or shows it finds it; the tracker places the cars, then
   // the cars' statistics read their places, then the standings show them (all in the same frame); the
   // standings zero the shared race state before any trigger can touch it, and the race clock freezes
   // time before the control-mode switch releases it.
   RaceParts parts;
+  Session(world, setup);
   TrackerAndCanvas(world, parts);
   GroundAndRoad(world, *setup.track);
   Cars(world, setup, parts);
@@ -907,14 +1045,38 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   SceneryAndCameraMounts(world, *setup.track);
   PauseCard(world, parts);
   // The race's tune, under the engines; the pause menu stops and starts it through the player.
-  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.35f;
+  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = kMusicVolume;
   // How it looks: the meshes of the road, the cars and the scenery, the sky and the sun.
   DressRaceScene(world, *setup.track);
   // Knocks and slides: pools of small meshes, switched off until used.
-  RaceFeedback(world, parts.players);
+  parts.impacts = RaceFeedback(world, parts.players);
   Cameras(world, setup, parts);
   Minimap(world, setup, parts);
   AddRaceRecording(world, setup);
+}
+
+bool SetHandDriver(World& world, bool on) {
+  for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
+    auto* hand = car->GetComponent<race::HandDriver>();
+    if (!car->ActiveInHierarchy() || hand == nullptr) {
+      continue;
+    }
+    if (auto* driver = car->GetComponent<AiDriver>(); driver != nullptr && on) {
+      driver->SetEnabled(false);
+    }
+    // It drives with the keys: the player's input and the player's steering stay on.
+    if (auto* input = car->GetComponent<CarInput>()) {
+      input->SetEnabled(true);
+    }
+    auto* steering = car->GetComponent<race::SpeedBasedSteering>();
+    auto* controller = car->GetComponent<CarController>();
+    if (steering != nullptr && controller != nullptr) {
+      PlayerSteering(*steering, controller->Handling(), true);
+    }
+    hand->SetEnabled(on);
+    return true;
+  }
+  return false;
 }
 
 bool SetAutopilot(World& world, bool on) {
@@ -927,6 +1089,11 @@ bool SetAutopilot(World& world, bool on) {
     // Input first: switching it off lets go of the pedals the driver is about to take.
     if (input != nullptr) {
       input->SetEnabled(!on);
+    }
+    auto* steering = car->GetComponent<race::SpeedBasedSteering>();
+    auto* controller = car->GetComponent<CarController>();
+    if (steering != nullptr && controller != nullptr) {
+      PlayerSteering(*steering, controller->Handling(), !on);
     }
     driver->SetEnabled(on);
     return true;

@@ -7,17 +7,16 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
+#include "progress/ControlBindings.h"
+#include "race/PlayerControls.h"
 
 namespace rv::race {
 namespace {
 
 GameObject& Panel(const Ref<GameObject>& field) {
-  GameObject* panel = field.Get();
-  if (panel == nullptr) {
-    throw std::runtime_error("GamePauseManager has no PausePanel");
-  }
-  return *panel;
+  return Require(field, GamePauseManager::kTypeName, "PausePanel");
 }
 
 }  // namespace
@@ -29,6 +28,10 @@ void GamePauseManager::DescribeOperations(Ops<GamePauseManager>& ops) {
   ops.Add("OnHomeClick", &GamePauseManager::OnHomeClick);
 }
 
+void GamePauseManager::DescribeRequired(Required<GamePauseManager>& required) {
+  required.Add("PausePanel", &GamePauseManager::PausePanel);
+}
+
 void GamePauseManager::Start() {
   pausebool = false;
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
@@ -37,7 +40,7 @@ void GamePauseManager::Start() {
 }
 
 void GamePauseManager::Update() {
-  if (Input::GetKeyDown(Key::Escape)) {
+  if (PlayerControls::PauseAsked(progress::ControlBindings::Current())) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
     } else {

@@ -11,8 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/replay/ReplayFile.h"
-#include "race/RaceClock.h"
-#include "race/RaceStandings.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
@@ -23,9 +22,9 @@ constexpr std::size_t kSampleBytes = 16;
 
 }  // namespace
 
-double RaceClockSeconds() {
-  RaceClock* clock = RaceClock::LiveInstance();
-  return clock != nullptr ? static_cast<double>(clock->RemainingTime) : 0.0;
+double RaceClockSeconds(World& world) {
+  const RaceSession* session = RaceSession::Find(world);
+  return session != nullptr ? static_cast<double>(session->RaceTime()) : 0.0;
 }
 
 std::string LapText(float seconds) {
@@ -56,11 +55,37 @@ std::string GhostLap::Save(const std::string& path) const {
   return file.Write(path);
 }
 
-std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
+namespace {
+
+// What a ghost file's fields hold, once the file itself has proved sound.
+std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float shortestSeconds);
+
+}  // namespace
+
+std::string GhostLap::Load(const std::string& path, int level, GhostLap& out, float shortestSeconds) {
   ReplayFile file;
-  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+  ReplayReadOptions options;
+  options.frames = false;
+  if (std::string error = ReplayFile::Read(path, file, options); !error.empty()) {
     return error == "no such file" ? "absent" : error;
   }
+  return FromFields(file, level, out, shortestSeconds);
+}
+
+std::string GhostLap::Decode(std::string_view bytes, int level, GhostLap& out, float shortestSeconds) {
+  ReplayFile file;
+  ReplayReadOptions options;
+  options.frames = false;
+  if (std::string error = ReplayFile::Decode(bytes, file, options); !error.empty()) {
+    return error;
+  }
+  return FromFields(file, level, out, shortestSeconds);
+}
+
+namespace {
+
+std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float shortestSeconds) {
+  using Sample = GhostLap::Sample;
   GhostLap lap;
   lap.level = level;
   const std::string samples = file.Field("samples");
@@ -75,10 +100,15 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
   if (file.Field("kind") != "ghost" || file.Field("level") != std::to_string(level)) {
     return "not a ghost of level " + std::to_string(level);
   }
-  if (seconds.empty() || end != seconds.c_str() + seconds.size() || !(lap.lapSeconds > 0.0f)) {
+  if (seconds.empty() || end != seconds.c_str() + seconds.size() || !(lap.lapSeconds > 0.0f) ||
+      !std::isfinite(lap.lapSeconds)) {
     return "no lap time";
   }
-  if (samples.empty() || samples.size() % kSampleBytes != 0 || samples.size() / kSampleBytes > kMaxSamples) {
+  if (lap.lapSeconds < shortestSeconds) {
+    return "a lap of " + LapText(lap.lapSeconds) + ", quicker than the fastest car can drive the track (" +
+           LapText(shortestSeconds) + ")";
+  }
+  if (samples.empty() || samples.size() % kSampleBytes != 0 || samples.size() / kSampleBytes > GhostLap::kMaxSamples) {
     return "damaged samples";
   }
   ReplayCodec::Reader in(samples);
@@ -97,6 +127,8 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
   out = std::move(lap);
   return {};
 }
+
+}  // namespace
 
 float GhostLap::HeadingOf(const Transform& t) {
   const glm::vec3 f = t.Forward();
@@ -122,7 +154,7 @@ GhostLap::Sample GhostLap::At(double seconds) const {
 }
 
 void Ghost::Start() {
-  seenLap_ = RaceStandings::laps[RacerSlots::kPlayer];
+  seenLap_ = RaceSession::In(world()).LapsOf(RacerSlots::kPlayer);
   Place(0.0);
   Log::Info("Ghost: the best lap of level " + std::to_string(lap.level) + ", " + LapText(lap.lapSeconds));
 }
@@ -134,13 +166,13 @@ void Ghost::Place(double seconds) {
 }
 
 void Ghost::LateUpdate() {
-  const int laps = RaceStandings::laps[RacerSlots::kPlayer];
+  const int laps = RaceSession::In(world()).LapsOf(RacerSlots::kPlayer);
   if (laps != seenLap_) {
     // A lap begins on every counted crossing of the line: the ghost starts it with the player.
     seenLap_ = laps;
-    lapStartedAt_ = RaceClockSeconds();
+    lapStartedAt_ = RaceClockSeconds(world());
   }
-  Place(seenLap_ >= 1 ? RaceClockSeconds() - lapStartedAt_ : 0.0);
+  Place(seenLap_ >= 1 ? RaceClockSeconds(world()) - lapStartedAt_ : 0.0);
 }
 
 }  // namespace rv::race

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -105,10 +106,15 @@ void ImpactEffects::Handle(const std::vector<PhysicsContact>& contacts) {
     ++impacts_;
     const bool player = body->gameObject().CompareTag(RacerSlots::kPlayerTag) ||
                         (car && otherBody->gameObject().CompareTag(RacerSlots::kPlayerTag));
-    const std::string burst = Show(contact.point, strength);
+    const std::string burst = Show(contact.point, contact.normal, strength);
+    if (knocks_.size() >= kKeptKnocks) {
+      knocks_.erase(knocks_.begin());
+    }
+    knocks_.push_back({contact.point, strength, now, Ref<GameObject>(&body->gameObject()),
+                       car ? Ref<GameObject>(&otherBody->gameObject()) : Ref<GameObject>()});
     if (AudioSource* source = audio.Get(); source != nullptr && clip != nullptr) {
-      // Knocks among the opponents are heard as from further off.
-      source->PlayOneShot(clip, (0.35f + 0.65f * strength) * (player ? 1.0f : 0.4f));
+      // Heard where the cars touched: the distance to the camera makes a far knock quieter.
+      source->PlayOneShotAt(clip, contact.point, 0.35f + 0.65f * strength);
     }
     if (player) {
       Log::Info("Impact: " + body->gameObject().Name() + " hit " +
@@ -120,7 +126,16 @@ void ImpactEffects::Handle(const std::vector<PhysicsContact>& contacts) {
   }
 }
 
-std::string ImpactEffects::Show(const glm::vec3& at, float strength) {
+const ImpactEffects::Knock* ImpactEffects::LastKnockOf(const GameObject& car) const {
+  for (auto it = knocks_.rbegin(); it != knocks_.rend(); ++it) {
+    if (it->car.Get() == &car || it->other.Get() == &car) {
+      return &*it;
+    }
+  }
+  return nullptr;
+}
+
+std::string ImpactEffects::Show(const glm::vec3& at, const glm::vec3& normal, float strength) {
   if (bursts_.empty()) {
     return {};
   }
@@ -131,8 +146,12 @@ std::string ImpactEffects::Show(const glm::vec3& at, float strength) {
     return {};
   }
   bursts_[i].shownAt = Time::GameTime();
-  bursts_[i].size = 0.5f + 1.5f * strength;
+  bursts_[i].size = BurstSize(strength);
   o->transform().SetPosition(at);
+  // The burst's fan (its +y) sprays off the wall and upwards, as sparks thrown from a scrape do.
+  glm::vec3 spray = glm::vec3(0.0f, 1.0f, 0.0f) + (std::isfinite(normal.x) ? normal : glm::vec3(0.0f));
+  spray = glm::dot(spray, spray) > 1e-4f ? glm::normalize(spray) : glm::vec3(0.0f, 1.0f, 0.0f);
+  o->transform().SetRotation(glm::quat(glm::vec3(0.0f, 1.0f, 0.0f), spray));
   o->transform().SetLocalScale(glm::vec3(bursts_[i].size * 0.6f));
   o->SetActive(true);
   return o->Name();

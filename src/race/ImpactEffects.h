@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ class ImpactEffects : public Component {
   /// Seconds of game time before the same two things can knock again.
   float repeatSeconds = 0.3f;
   /// Seconds a burst shows.
-  float burstSeconds = 0.35f;
+  float burstSeconds = 0.45f;
   /// The burst objects, each a small mesh at unit size; shown scaled at the contact point.
   std::vector<Ref<GameObject>> sparks;
 
@@ -46,6 +47,23 @@ class ImpactEffects : public Component {
   void Handle(const std::vector<PhysicsContact>& contacts);
   /// Knocks heard since the scene started.
   int Impacts() const { return impacts_; }
+
+  /// One knock heard: where, how hard (0 to 1, as Strength), when (game time) and who took part
+  /// (`other` is empty for a barrier).
+  struct Knock {
+    glm::vec3 point{0.0f};
+    float strength = 0.0f;
+    double at = -1.0;
+    Ref<GameObject> car;
+    Ref<GameObject> other;
+  };
+  /// The latest knock `car` took part in among the last few heard, or nullptr.
+  const Knock* LastKnockOf(const GameObject& car) const;
+  /// The size (metres across, at its fullest) of a burst for a knock of that strength.
+  float BurstSize(float strength) const { return burstBase + burstGrowth * strength; }
+  /// Metres across of the lightest knock's burst, and what the hardest adds.
+  float burstBase = 1.2f;
+  float burstGrowth = 2.8f;
 
  protected:
   void Start() override;
@@ -58,13 +76,15 @@ class ImpactEffects : public Component {
     float size = 0.0f;
   };
   /// Shows the next burst of the pool; its name, or empty when there is none.
-  std::string Show(const glm::vec3& at, float strength);
+  std::string Show(const glm::vec3& at, const glm::vec3& normal, float strength);
+  static constexpr std::size_t kKeptKnocks = 8;
 
   std::vector<Burst> bursts_;
   std::size_t next_ = 0;
   std::map<std::pair<const void*, const void*>, double> lastKnock_;
   std::shared_ptr<PhysicsWorld> physics_;
   int impacts_ = 0;
+  std::vector<Knock> knocks_;  // the last kKeptKnocks, oldest first
 };
 
 }  // namespace rv::race

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/core/GameObject.h"
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/racing/CarRescue.h"
+#include "platform/racing/RacingLine.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -22,13 +28,22 @@ long long WholePart(float value) {
   return static_cast<long long>(std::min(std::floor(static_cast<double>(value)), 9.0e15));
 }
 
-// "{0:00}": nearest whole number, at least two digits.
-std::string TwoDigitsRounded(float value) {
-  const long long whole =
-      std::isfinite(value) ? std::llround(std::clamp(static_cast<double>(value), -9.0e15, 9.0e15)) : 0;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02lld", whole);
-  return buffer;
+// How far a racer has come and how far it has to go, in one unit: metres along its racing line, or
+// numbered checkpoints where it has none (a track put together by hand).
+RaceSession::Course CourseOf(const GameObject* car, const RaceSession& session, int slot, int checkpointsPerLap) {
+  const CarRescue* rescue = car != nullptr ? car->GetComponent<CarRescue>() : nullptr;
+  if (rescue != nullptr && rescue->line != nullptr && rescue->line->Length() > 0.0f) {
+    // From the grid, behind the line, to the line, then the laps after the first crossing.
+    const float lap = rescue->line->Length();
+    const float toLine = lap - rescue->line->NearestDistance(rescue->GridPosition());
+    return {rescue->CourseMetres(), toLine + lap * static_cast<float>(session.laps - 1)};
+  }
+  const int perLap = std::max(checkpointsPerLap, 0);
+  // The laps after the first crossing, each its checkpoints and then the line itself.
+  const int laps = std::max(session.LapsOf(slot) - 1, 0);
+  const int checkpoint = std::clamp(session.CheckpointOf(slot), 0, perLap);
+  return {static_cast<float>(laps * (perLap + 1) + checkpoint),
+          static_cast<float>((session.laps - 1) * (perLap + 1))};
 }
 
 }  // namespace
@@ -38,21 +53,20 @@ void RaceClock::DescribeOperations(Ops<RaceClock>& ops) {
   ops.Add("AssignGamePosition", &RaceClock::AssignGamePosition);
 }
 
-RaceClock* RaceClock::LiveInstance() {
-  return Instance != nullptr && Instance != closedClock_.get() ? Instance : nullptr;
+void RaceClock::DescribeRequired(Required<RaceClock>& required) {
+  required.Add("UITimer", &RaceClock::UITimer);
 }
 
 void RaceClock::Start() {
-  if (LiveInstance() == nullptr) {
-    Instance = this;
-    closedClock_.reset();
+  // The first clock of a race times it; a second one (a scene wired twice) only shows.
+  RaceSession& session = RaceSession::In(world());
+  if (session.Clock() == nullptr) {
+    session.SetClock(this);
   }
-  tempHash.clear();
   RemainingTime = 0.0f;
   countDown = 4.0f;
   Time::SetTimeScale(0.0f);
   RacerStart = false;
-  tempHash.clear();
 }
 
 void RaceClock::Update() {
@@ -61,70 +75,65 @@ void RaceClock::Update() {
   } else {
     countDown -= Time::DeltaTime();
   }
-  Text* label = UITimer.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("GuiManager has no UITimer");
-  }
+  Text* label = &Require(UITimer, kTypeName, "UITimer");
   label->text = RacerStart ? setTimeFormatforDisplay(RemainingTime) : "00:00:00";
-  displaySeconds = std::fmod(countDown, 60.0f);
   if (countDown < 1.0f) {
     RacerStart = true;
-  } else {
-    countDownText = TwoDigitsRounded(displaySeconds);
   }
-}
-
-void RaceClock::OnDestroy() {
-  if (Instance != this) {
-    return;
-  }
-  // The scene is closing with this clock registered: keep its times readable for the completion screen.
-  closedClock_ = std::make_unique<RaceClock>(*this);
-  Instance = closedClock_.get();
+  ShowTimes();
 }
 
 std::string RaceClock::setTimeFormatforDisplay(float t) {
-  displayMinutes = std::floor(t / 60.0f);
-  displaySeconds = std::fmod(t, 60.0f);
-  displayFractionSeconds = std::fmod(t * 100.0f, 100.0f);
+  const float minutes = std::floor(t / 60.0f);
+  const float seconds = std::fmod(t, 60.0f);
+  const float hundredths = std::fmod(t * 100.0f, 100.0f);
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", WholePart(displayMinutes),
-                WholePart(displaySeconds), WholePart(displayFractionSeconds));
-  timerText = buffer;
-  return timerText;
+  std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", WholePart(minutes), WholePart(seconds),
+                WholePart(hundredths));
+  return buffer;
 }
 
-float& RaceClock::EnemyTimer(int n) {
-  switch (n) {
-    case 1:
-      return enemy1_Timer;
-    case 2:
-      return enemy2_Timer;
-    case 3:
-      return enemy3_Timer;
-    case 4:
-      return enemy4_Timer;
-    case 5:
-      return enemy5_Timer;
-    default:
-      throw std::out_of_range("GuiManager: there is no opponent slot " + std::to_string(n));
+float RaceClock::EnemyTimer(int n) const {
+  if (n < 1 || n > RacerSlots::kOpponents) {
+    throw std::out_of_range("GuiManager: there is no opponent slot " + std::to_string(n));
+  }
+  const RaceSession* session = RaceSession::Find(world());
+  return session != nullptr ? session->Of(n).finishTime : 0.0f;
+}
+
+void RaceClock::ShowTimes() {
+  const RaceSession* session = RaceSession::Find(world());
+  if (session == nullptr) {
+    return;
+  }
+  player_Timer = session->Of(RacerSlots::kPlayer).finishTime;
+  float* timers[] = {&enemy1_Timer, &enemy2_Timer, &enemy3_Timer, &enemy4_Timer, &enemy5_Timer};
+  for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
+    *timers[n - 1] = session->Of(n).finishTime;
+  }
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    courseLeft[static_cast<std::size_t>(slot)] = session->Of(slot).courseLeft;
   }
 }
 
 void RaceClock::VehicleAssignTime() {
+  RaceSession& session = RaceSession::In(world());
+  const RaceStandings* standings = world().FindObjectOfType<RaceStandings>(true);
+  std::array<RaceSession::Course, RacerSlots::kCount> courses{};
   for (int n = 1; n <= RacerSlots::kOpponents; ++n) {
-    float& timer = EnemyTimer(n);
-    if (timer == 0.0f) {
-      const std::int64_t behind = static_cast<std::int64_t>(totalCheckpoints) -
-                                  static_cast<std::int64_t>(RaceStandings::CheckpointOf(n));
-      timer = player_Timer + static_cast<float>(behind);
-    }
+    const auto index = static_cast<std::size_t>(n - 1);
+    const GameObject* car = standings != nullptr && index < standings->VehicleEnemies.size()
+                                ? standings->VehicleEnemies[index].Get()
+                                : nullptr;
+    courses[static_cast<std::size_t>(n)] = CourseOf(car, session, n, totalCheckpoints);
   }
+  session.EstimateUnfinished(courses);
+  ShowTimes();
 }
 
 void RaceClock::AssignGamePosition() {
+  ShowTimes();
   RacerTime[0] = player_Timer;
-  tempHash.insert_or_assign(player_Timer, "Player");
 }
 
 }  // namespace rv::race

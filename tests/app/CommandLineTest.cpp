@@ -31,11 +31,17 @@ TEST(CommandLineTest, ReadsEveryOptionItKnows) {
   EXPECT_TRUE(o.fullscreen);
 
   ParseResult race =
-      ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--autopilot", "--headless"});
+      ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--laps", "9", "--autopilot", "--headless"});
   ASSERT_EQ(race.error, "");
   EXPECT_EQ(race.options.level, 10);
   EXPECT_EQ(race.options.car, 6);
+  EXPECT_EQ(race.options.laps, 9);
   EXPECT_TRUE(race.options.autopilot);
+  EXPECT_EQ(ParseCommandLine({"--race-now"}).options.laps, 0) << "the level's own";
+
+  ParseResult sound = ParseCommandLine({"--race-now", "--headless", "--sound-file", "race.wav"});
+  ASSERT_EQ(sound.error, "");
+  EXPECT_EQ(sound.options.soundFile, "race.wav");
 }
 
 TEST(CommandLineTest, DefaultsAreThoseOfAPlayerStartingTheGame) {
@@ -57,6 +63,8 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--fps", "60x"}, "--fps takes a whole number from 1 to 1000, not '60x'"},
       {{"--level", "11"}, "--level takes a level from 1 to 10, not '11'"},
       {{"--car", "0"}, "--car takes a garage position from 1 to 6, not '0'"},
+      {{"--laps", "0"}, "--laps takes a number of laps from 1 to 9, not '0'"},
+      {{"--laps", "10"}, "--laps takes a number of laps from 1 to 9, not '10'"},
       {{"--seed", "-1"}, "--seed takes a whole number, not '-1'"},
       {{"--script"}, "--script needs a value"},
       {{"--data-dir", ""}, "--data-dir needs a directory"},
@@ -70,6 +78,9 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--headless", "--replay", "a.rvr", "--script", "s.rvs"},
        "--replay plays a recording on its own, without --race-now or --script"},
       {{"--replay", "a.rvr", "--headless"}, ""},
+      {{"--race-now", "--sound-file", "race.wav"},
+       "--sound-file runs only with --headless (a window plays its sound to the sound device)"},
+      {{"--headless", "--script", "s.rvs", "--sound-file", ""}, "--sound-file needs a file name"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -80,12 +91,13 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
   std::string help = HelpText();
   for (const char* word : {"--headless",   "--script",         "--race-now",  "--data-dir",   "--seed",
                            "--fps",        "--scene",          "--log-file",  "--test-track", "--version",
+                           "--laps",
                            "scene NAME",   "frames N",         "click NAME",  "call TYPE",    "key KEY",
                            "hold KEY",     "trigger NAME TAG", "clock set",   "prefs set",    "expect scene",
                            "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  for (const char* word : {"--replay FILE", "replay FILE|last"}) {
+  for (const char* word : {"--replay FILE", "replay FILE|last", "--sound-file F"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/PlaneCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -62,10 +63,40 @@ TEST(CarMeshesTest, EveryBodyIsAClosedLowPolyShellOfThePhysicsBodysSize) {
     EXPECT_NEAR(size.z, physics.bodySize.z, 0.7f);
     EXPECT_GT(mesh->BoundsMin().y, ground + 0.15f);
     EXPECT_LT(mesh->BoundsMax().y, ground + 1.9f);
-    EXPECT_LT(mesh->BoundsMax().y, kCarCameraMount.y) << "the roof camera would sit inside the car";
     // The wheels' axles lie under the body, not in front of or behind it.
     EXPECT_LT(mesh->BoundsMin().z, -physics.wheelBase * 0.5f - physics.wheelRadius);
     EXPECT_GT(mesh->BoundsMax().z, physics.wheelBase * 0.5f + physics.wheelRadius);
+  }
+}
+
+// The roaming camera's roof mount: above every body, and nothing of the car just ahead of it (a
+// buggy's roll cage) inside its view, on a wide screen and on a tall one.
+TEST(CarMeshesTest, TheRoofCameraSitsAboveTheBodyAndSeesNoneOfItsCage) {
+  Log::SetStderr(false);
+  Engine engine;
+  for (const CarLook& look : AllLooks()) {
+    SCOPED_TRACE(std::string(look.shape.name));
+    const Mesh& body = *CarBodyMesh(look.shape);
+    const glm::vec3 mount = CameraMountFor(look.shape);
+    EXPECT_GT(mount.y, body.BoundsMax().y + 0.2f) << "the camera would sit in the car";
+    GameObject* lens = engine.world().CreateObject("cameraInPlayer");
+    lens->transform().SetPosition(mount);
+    auto* camera = lens->AddComponent<Camera>();
+    for (const float aspect : {16.0f / 9.0f, 9.0f / 16.0f}) {
+      const glm::mat4 viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+      int inView = 0;
+      for (const glm::vec3& p : body.positions) {
+        if (p.z - mount.z > 1.2f) {
+          continue;  // the bonnet further on may show at the bottom, as from any roof camera
+        }
+        const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
+        if (clip.w > camera->nearClipPlane && std::abs(clip.x) < clip.w && std::abs(clip.y) < clip.w) {
+          ++inView;
+        }
+      }
+      EXPECT_EQ(inView, 0) << "corners of the body in the picture at aspect " << aspect;
+    }
+    engine.world().Destroy(lens);
   }
 }
 

@@ -106,6 +106,12 @@ TEST_F(HandlingAidsTest, SteeringLockNarrowsWithSpeedAndReachesTheWheels) {
   for (const Row& r : {Row{0.0f, 40.0f}, Row{55.0f, 25.0f}, Row{110.0f, 10.0f}, Row{220.0f, 10.0f}}) {
     EXPECT_FLOAT_EQ(aid.SteerAngleFor(r.speed), r.lock) << r.speed;
   }
+  // A parabola narrows early: three quarters of the way down at half the speed, flat at its end.
+  SpeedBasedSteering early;
+  early.falloff = 2.0f;
+  for (const Row& r : {Row{0.0f, 40.0f}, Row{55.0f, 17.5f}, Row{110.0f, 10.0f}, Row{220.0f, 10.0f}}) {
+    EXPECT_FLOAT_EQ(early.SteerAngleFor(r.speed), r.lock) << r.speed;
+  }
 
   GameObject* o = engine_.world().CreateObject("Car");
   CarController* car = AddCar(*o, CarHandling::Defaults());
@@ -117,10 +123,17 @@ TEST_F(HandlingAidsTest, SteeringLockNarrowsWithSpeedAndReachesTheWheels) {
   car->steer = 1.0f;
   for (int i = 0; i < 30; ++i) {
     engine_.Frame(engine_.time().fixedDeltaTime);
-    o->GetComponent<Rigidbody>()->SetVelocity({0.0f, 0.0f, 55.0f});
+    // Nose first, however the floating car has turned.
+    o->GetComponent<Rigidbody>()->SetVelocity(o->transform().Forward() * 55.0f);
   }
-  EXPECT_NEAR(car->steerAngle, 25.0f, 0.01f);
+  EXPECT_NEAR(car->steerAngle, 25.0f, 0.5f);
   EXPECT_NEAR(car->WheelSteerAngle(0), 25.0f, 0.5f) << "the front wheels turn to the lock and no further";
+  // Knocked sideways or rolling backward at the same speed, the car has its whole lock to catch it.
+  for (const glm::vec3 velocity : {o->transform().Right() * 55.0f, o->transform().Forward() * -55.0f}) {
+    o->GetComponent<Rigidbody>()->SetVelocity(velocity);
+    engine_.Frame(engine_.time().fixedDeltaTime);
+    EXPECT_GT(car->steerAngle, 37.0f) << velocity.x;
+  }
 }
 
 TEST_F(HandlingAidsTest, AMissingBodyIsLoggedEveryStepAndNothingElseBreaks) {

@@ -1,9 +1,10 @@
-// Race clock: the time text, the hold, the finishing times and the clock that outlives its scene.
+// Race clock: the time text, the hold, the finishing times, and the result that outlives its scene.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "RaceFixture.h"
 
@@ -11,7 +12,6 @@ namespace rv::race::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::Pair;
 
 TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
   struct Case {
@@ -25,12 +25,7 @@ TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RaceClock::setTimeFormatforDisplay(c.seconds), c.text) << c.seconds;
-    EXPECT_EQ(RaceClock::timerText, c.text);
   }
-  RaceClock::setTimeFormatforDisplay(83.5f);
-  EXPECT_EQ(RaceClock::displayMinutes, 1.0f);
-  EXPECT_EQ(RaceClock::displaySeconds, 23.5f);
-  EXPECT_EQ(RaceClock::displayFractionSeconds, 50.0f);
 }
 
 TEST(TimeTextTest, ValuesThatAreNoTimeShowZeroInsteadOfGarbage) {
@@ -46,8 +41,8 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
   options.withControlSwitch = false;
   LoadRace();
   EXPECT_EQ(Time::TimeScale(), 0.0f);
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_EQ(Session().Clock(), race.clock) << "the race is timed by its clock";
+  EXPECT_FALSE(race.clock->RacerStart);
 
   options.withControlSwitch = true;
   LoadRace("Gameplay2");
@@ -57,12 +52,11 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
 TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   LoadRace();
   Frames(192);  // exactly 3 s: countDown is 1, not below it
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
-  EXPECT_EQ(race.clock->countDownText, "01");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
   Frames(1);
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f) << "the race time grows from the next frame on";
   Frames(1);
@@ -71,19 +65,11 @@ TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   EXPECT_EQ(race.uiTimer->text, "01:23:48");
 }
 
-TEST_F(ClockTest, CountDownTextRoundsToTheNearestWholeSecond) {
-  LoadRace();
-  Frames(32);  // 3.5 s left
-  EXPECT_EQ(race.clock->countDownText, "04");
-  Frames(1);
-  EXPECT_EQ(race.clock->countDownText, "03");
-}
-
 TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
   options.withControlSwitch = false;
   LoadRace();
   Frames(64 * 10);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->countDown, 4.0f);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
 }
@@ -91,73 +77,122 @@ TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
 TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
   LoadRace();
   Frames(64 * 4);
-  ASSERT_TRUE(RaceClock::RacerStart);
+  ASSERT_TRUE(race.clock->RacerStart);
   const float before = race.clock->RemainingTime;
   Time::SetTimeScale(0.0f);
   Frames(100);
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, before);
 }
 
-TEST_F(ClockTest, UnfinishedOpponentsGetThePlayersTimePlusTheirCheckpointsToGo) {
+// The test race's cars have no racing line, so their course is counted in checkpoints: a lap is its
+// 20 checkpoints and the line, two laps after the first crossing make the course of 42.
+TEST_F(ClockTest, AnUnfinishedOpponentDrivesWhatIsLeftAtItsOwnPaceSoFar) {
   options.totalCheckpoints = 20;
   LoadRace();
   RaceClock& clock = *race.clock;
-  clock.player_Timer = 101.5f;
-  clock.enemy3_Timer = 95.25f;
-  RaceStandings::checkpoints[1] = 20;
-  RaceStandings::checkpoints[2] = 3;
-  RaceStandings::checkpoints[4] = 12;
-  RaceStandings::checkpoints[3] = 2;  // finished: its checkpoint does not matter
+  const int laps = Session().laps;
+  clock.RemainingTime = 95.25f;
+  Report(3, laps, 2);  // finished: its checkpoint after the line does not matter
+  clock.RemainingTime = 100.0f;
+  Report(RacerSlots::kPlayer, laps, 0);
+  clock.RemainingTime = 100.5f;  // the race ends a moment after the player's crossing
+  struct Case {
+    int slot;
+    int laps;
+    int checkpoint;
+    float left;
+    float pacedOn;  // the course its pace is taken over
+  };
+  const Case cases[] = {
+      {1, 2, 20, 1.0f, 41.0f},  // just short of the line: the old rule gave it the player's time exactly
+      {2, 2, 3, 18.0f, 24.0f},
+      {4, 1, 12, 30.0f, 12.0f},
+      {5, 0, 0, 42.0f, 0.42f},  // never crossed, no checkpoint: taken to have covered 1 % of the course
+  };
+  for (const Case& c : cases) {
+    Report(c.slot, c.laps, c.checkpoint);
+  }
   clock.VehicleAssignTime();
-  EXPECT_EQ(clock.enemy1_Timer, 101.5f);
-  EXPECT_EQ(clock.enemy2_Timer, 118.5f);
   EXPECT_EQ(clock.enemy3_Timer, 95.25f);
-  EXPECT_EQ(clock.enemy4_Timer, 109.5f);
-  EXPECT_EQ(clock.enemy5_Timer, 121.5f) << "no checkpoint passed: the whole track to go";
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(clock.EnemyTimer(c.slot), 100.5f * 42.0f / c.pacedOn) << "slot " << c.slot;
+    EXPECT_FLOAT_EQ(clock.courseLeft[static_cast<std::size_t>(c.slot)], c.left) << "slot " << c.slot;
+  }
+  EXPECT_EQ(clock.courseLeft[3], 0.0f);
+  EXPECT_NE(RaceClock::setTimeFormatforDisplay(clock.enemy1_Timer),
+            RaceClock::setTimeFormatforDisplay(clock.player_Timer));
+}
+
+TEST_F(ClockTest, AnEstimateLevelWithACarAheadIsMovedBehindItAndTheOrderIsTheDistanceLeft) {
+  options.totalCheckpoints = 20;
+  LoadRace();
+  RaceClock& clock = *race.clock;
+  const int laps = Session().laps;
+  // A finisher whose time is above what the three cars level on the last checkpoint would get.
+  clock.RemainingTime = 61.6f;
+  Report(4, laps, 0);
+  clock.RemainingTime = 60.0f;
+  Report(RacerSlots::kPlayer, laps, 0);
+  clock.RemainingTime = 60.1f;
+  for (int slot : {1, 2, 3}) {
+    Report(slot, 2, 20);
+  }
+  Report(5, 2, 19);
+  clock.VehicleAssignTime();
+  float ahead = clock.enemy4_Timer;
+  std::string shownAhead = RaceClock::setTimeFormatforDisplay(ahead);
+  for (int slot : {1, 2, 3, 5}) {
+    const float time = clock.EnemyTimer(slot);
+    EXPECT_GT(time, ahead) << "slot " << slot;
+    const std::string shown = RaceClock::setTimeFormatforDisplay(time);
+    EXPECT_GT(shown, shownAhead) << "slot " << slot << ": the screen shows it behind too";
+    ahead = time;
+    shownAhead = shown;
+  }
+  EXPECT_FLOAT_EQ(clock.enemy5_Timer, 60.1f * 42.0f / 40.0f) << "a checkpoint back: its own estimate";
 }
 
 TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {
   LoadRace();
-  RaceClock::tempHash[12.0f] = "stale";
-  LoadRace("Gameplay2");
-  EXPECT_TRUE(RaceClock::tempHash.empty()) << "every clock start-up empties the results";
-  race.clock->player_Timer = 101.5f;
+  race.clock->RemainingTime = 101.5f;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
+  Report(2, Session().laps, 0);
   race.clock->AssignGamePosition();
-  EXPECT_THAT(RaceClock::tempHash, ElementsAre(Pair(101.5f, "Player")));
   EXPECT_THAT(race.clock->RacerTime, ElementsAre(101.5f, 0, 0, 0, 0, 0));
-  EXPECT_THAT(race.clock->RacerTime1, ElementsAre(0, 0, 0, 0, 0, 0));
 }
 
-TEST_F(ClockTest, TheClosedRacesTimesStayReadableUntilTheNextRaceClockTakesOver) {
+TEST_F(ClockTest, TheFinishedRacesResultOutlivesItsSceneAndTheNextRaceStartsAfresh) {
   LoadRace();
-  race.clock->player_Timer = 77.25f;
-  race.clock->AssignGamePosition();
-  ASSERT_TRUE(engine.LoadSceneNow("Complete"));
-  ASSERT_NE(RaceClock::Instance, nullptr);
-  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
-  EXPECT_EQ(RaceClock::Instance->player_Timer, 77.25f);
-  EXPECT_EQ(RaceClock::LiveInstance(), nullptr) << "the kept times are not a running race's clock";
+  race.clock->RemainingTime = 77.25f;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
+  race.finishLiner->LevelComplete();
+  Frames(1);
+  ASSERT_EQ(ActiveScene(), "Complete");
+  ASSERT_TRUE(session.LastResult().has_value());
+  EXPECT_EQ(session.LastResult()->Player().time, 77.25f);
+  EXPECT_EQ(session.LastResult()->Player().laps, 3);
   Frames(3);
-  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
+  EXPECT_EQ(session.LastResult()->Player().time, 77.25f);
 
   LoadRace("Gameplay3");
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_EQ(RaceClock::LiveInstance(), race.clock);
+  EXPECT_EQ(Session().Clock(), race.clock);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
   EXPECT_EQ(race.clock->RacerTime[0], 0.0f);
 }
 
-TEST_F(ClockTest, RestartRegistersTheNewScenesClock) {
+TEST_F(ClockTest, RestartTimesTheNewSceneWithItsOwnClock) {
   LoadRace();
   const std::uint64_t first = race.clock->InstanceId();  // the new clock may reuse the old one's memory
-  RaceClock::tempHash[3.0f] = "Player";
+  Report(RacerSlots::kPlayer, 2, 3);
   race.pausePanel->SetActive(true);
   ASSERT_TRUE(race.restartButton->Click());
   Frames(1);
   ASSERT_NE(race.clock->InstanceId(), first);
   Frames(1);
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_TRUE(RaceClock::tempHash.empty());
+  EXPECT_EQ(Session().Clock(), race.clock);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
+  EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 0);
 }
 
 TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
@@ -166,7 +201,7 @@ TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
   second->UITimer = race.uiTimer;
   Frames(1);
   EXPECT_TRUE(second->Started());
-  EXPECT_EQ(RaceClock::Instance, race.clock);
+  EXPECT_EQ(Session().Clock(), race.clock);
 }
 
 TEST_F(ClockTest, AMissingDisplayIsLoggedOnceThoughItFailsEveryFrame) {

@@ -142,6 +142,17 @@ Button* MakeButton(World& world, GameObject& parent, const std::string& name, co
   return button;
 }
 
+// The device's clock and frames, which go on while a full-screen ad holds the app suspended: the
+// networks and their ads run on them, never on the app's own clocks.
+double DeviceNow() {
+  Engine* e = Engine::Current();
+  return e != nullptr ? e->DeviceTime() : 0.0;
+}
+std::uint64_t DeviceFrame() {
+  Engine* e = Engine::Current();
+  return e != nullptr ? e->DeviceFrames() : 0;
+}
+
 void Hide(const Ref<GameObject>& object) {
   if (GameObject* o = object.Get()) {
     o->SetActive(false);
@@ -199,12 +210,16 @@ struct AdNetworkSimulator::Screen {
   explicit Screen(AdNetworkSimulator& owner) : sim(owner), engine(Engine::Current()) {
     if (engine != nullptr) {
       frameEndedId = engine->frameEnded.Subscribe([this] { FrameEnded(); });
+      // The simulator is the device above the app: it runs on while the app is suspended.
+      suspendedFrameId = engine->suspendedFrame.Subscribe([this] { sim.Run(); });
     }
   }
   ~Screen() {
     if (engine != nullptr) {
       engine->frameEnded.Withdraw(frameEndedId);
+      engine->suspendedFrame.Withdraw(suspendedFrameId);
     }
+    Unsuspend();
   }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
@@ -219,8 +234,22 @@ struct AdNetworkSimulator::Screen {
   }
 
   World& world() const { return sim.world(); }
-  const TimeState& time() const { return sim.world().time(); }
   bool Busy() const { return ad.has_value() || dialog.has_value(); }
+
+  // --- the app beneath a full-screen ad ---
+
+  void SuspendApp() {
+    if (engine != nullptr && !suspending) {
+      engine->Suspend();
+      suspending = true;
+    }
+  }
+  void Unsuspend() {
+    if (engine != nullptr && suspending) {
+      engine->Resume();
+    }
+    suspending = false;
+  }
 
   // --- input ---
 
@@ -237,7 +266,7 @@ struct AdNetworkSimulator::Screen {
     if (Busy() || engine == nullptr) {
       return;
     }
-    if (engine->time().frameCount <= lastFrameEnded) {
+    if (engine->DeviceFrames() <= lastFrameEnded) {
       Release();
     }
   }
@@ -248,8 +277,7 @@ struct AdNetworkSimulator::Screen {
     withholding = false;
   }
   void FrameEnded() {
-    lastFrameEnded = engine->time().frameCount;
-    sim.frame_ = lastFrameEnded;
+    lastFrameEnded = engine->DeviceFrames();
     if (!Busy()) {
       Release();
     }
@@ -355,7 +383,7 @@ struct AdNetworkSimulator::Screen {
       return;
     }
     const AdSimulationSettings& s = sim.settings_;
-    const double elapsed = time().unscaledTime - ad->startReal;
+    const double elapsed = DeviceNow() - ad->startReal;
     if (elapsed >= s.adLengthSeconds - 1e-9) {
       sim.EndShowing(ShowEnd::Completed);
       return;
@@ -368,7 +396,7 @@ struct AdNetworkSimulator::Screen {
       countdown->text = CountdownText(ad->presentation.rewarded, s.adLengthSeconds - elapsed);
     }
     // What was pressed to show the ad must not also close it.
-    if (engine == nullptr || time().frameCount <= ad->presentedFrame) {
+    if (engine == nullptr || DeviceFrame() <= ad->presentedFrame) {
       return;
     }
     const InputState& input = engine->input();
@@ -427,7 +455,7 @@ struct AdNetworkSimulator::Screen {
   }
 
   void UpdateDialog() {
-    if (!dialog || engine == nullptr || time().frameCount <= dialog->presentedFrame) {
+    if (!dialog || engine == nullptr || DeviceFrame() <= dialog->presentedFrame) {
       return;
     }
     const InputState& input = engine->input();
@@ -540,6 +568,7 @@ struct AdNetworkSimulator::Screen {
 
   void Teardown() {
     ad.reset();
+    Unsuspend();
     dialog.reset();
     Discard(adView.root);
     Discard(dialogRoot);
@@ -554,6 +583,8 @@ struct AdNetworkSimulator::Screen {
   AdNetworkSimulator& sim;
   Engine* engine = nullptr;
   SubscriptionId frameEndedId = 0;
+  SubscriptionId suspendedFrameId = 0;
+  bool suspending = false;
   std::uint64_t lastFrameEnded = 0;
   bool withholding = false;
   std::optional<FullScreen> ad;
@@ -620,6 +651,7 @@ bool AdNetworkSimulator::EndShowing(ShowEnd how) {
   Screen& s = *screen_;
   Screen::FullScreen shown = std::move(*s.ad);
   s.ad.reset();
+  s.Unsuspend();
   Hide(s.adView.root);
   Presentation& p = shown.presentation;
   Log::Info("[ads] " + p.unit + ": " + EndName(how));
@@ -661,10 +693,9 @@ void AdNetworkSimulator::Post(std::function<void()> answer, float delaySeconds) 
   if (!answer) {
     return;
   }
-  const TimeState& time = world().time();
   Pending p;
-  p.dueRealTime = time.unscaledTime + std::max(0.0, static_cast<double>(delaySeconds));
-  p.postedFrame = time.frameCount;
+  p.dueRealTime = DeviceNow() + std::max(0.0, static_cast<double>(delaySeconds));
+  p.postedFrame = DeviceFrame();
   p.order = nextOrder_++;
   p.answer = std::move(answer);
   pending_.push_back(std::move(p));
@@ -677,12 +708,14 @@ bool AdNetworkSimulator::Present(Presentation presentation) {
     return false;
   }
   Log::Info("[ads] show " + presentation.unit + ": " + presentation.network + " " + presentation.kind);
-  s.ad = Screen::FullScreen{};
+  // From a value: clang settles the optional's default construction while Screen is incomplete.
+  s.ad.emplace(Screen::FullScreen{});
   s.ad->presentation = std::move(presentation);
-  s.ad->startReal = world().time().unscaledTime;
-  s.ad->presentedFrame = world().time().frameCount;
+  s.ad->startReal = DeviceNow();
+  s.ad->presentedFrame = DeviceFrame();
   s.ShowAdView(s.ad->presentation);
   s.Withhold();
+  s.SuspendApp();
   if (s.ad->presentation.opened) {
     Post(s.ad->presentation.opened, 0.0f);
   }
@@ -696,9 +729,9 @@ bool AdNetworkSimulator::PresentConsentDialog(std::function<void(bool consent)> 
     return false;
   }
   Log::Info("[ads] consent dialog: shown");
-  s.dialog = Screen::Dialog{};
+  s.dialog.emplace(Screen::Dialog{});
   s.dialog->answered = std::move(answered);
-  s.dialog->presentedFrame = world().time().frameCount;
+  s.dialog->presentedFrame = DeviceFrame();
   s.DialogViewNow().SetActive(true);
   s.Withhold();
   return true;
@@ -768,11 +801,16 @@ bool AdNetworkSimulator::BannerOnScreen(int id) const {
 }
 
 void AdNetworkSimulator::Update() {
-  const TimeState& time = world().time();
+  Run();
+}
+
+void AdNetworkSimulator::Run() {
+  const double now = DeviceNow();
+  const std::uint64_t frame = DeviceFrame();
   // Answers due now, taken out first: an answer may post more, which wait for a later frame.
   std::vector<Pending> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
-    if (it->postedFrame < time.frameCount && it->dueRealTime <= time.unscaledTime + 1e-9) {
+    if (it->postedFrame < frame && it->dueRealTime <= now + 1e-9) {
       due.push_back(std::move(*it));
       it = pending_.erase(it);
     } else {

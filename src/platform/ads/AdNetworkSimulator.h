@@ -66,8 +66,10 @@ struct Presentation {
 /// use. Everything it tells the game is told from its Update, so on the main thread and never in
 /// the frame of the request.
 ///
-/// While a full-screen ad or the consent dialog is on screen the game's frames go on and its time
-/// scale is untouched, but the game sees no input: the keys, pointer and touches go to the ad.
+/// While a full-screen ad is on screen the app is suspended beneath it (Engine::Suspend), as a phone
+/// holds an app that an ad covers: nothing of the game runs and its clocks stand still, while the
+/// simulator runs on the device's clock. The consent dialog is a dialog over the app, which runs on
+/// beneath it. Under either the game sees no input: the keys, pointer and touches go to the simulator.
 class AdNetworkSimulator : public Component {
   RV_COMPONENT(AdNetworkSimulator)
 
@@ -100,7 +102,8 @@ class AdNetworkSimulator : public Component {
 
   // --- what the network interfaces use ---
 
-  /// Runs `answer` on the main thread after `delaySeconds` of real time, and never in this frame.
+  /// Runs `answer` on the main thread after `delaySeconds` of the device's real time (which goes on
+  /// while an ad holds the app), and never in this frame.
   void Post(std::function<void()> answer, float delaySeconds);
   /// Runs `answer` after the configured load delay.
   void PostAnswer(std::function<void()> answer) { Post(std::move(answer), settings_.loadDelaySeconds); }
@@ -149,6 +152,8 @@ class AdNetworkSimulator : public Component {
   void OnDestroy() override;
 
  private:
+  /// A frame's work: the answers due, the ad and the dialog on screen, presses on the banners.
+  void Run();
   struct Pending {
     double dueRealTime = 0.0;
     std::uint64_t postedFrame = 0;
@@ -160,7 +165,6 @@ class AdNetworkSimulator : public Component {
   std::map<std::string, LoadOutcome> outcomes_;
   LoadOutcome allOutcome_ = LoadOutcome::Fill;
   std::vector<Pending> pending_;
-  std::uint64_t frame_ = 0;
   std::uint64_t nextOrder_ = 0;
   SecondaryState secondary_;
   ConsentState consent_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/SceneWiring.h"
 
 namespace rv {
 namespace {
@@ -50,6 +51,7 @@ void Engine::RunPhysicsSteps() {
     time_.deltaTime = time_.fixedDeltaTime;
     world_.RunFixedUpdate();
     physicsStep.Invoke(time_.fixedDeltaTime);
+    physicsStepEnded.Invoke();
     time_.inFixedStep = false;
     ++steps;
   }
@@ -63,7 +65,33 @@ void Engine::RunPhysicsSteps() {
   }
 }
 
+void Engine::Resume() {
+  if (suspensions_ == 0) {
+    Log::Error("Engine::Resume without a Suspend");
+    return;
+  }
+  --suspensions_;
+}
+
+void Engine::SuspendedFrame(double realSeconds) {
+  // The calendar is the device's: it goes on as a phone's does while an app is covered.
+  clock_.Tick(realSeconds);
+  // Whatever reads the clocks between frames sees no time passing.
+  time_.deltaTime = 0.0f;
+  time_.unscaledDeltaTime = 0.0f;
+  // No inputRead: a recording holds the app's own frames only, and a covered app has none.
+  input_.BeginFrame();
+  suspendedFrame.Invoke();
+  frameEnded.Invoke();
+}
+
 void Engine::Frame(double realSeconds) {
+  deviceTime_ += std::max(0.0, realSeconds);
+  deviceFrames_ += 1;
+  if (Suspended()) {
+    SuspendedFrame(realSeconds);
+    return;
+  }
   AdvanceClocks(realSeconds);
   input_.BeginFrame();
   inputRead.Invoke(realSeconds);
@@ -93,12 +121,19 @@ void Engine::LoadNow(int buildIndex) {
   scheduler_.DropInactive();
   scenes_.SetActive(buildIndex);
   world_.BeginBuild();
+  bool built = false;
   try {
     (*build)(world_);
+    CheckSceneWiring(world_);
+    built = true;
   } catch (const std::exception& e) {
     Log::Error("Building scene '" + scenes_.NameAt(buildIndex) + "' failed: " + e.what());
   }
   world_.EndBuild();
+  if (!built) {
+    // Nothing of a scene that could not be built runs: its components would fail at every frame.
+    world_.UnloadScene();
+  }
   sceneLoaded.Invoke(buildIndex);
 }
 

@@ -26,7 +26,7 @@ namespace rv {
 ///   3. Start of every component created since the last frame, in creation order
 ///   4. physics steps, as many fixed steps as game time has moved on (none at time scale 0, at most
 ///      kMaxStepsPerFrame): FixedUpdate of every component, then physicsStep (the physics world
-///      steps and raises trigger entries)
+///      steps and raises trigger entries), then physicsStepEnded
 ///   5. Update of every component
 ///   6. delayed calls that are due, then timed routines whose wait is over
 ///   7. LateUpdate of every component
@@ -34,6 +34,9 @@ namespace rv {
 ///   9. the scene load asked for during the frame, if any: sceneUnloading, the old scene's objects
 ///      destroyed (kept ones survive), the new scene built, sceneLoaded
 ///  10. frameEnded: what runs once the frame is done (due notifications of the calendar)
+///
+/// While the app is suspended (a full-screen overlay of the device's own covers it, see Suspend) a
+/// frame runs none of this but the calendar, the input, `suspendedFrame` and `frameEnded`.
 class Engine {
  public:
   static constexpr int kMaxStepsPerFrame = 8;
@@ -55,6 +58,19 @@ class Engine {
   /// Builds a scene at once as a frame's scene load does, leaving its Start calls to the next frame
   /// (a playback enters a race the way the game did). Returns false for an unknown scene.
   bool BuildSceneNow(std::string_view name);
+
+  /// A full-screen overlay that is not the app's own (an ad network's ad) covers the app, and the app
+  /// stands still beneath it as a phone holds an app it covers: from the next frame until every
+  /// Suspend has had its Resume, game and real time stand still, and no Start, physics step, Update,
+  /// delayed call, routine, LateUpdate or scene load runs. The device's clock and frame count go on,
+  /// input is read (the overlay takes it) and `suspendedFrame` is told, so the overlay runs on.
+  void Suspend() { ++suspensions_; }
+  void Resume();
+  bool Suspended() const { return suspensions_ > 0; }
+  /// Real seconds and frames since the engine started, suspended frames included: the clock of
+  /// whatever runs above the app.
+  double DeviceTime() const { return deviceTime_; }
+  std::uint64_t DeviceFrames() const { return deviceFrames_; }
 
   /// Asks the game to end after this frame (the exit button).
   void Quit() { quitRequested_ = true; }
@@ -80,6 +96,11 @@ class Engine {
   Event<double> inputRead;
   /// Told at every physics step with the step's length, after FixedUpdate.
   Event<float> physicsStep;
+  /// Told after every physics step, once physicsStep has been told (the step's trigger entries have
+  /// all been raised): what a step's entries change is settled here.
+  Event<> physicsStepEnded;
+  /// Told every frame while the app is suspended, in place of the frame's steps 3 to 9.
+  Event<> suspendedFrame;
   /// Told before a scene's objects are destroyed by a load (the store checkpoints here).
   Event<> sceneUnloading;
   /// Told with the new scene's build position once it is built.
@@ -90,6 +111,7 @@ class Engine {
 
  private:
   void AdvanceClocks(double realSeconds);
+  void SuspendedFrame(double realSeconds);
   void RunPhysicsSteps();
   void LoadNow(int buildIndex);
 
@@ -101,6 +123,9 @@ class Engine {
   LocalClock clock_;
   Random random_;
   Engine* previous_ = nullptr;
+  double deviceTime_ = 0.0;
+  std::uint64_t deviceFrames_ = 0;
+  int suspensions_ = 0;
   bool quitRequested_ = false;
   bool framesDrawn_ = true;
 };

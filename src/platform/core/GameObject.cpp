@@ -48,14 +48,15 @@ bool GameObject::IsGoing(const Component& c) {
   return c.Destroyed();
 }
 
-const std::type_info& GameObject::TypeOf(const Component& c) {
-  return typeid(c);
+bool GameObject::IsExactly(const Component& c, const std::type_info& type) {
+  return typeid(c) == type;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
+  lookups_.clear();
   world_.OnComponentAttached(c);
 }
 

@@ -71,6 +71,7 @@ void CarController::SetHandling(const CarHandling& handling) {
     rb->mass = handling.mass;
   }
   rebuild_ = true;
+  restiffen_ = true;
 }
 
 Rigidbody* CarController::Body() const {
@@ -168,6 +169,12 @@ void CarController::BuildVehicle(Rigidbody& body) {
     wheel.m_frictionSlip = h.grip;
     wheel.m_rollInfluence = h.rollInfluence;
   }
+  // A wheel ray runs from its mount down by the rest length and the radius (as the vehicle casts it).
+  btScalar reach = 0;
+  for (const btVector3& mount : mounts) {
+    reach = std::max(reach, mount.length() + h.suspensionRestLength + h.wheelRadius);
+  }
+  static_cast<physics::VehicleRaycaster*>(state->raycaster.get())->SetReach(reach);
   vehicle_.value = std::move(state);
 }
 
@@ -198,6 +205,22 @@ void CarController::KeepUpright(btRigidBody& chassis, float dt) const {
   chassis.setAngularVelocity(worldUp * yawRate + tip);
 }
 
+void CarController::StiffenAgainstTipping(btRigidBody& chassis) {
+  const glm::vec3 now = ToGlm(chassis.getInvInertiaDiagLocal());
+  if (now != stiffenedInverseInertia_) {
+    shapeInverseInertia_ = now;
+  } else if (!restiffen_) {
+    return;
+  }
+  restiffen_ = false;
+  const float k = std::isfinite(handling_.tipInertia) ? std::clamp(handling_.tipInertia, 1.0f, 100.0f) : 1.0f;
+  const glm::vec3& shape = shapeInverseInertia_;
+  const glm::vec3 stiff(shape.x / k, shape.y, shape.z / k);
+  chassis.setInvInertiaDiagLocal(ToBt(stiff));
+  chassis.updateInertiaTensor();
+  stiffenedInverseInertia_ = ToGlm(chassis.getInvInertiaDiagLocal());
+}
+
 float CarController::DriveForce(float forwardSpeed, float throttleIn) const {
   const CarHandling& h = handling_;
   const float pull = std::max(h.mass, 1.0f) * std::max(h.acceleration, 0.0f);
@@ -226,6 +249,7 @@ void CarController::PreStep(float dt) {
   }
   btRaycastVehicle& vehicle = *vehicle_.value->vehicle;
   const CarHandling& h = handling_;
+  StiffenAgainstTipping(*chassis);
 
   // Drivers may write anything; what reaches Bullet is always a number in range.
   const float throttleIn = Sane(throttle, -1.0f, 1.0f);

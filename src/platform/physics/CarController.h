@@ -104,10 +104,16 @@ class CarController : public Component {
   void BuildVehicle(Rigidbody& body);
   float DriveForce(float forwardSpeed, float throttleIn) const;
   void KeepUpright(btRigidBody& chassis, float dt) const;
+  void StiffenAgainstTipping(btRigidBody& chassis);
   static bool StartHoldActive();
 
   CarHandling handling_;
   float steerNow_ = 0.0f;  // smoothed steering, -1 to 1
+  // The body's inverse inertia as this controller last set it: anything else was set by the physics
+  // world (a new mass, a new shape) and is stiffened again.
+  glm::vec3 stiffenedInverseInertia_{-1.0f};
+  glm::vec3 shapeInverseInertia_{0.0f};
+  bool restiffen_ = false;  // a new handling may ask for another stiffness
   float appliedEngineForce_ = 0.0f;
   float appliedBrake_ = 0.0f;
   bool rebuild_ = false;

@@ -48,6 +48,10 @@ struct CarHandling {
   /// Stability control, 1/s (0 = none): a car turning faster than its front wheels ask for (a slide,
   /// or a knock from another car) has the extra yaw taken out at this rate, so it does not spin.
   float yawStability = 6.0f;
+  /// How many times harder the body is to roll or pitch than its box shape alone would be (1 = as the
+  /// box). A knock on the body's side high above the wheels, from a wall or another car, then turns
+  /// the car about its upright axis, as it slides on, instead of tipping it onto its side.
+  float tipInertia = 4.0f;
   /// Friction of the body against walls and other cars (0 to 1; the tyres have their own grip).
   /// Low, so that a car scraping a barrier slides along it instead of being levered over.
   float bodyFriction = 0.1f;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Input.h"
+#include "platform/core/Time.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/CarControllerSettings.h"
 
@@ -27,6 +28,16 @@ float Axis(GamepadAxis axis) {
   return Input::GetGamepadAxis(axis);
 }
 
+/// Full travel stays full travel; in between, small movements steer less than in proportion.
+float Shaped(float v, float curve) {
+  const float exponent = std::isfinite(curve) ? std::clamp(curve, 1.0f, 4.0f) : 1.0f;
+  return std::copysign(std::pow(std::abs(v), exponent), v);
+}
+
+float Towards(float from, float to, float step) {
+  return from + std::clamp(to - from, -step, step);
+}
+
 }  // namespace
 
 CarController* CarInput::Target() {
@@ -40,14 +51,30 @@ void CarInput::Start() {
   mouseAtStart_ = Input::MousePosition();
 }
 
-float CarInput::ScreenSteer() {
+float CarInput::EaseDigital(float wanted, float dt) const {
+  const float out = digitalSteerTime > 0.0f ? dt / digitalSteerTime : 2.0f;
+  const float back = digitalReturnTime > 0.0f ? dt / digitalReturnTime : 2.0f;
+  // Going back towards the centre (let go, or the other key pressed) is quick; the way out is eased.
+  if (steer_ != 0.0f && (wanted == 0.0f || (wanted > 0.0f) != (steer_ > 0.0f))) {
+    const float centred = Towards(steer_, 0.0f, back);
+    return centred == 0.0f ? Towards(0.0f, wanted, out * 0.5f) : centred;
+  }
+  if (std::abs(wanted) < std::abs(steer_)) {
+    return Towards(steer_, wanted, back);
+  }
+  return Towards(steer_, wanted, out);
+}
+
+float CarInput::ScreenSteer(bool& onOff) {
+  onOff = false;
   switch (CarControllerSettings::Instance().mobileController) {
     case MobileControllerType::TouchScreen:
+      onOff = true;
       return (rightHeld ? 1.0f : 0.0f) - (leftHeld ? 1.0f : 0.0f);
     case MobileControllerType::Gyro: {
       const glm::vec3 tilt = Input::Acceleration();
       if (tilt != glm::vec3(0.0f, 0.0f, -1.0f)) {
-        return PastDeadZone(tilt.x, tiltDeadZone, tiltForFullLock);
+        return Shaped(PastDeadZone(tilt.x, tiltDeadZone, tiltForFullLock), analogueCurve);
       }
       // No sensor has ever reported (a desktop): the mouse stands in for the tilt, but only once it
       // has moved; an untouched pointer resting in a corner must not steer the car into a wall.
@@ -57,12 +84,12 @@ float CarInput::ScreenSteer() {
         return 0.0f;
       }
       const float half = std::max(static_cast<float>(Input::State().ScreenWidth()) * 0.5f, 1.0f);
-      return Clamped((mouse.x - half) / half);
+      return Shaped(PastDeadZone((mouse.x - half) / half, screenDeadZone, 1.0f), analogueCurve);
     }
     case MobileControllerType::SteeringWheel:
-      return Clamped(wheelAngle);
+      return Shaped(PastDeadZone(Clamped(wheelAngle), screenDeadZone, 1.0f), analogueCurve);
     case MobileControllerType::Joystick:
-      return Clamped(joystick.x);
+      return Shaped(PastDeadZone(Clamped(joystick.x), screenDeadZone, 1.0f), analogueCurve);
   }
   return 0.0f;
 }
@@ -72,16 +99,15 @@ void CarInput::Update() {
   if (target == nullptr) {
     return;
   }
-  const bool up = Input::GetKey(Key::Up) || Input::GetKey(Key::W);
-  const bool down = Input::GetKey(Key::Down) || Input::GetKey(Key::S);
-  const bool left = Input::GetKey(Key::Left) || Input::GetKey(Key::A);
-  const bool right = Input::GetKey(Key::Right) || Input::GetKey(Key::D);
+  const Pressed keys = pressed ? pressed() : Pressed{};
+  const bool up = keys.forward;
+  const bool down = keys.back;
+  const bool left = keys.left;
+  const bool right = keys.right;
 
   const float stick = PastDeadZone(Axis(GamepadAxis::LeftX), stickDeadZone, 1.0f);
-  const float padForward = std::max(Clamped(Axis(GamepadAxis::TriggerRight)),
-                                    Input::GetGamepadButton(GamepadButton::South) ? 1.0f : 0.0f);
-  const float padBack = std::max(Clamped(Axis(GamepadAxis::TriggerLeft)),
-                                 Input::GetGamepadButton(GamepadButton::West) ? 1.0f : 0.0f);
+  const float padForward = std::max(Clamped(Axis(GamepadAxis::TriggerRight)), keys.padForward ? 1.0f : 0.0f);
+  const float padBack = std::max(Clamped(Axis(GamepadAxis::TriggerLeft)), keys.padBack ? 1.0f : 0.0f);
 
   float pedals = (accelerateHeld ? 1.0f : 0.0f) - (brakeHeld ? 1.0f : 0.0f);
   if (CarControllerSettings::Instance().mobileController == MobileControllerType::Joystick) {
@@ -90,23 +116,26 @@ void CarInput::Update() {
 
   // Steering: the keys win, then the stick, then the on-screen control of the chosen mode.
   if (left || right) {
-    steer_ = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    steer_ = EaseDigital((right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), Time::DeltaTime());
   } else if (stick != 0.0f) {
-    steer_ = stick;
+    steer_ = Shaped(stick, analogueCurve);
   } else {
-    steer_ = ScreenSteer();
+    bool onOff = false;
+    const float screen = ScreenSteer(onOff);
+    // A let-go key or button comes back to the centre at the eased rate, not in one frame.
+    steer_ = onOff || screen == 0.0f ? EaseDigital(screen, Time::DeltaTime()) : screen;
   }
-  const float keys = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
-  throttle_ = std::clamp(keys + std::max(padForward, 0.0f) - std::max(padBack, 0.0f) + pedals, -1.0f, 1.0f);
-  brake_ = (Input::GetKey(Key::Space) || Input::GetGamepadButton(GamepadButton::East)) ? 1.0f : 0.0f;
+  const float drive = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+  throttle_ = std::clamp(drive + std::max(padForward, 0.0f) - std::max(padBack, 0.0f) + pedals, -1.0f, 1.0f);
+  brake_ = keys.brake ? 1.0f : 0.0f;
 
   target->throttle = throttle_;
   target->brake = brake_;
   target->steer = steer_;
 
   // Asked once per press: a held button must not put the car back again and again.
-  const bool padRescue = Input::GetGamepadButton(GamepadButton::Back);
-  if (Input::GetKeyDown(Key::R) || (padRescue && !rescueButtonWasDown_) || rescuePressed) {
+  const bool padRescue = keys.rescueButton;
+  if (keys.rescue || (padRescue && !rescueButtonWasDown_) || rescuePressed) {
     target->rescueRequested = true;
   }
   rescueButtonWasDown_ = padRescue;

@@ -34,6 +34,36 @@ bool ScreenCentre(const GameObject& object, glm::vec2& centre) {
   return true;
 }
 
+// Keys and gamepad controls that drive a car; the menu keys and the camera key are not driving.
+bool DrivingByKeysOrPad() {
+  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::W, Key::A, Key::S, Key::D, Key::Space}) {
+    if (Input::GetKey(key)) {
+      return true;
+    }
+  }
+  for (GamepadAxis axis : {GamepadAxis::LeftX, GamepadAxis::LeftY, GamepadAxis::TriggerLeft,
+                           GamepadAxis::TriggerRight}) {
+    if (std::fabs(Input::GetGamepadAxis(axis)) > 0.3f) {
+      return true;
+    }
+  }
+  for (GamepadButton button : {GamepadButton::South, GamepadButton::East, GamepadButton::West}) {
+    if (Input::GetGamepadButton(button)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TouchedOrClicked() {
+  for (int b = 0; b < kMouseButtonCount; ++b) {
+    if (Input::GetMouseButtonDown(b)) {
+      return true;
+    }
+  }
+  return Input::TouchCount() > 0;
+}
+
 float DegreesBetween(float from, float to) {
   float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
   return d < -180.0f ? d + 360.0f : d;
@@ -41,7 +71,28 @@ float DegreesBetween(float from, float to) {
 
 }  // namespace
 
+void DrivingControlsView::UpdateFade() {
+  if (TouchedOrClicked()) {
+    byKeys_ = false;
+  } else if (DrivingByKeysOrPad()) {
+    byKeys_ = true;
+  }
+  CanvasGroup* group = fade.Get();
+  if (group == nullptr) {
+    return;
+  }
+  // Real time: the controls come back in a paused race as well.
+  const float dt = Time::UnscaledDeltaTime();
+  const float alpha = group->Alpha();
+  if (byKeys_) {
+    group->SetAlpha(alpha - dt / std::max(0.01f, fadeOutSeconds));
+  } else {
+    group->SetAlpha(alpha + dt / std::max(0.01f, fadeInSeconds));
+  }
+}
+
 void DrivingControlsView::Update() {
+  UpdateFade();
   const MobileControllerType mode = CarControllerSettings::Instance().mobileController;
   if (GameObject* buttons = steerButtons.Get()) {
     buttons->SetActive(mode == MobileControllerType::TouchScreen);

@@ -200,7 +200,7 @@ TEST_F(FullScreenAdTest, APressOnTheBodyTellsClickedAndTheAdStays) {
   EXPECT_TRUE(sim->Showing());
 }
 
-TEST_F(FullScreenAdTest, TheGameSeesNoInputWhileTheAdShowsAndSeesItAfter) {
+TEST_F(FullScreenAdTest, TheGameDoesNotRunWhileTheAdShowsAndSeesInputAfter) {
   std::vector<bool> seen;
   auto* hook = engine.world().CreateObject("Game")->AddComponent<Hook>();
   hook->onUpdate = [&] { seen.push_back(Input::GetKeyDown(Key::Space)); };
@@ -208,16 +208,40 @@ TEST_F(FullScreenAdTest, TheGameSeesNoInputWhileTheAdShowsAndSeesItAfter) {
   ASSERT_NE(ad, nullptr);
   ad->Show();
   EXPECT_TRUE(engine.input().Withheld());
+  EXPECT_TRUE(engine.Suspended());
   seen.clear();
   engine.input().TapKey(Key::Space);
   Frames(2);
-  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(seen.empty()) << "the app stands still beneath the ad";
   ASSERT_TRUE(sim->EndShowing(ShowEnd::Skipped));
   EXPECT_FALSE(engine.input().Withheld());
   seen.clear();
   engine.input().TapKey(Key::Space);
   Frames(2);
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FullScreenAdTest, TheAppStandsStillBeneathTheAdWhichRunsItsLengthOnTheDevicesClock) {
+  auto ad = LoadInterstitial();
+  ASSERT_NE(ad, nullptr);
+  const TimeState before = engine.time();
+  ad->Show();
+  // Asked for while the app is held: answered on the device's clock all the same.
+  bool answered = false;
+  sim->Post([&] { answered = true; }, 0.5f);
+  RunFor(5.0 - kFrame);
+  EXPECT_TRUE(sim->Showing());
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(TextOf("AdCountdown"), "Ends in 1");
+  EXPECT_EQ(engine.time().time, before.time);
+  EXPECT_EQ(engine.time().unscaledTime, before.unscaledTime);
+  Frames(1);
+  EXPECT_FALSE(sim->Showing()) << "ended by itself after its length";
+  EXPECT_FALSE(engine.Suspended());
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), std::vector<std::string>{"closed"}) << "told on the app's first frame back";
+  EXPECT_EQ(engine.time().unscaledTime, before.unscaledTime + kFrame);
 }
 
 TEST_F(FullScreenAdTest, TheKeyThatClosesTheAdDoesNotReachTheGameInThatFrame) {

@@ -214,6 +214,30 @@ TEST_F(OutputTest, VolumePitchMuteAndPauseReachTheVoice) {
   EXPECT_FLOAT_EQ(clipVoice().volume, 0.25f);
 }
 
+TEST_F(OutputTest, ASuspendedAppIsSilentAndItsMusicGoesOnFromWhereItStood) {
+  AudioSource* music = Source(Make("AudioScript"), Tone("tune", 30.0f), false);
+  music->loop = true;
+  music->Play();
+  Frames(30);
+  output.Update();
+  const float at = music->PlaybackTime();
+  ASSERT_GT(at, 0.0f);
+  ASSERT_FALSE(Voices().at(0).settings.paused);
+
+  engine.Suspend();  // a full-screen ad covers the app
+  Frames(120);
+  output.Update();
+  EXPECT_TRUE(Voices().at(0).settings.paused);
+  EXPECT_EQ(music->PlaybackTime(), at);
+
+  engine.Resume();
+  Frames(1);
+  output.Update();
+  EXPECT_FALSE(Voices().at(0).settings.paused);
+  EXPECT_GT(music->PlaybackTime(), at);
+  EXPECT_LT(music->PlaybackTime(), at + 0.1f);
+}
+
 TEST_F(OutputTest, ADestroyedSourceStopsItsVoices) {
   GameObject* car = Make("enemyCar1");
   AudioSource* source = Source(car, Tone("engine", 5.0f), true);

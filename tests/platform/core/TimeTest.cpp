@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 // Frames and steps of 1/64 s keep every sum of times exact, so times can be compared exactly.
 constexpr double kTick = 1.0 / 64.0;
@@ -78,6 +79,64 @@ TEST_F(EngineTest, AtTimeScaleZeroGameTimeWorkStandsStillWhileRealTimeWorkGoesOn
   EXPECT_EQ(r->Calls("Ping"), 1);
   EXPECT_THAT(done, ElementsAre("real", "game"));
   EXPECT_EQ(gameDone.game, kTick + 0.25);
+}
+
+TEST_F(EngineTest, WhileSuspendedNothingOfTheAppRunsAndItsClocksStandStillWhileTheDevicesGoOn) {
+  engine.time().fixedDeltaTime = static_cast<float>(kTick);
+  int steps = 0;
+  int overlayFrames = 0;
+  int endedFrames = 0;
+  engine.physicsStep.Subscribe([&](float) { ++steps; });
+  engine.suspendedFrame.Subscribe([&] { ++overlayFrames; });
+  engine.frameEnded.Subscribe([&] { ++endedFrames; });
+  Recorder* r = Record(Make("Loading"), "r");
+  Frames(16, kTick);
+  std::vector<std::string> done;
+  Moment gameDone;
+  int frames = 0;
+  r->Invoke("Ping", 0.25f);
+  r->StartRoutine(AfterGameSeconds(0.25, &done, &gameDone));
+  r->StartRoutine(AfterRealSeconds(0.25, &done));
+  r->StartRoutine(CountFrames(&frames));
+  const int updatesBefore = r->Calls("Update");
+  const int lateBefore = r->Calls("LateUpdate");
+  const TimeState before = engine.time();
+  const double deviceBefore = engine.DeviceTime();
+
+  engine.Suspend();
+  engine.Suspend();  // two overlays: the app goes on once both are gone
+  engine.input().TapKey(Key::Space);
+  Frames(1, kTick);
+  EXPECT_TRUE(engine.input().GetKeyDown(Key::Space)) << "input is read, for the overlay";
+  Frames(63, kTick);
+  EXPECT_EQ(r->Calls("Update"), updatesBefore);
+  EXPECT_EQ(r->Calls("LateUpdate"), lateBefore);
+  EXPECT_EQ(steps, 16);
+  EXPECT_EQ(r->Calls("Ping"), 0);
+  EXPECT_THAT(done, IsEmpty()) << "a real-time wait stands still too";
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(engine.time().time, before.time);
+  EXPECT_EQ(engine.time().unscaledTime, before.unscaledTime);
+  EXPECT_EQ(engine.time().fixedTime, before.fixedTime);
+  EXPECT_EQ(engine.time().frameCount, before.frameCount);
+  EXPECT_EQ(Time::DeltaTime(), 0.0f);
+  EXPECT_EQ(Time::UnscaledDeltaTime(), 0.0f);
+  EXPECT_EQ(engine.DeviceTime(), deviceBefore + 1.0);
+  EXPECT_EQ(overlayFrames, 64);
+  EXPECT_EQ(endedFrames, 16 + 64);
+
+  engine.Resume();
+  Frames(1, kTick);
+  EXPECT_EQ(overlayFrames, 65);
+  EXPECT_EQ(r->Calls("Update"), updatesBefore);
+  engine.Resume();
+  EXPECT_FALSE(engine.Suspended());
+  Frames(16, kTick);
+  EXPECT_EQ(r->Calls("Ping"), 1) << "game time picks up where it stood";
+  EXPECT_THAT(done, UnorderedElementsAre("real", "game"));
+  EXPECT_EQ(gameDone.game, before.time + 0.25);
+  EXPECT_EQ(gameDone.real, before.unscaledTime + 0.25);
+  EXPECT_EQ(overlayFrames, 65);
 }
 
 TEST_F(EngineTest, ADelayedCallFromBeforeAPauseRunsAfterResumeAtItsGameTime) {

@@ -5,6 +5,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/core/Input.h"
+#include "TestKeys.h"
 #include "platform/physics/CarInput.h"
 
 namespace rv::test {
@@ -18,6 +19,12 @@ class CarInputTest : public PhysicsTest {
     car = AddCar(*object, CarHandling::Defaults());
     car->GetComponent<Rigidbody>()->useGravity = false;
     input = object->AddComponent<CarInput>();
+    input->pressed = test::TestKeys;
+    // The mapping of every control, undisturbed by the easing and the response curve (tested below).
+    input->analogueCurve = 1.0f;
+    input->screenDeadZone = 0.0f;
+    input->digitalSteerTime = 0.0f;
+    input->digitalReturnTime = 0.0f;
     Steps(1);
   }
   InputState& in() { return engine.input(); }
@@ -141,6 +148,74 @@ TEST_F(CarInputTest, TiltOnADesktopComesFromTheMouseOnceItHasMoved) {
   EXPECT_EQ(Read().z, 0.0f);
   in().SetAcceleration({0.5f, -0.2f, -0.84f});
   EXPECT_NEAR(Read().z, 1.0f, 1e-4f);
+}
+
+TEST_F(CarInputTest, KeysAndButtonsEaseTheWheelOutAndLetItBackQuicker) {
+  const CarInput defaults;
+  input->digitalSteerTime = defaults.digitalSteerTime;
+  input->digitalReturnTime = defaults.digitalReturnTime;
+  const float out = defaults.digitalSteerTime;
+  const float back = defaults.digitalReturnTime;
+  ASSERT_LT(back, out) << "the wheel comes back faster than it goes out";
+  struct Row {
+    const char* name;
+    std::function<void(CarInputTest&, bool)> hold;
+    float sign;
+  };
+  const Row rows[] = {
+      {"Left key",
+       [](CarInputTest& t, bool on) { on ? t.in().PressKey(Key::Left) : t.in().ReleaseKey(Key::Left); },
+       -1.0f},
+      {"right button", [](CarInputTest& t, bool on) { t.input->rightHeld = on; }, 1.0f},
+  };
+  CarControllerSettings::Instance().mobileController = MobileControllerType::TouchScreen;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.hold(*this, true);
+    Seconds(out * 0.5f);
+    EXPECT_NEAR(car->steer, row.sign * 0.5f, 0.05f) << "half way out after half the time";
+    Seconds(out);
+    EXPECT_EQ(car->steer, row.sign) << "then full lock, and no further";
+    row.hold(*this, false);
+    Seconds(back * 0.5f);
+    EXPECT_NEAR(car->steer, row.sign * 0.5f, 0.1f);
+    Seconds(back * 0.6f);
+    EXPECT_EQ(car->steer, 0.0f) << "straight again";
+  }
+  // From full left, the right key swings through the centre at the quick rate first.
+  in().PressKey(Key::Left);
+  Seconds(out * 1.2f);
+  in().ReleaseKey(Key::Left);
+  in().PressKey(Key::Right);
+  Seconds(back);
+  EXPECT_NEAR(car->steer, 0.0f, 0.1f);
+  Seconds(out * 1.2f);
+  EXPECT_EQ(car->steer, 1.0f);
+  in().ReleaseKey(Key::Right);
+}
+
+TEST_F(CarInputTest, ProportionalSteeringIsFineNearTheCentreAndFullAtTheEnd) {
+  const CarInput defaults;
+  input->analogueCurve = defaults.analogueCurve;
+  input->screenDeadZone = defaults.screenDeadZone;
+  CarControllerSettings::Instance().mobileController = MobileControllerType::SteeringWheel;
+  float last = -1.0f;
+  for (float wheel : {0.0f, 0.03f, 0.2f, 0.5f, 0.8f, 1.0f}) {
+    SCOPED_TRACE(wheel);
+    input->wheelAngle = wheel;
+    const float steer = Read().z;
+    if (wheel <= defaults.screenDeadZone) {
+      EXPECT_EQ(steer, 0.0f) << "a thumb resting near the centre steers nothing";
+    } else if (wheel < 1.0f) {
+      EXPECT_LT(steer, wheel) << "less than in proportion";
+      EXPECT_GT(steer, last) << "but always more for more";
+    } else {
+      EXPECT_FLOAT_EQ(steer, 1.0f);
+    }
+    input->wheelAngle = -wheel;
+    EXPECT_FLOAT_EQ(Read().z, -steer) << "the same both ways";
+    last = steer;
+  }
 }
 
 TEST_F(CarInputTest, EveryRescueControlAsksOncePerPress) {

@@ -4,9 +4,11 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "platform/core/Input.h"
+#include "TestKeys.h"
 #include "platform/physics/CarInput.h"
 #include "platform/physics/StartHold.h"
 
@@ -58,6 +60,7 @@ TEST_F(CarTest, ReachesAboutItsTopSpeedAndStopsWithTheBrakeInEveryControlMode) {
     object->transform().SetPosition({0, 0.5f, 0});
     CarController* car = AddCar(*object, handling);
     auto* input = object->AddComponent<CarInput>();
+    input->pressed = test::TestKeys;
     if (row.mode == MobileControllerType::Gyro) {
       local.input().SetAcceleration({0.0f, -0.05f, -0.99f});  // a phone held level
     }
@@ -256,6 +259,79 @@ TEST_F(CarTest, KnocksThatWouldRollACarLeaveItOnItsWheels) {
     }
     EXPECT_LT(worst, 60.0f);
     EXPECT_GT(o->transform().Up().y, 0.98f) << "back on its wheels";
+  }
+}
+
+TEST_F(CarTest, AShallowHitOnAWallOfBoxesGlancesAndAHeadOnHitStops) {
+  // Barriers as the race builds them, walls of boxes 2 m long, so that the car meets the seams
+  // between them as it slides: a straight one along +z at x = -8, and the outside of a bend of 73 m
+  // round (-65, 100) that a car going straight on at the bend's start meets at about 32 degrees. The
+  // car rolls with no pedal.
+  struct Row {
+    const char* name;
+    bool bend;
+    float degrees;  // heading, degrees from +z (negative: towards -x)
+    float kmh;
+    float minKmh;
+    float maxKmh;
+    float maxOffParallel;  // degrees off the wall's line where the car ends (180: no matter)
+  };
+  const Row rows[] = {{"at 15 degrees", false, -15.0f, 100.0f, 60.0f, 101.0f, 10.0f},
+                      {"at 20 degrees", false, -20.0f, 100.0f, 60.0f, 101.0f, 10.0f},
+                      {"head on", false, -90.0f, 100.0f, 0.0f, 20.0f, 180.0f},
+                      {"straight on into a bend", true, 0.0f, 145.0f, 60.0f, 146.0f, 15.0f}};
+  const glm::vec3 centre(-65.0f, 0.0f, 100.0f);
+  const float radius = 73.0f;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Engine local;
+    World& w = local.world();
+    w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+    std::vector<glm::vec3> foot;
+    if (row.bend) {
+      for (float a = -0.2f; a < 1.8f; a += 2.0f / radius) {
+        foot.push_back(centre + radius * glm::vec3(std::cos(a), 0.0f, std::sin(a)));
+      }
+    } else {
+      for (float z = -20.0f; z <= 200.0f; z += 2.0f) {
+        foot.push_back({-8.0f, 0.0f, z});
+      }
+    }
+    auto* wall = w.CreateObject("Barrier")->AddComponent<WallCollider>();
+    wall->thickness = 1.0f;
+    // Looking along the foot, the right is the outside of the bend, and -x on the straight.
+    wall->back = row.bend ? WallCollider::Back::Right : WallCollider::Back::Left;
+    wall->SetFoot(foot);
+    GameObject* o = w.CreateObject("Car");
+    const float yaw = glm::radians(row.degrees);
+    o->transform().SetPosition(row.bend ? glm::vec3(-3.0f, 0.4f, 90.0f) : glm::vec3(-1.0f, 0.4f, 0.0f));
+    o->transform().SetRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+    CarController* car = AddCar(*o, CarHandling::Defaults());
+    for (int i = 0; i < 30; ++i) {
+      local.Frame(1.0 / 60.0);
+    }
+    car->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * (row.kmh / 3.6f));
+    float worstTilt = 0.0f;
+    float highest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+      local.Frame(1.0 / 60.0);
+      worstTilt = std::max(worstTilt, glm::degrees(std::acos(std::clamp(o->transform().Up().y, -1.0f, 1.0f))));
+      highest = std::max(highest, o->transform().Position().y);
+    }
+    const float kmh = car->Speed() * 3.6f;
+    EXPECT_GE(kmh, row.minKmh);
+    EXPECT_LE(kmh, row.maxKmh);
+    const glm::vec3 p = o->transform().Position();
+    const glm::vec3 f = o->transform().Forward();
+    // The wall's line where the car is: along +z, or square to the bend's radius.
+    const glm::vec3 out = glm::normalize(glm::vec3(p.x - centre.x, 0.0f, p.z - centre.z));
+    const glm::vec3 along = row.bend ? glm::vec3(-out.z, 0.0f, out.x) : glm::vec3(0.0f, 0.0f, 1.0f);
+    const float off = glm::degrees(std::acos(std::clamp(std::fabs(glm::dot(f, along)), 0.0f, 1.0f)));
+    EXPECT_LE(off, row.maxOffParallel);
+    EXPECT_LT(worstTilt, 15.0f) << "never lifted onto the wall";
+    EXPECT_LT(highest, 1.0f);
+    const bool roadSide = row.bend ? glm::length(glm::vec3(p.x, 0.0f, p.z) - centre) < radius : p.x > -8.0f;
+    EXPECT_TRUE(roadSide) << "on the road side of the wall";
   }
 }
 

@@ -1,6 +1,8 @@
 // Righting a tipped car and putting a car back on the road: by request and when it gains no ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -67,7 +69,9 @@ class CarRescueTest : public ::testing::Test {
   }
   static CarRescue& Rescue(CarController* car) { return *car->GetComponent<CarRescue>(); }
   static float Tilt(CarController* car) {
-    return glm::degrees(std::acos(glm::dot(car->transform().Up(), glm::vec3(0.0f, 1.0f, 0.0f))));
+    // Clamped: a car lying exactly on its roof reads a hair past -1.
+    return glm::degrees(
+        std::acos(std::clamp(glm::dot(car->transform().Up(), glm::vec3(0.0f, 1.0f, 0.0f)), -1.0f, 1.0f)));
   }
 
   Engine engine;
