@@ -156,6 +156,20 @@ async function text(page, name) {
   return e ? e.text : undefined;
 }
 
+// The coin count the menu shows, once it shows `expected` or after `timeout`: a start-up ad holds the
+// app suspended beneath it, and until it closes the menu's label still has the scene's "0".
+async function coinsShown(page, expected, timeout = 15000) {
+  let seen;
+  await waitFor(`${expected} coins`, async () => {
+    const shown = await text(page, 'CoinText');
+    if (shown !== undefined) {
+      seen = Number(shown);
+    }
+    return seen === expected;
+  }, timeout).catch(() => {});
+  return seen;
+}
+
 // Not blank: a PNG whose pixels take many values (a black or one-colour frame does not).
 function pngColours(file) {
   const png = readFileSync(file);
@@ -243,7 +257,7 @@ try {
   check('the page is reloaded within 100 ms of the claim', reloadMs <= 100, `${reloadMs} ms`);
   await firstScene(page);
   await waitForScene(page, 'Menu', 30000).catch(() => {});
-  const coinsReloaded = Number(await waitFor('the coin count', () => text(page, 'CoinText'), 20000));
+  const coinsReloaded = await coinsShown(page, coinsClaimed);
   check('coins claimed just before a reload are there after it', coinsReloaded === coinsClaimed,
         `${coinsReloaded} after the reload`);
   // The menu as a phone shows it, upright and sideways.
@@ -344,7 +358,7 @@ try {
     const {page: again} = await open(browser, url, PHONE_LANDSCAPE, log);
     await firstScene(again);
     await waitForScene(again, 'Menu', 30000).catch(() => {});
-    const coins = Number(await waitFor('the coin count', () => text(again, 'CoinText'), 20000));
+    const coins = await coinsShown(again, coinsClaimed);
     check('the coins are there after the browser is restarted', coins === coinsClaimed, `${coins}`);
     // No network: the page and the game come from the service worker's copy.
     await again.evaluate(() => navigator.serviceWorker.ready);
