@@ -4,14 +4,21 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 TIDY_BUILD  ?= build-tidy
+CLANG_BUILD ?= build-clang
+WEB_BUILD   ?= build-web
+# Debian's source packages and the browser build's libraries and node modules, kept between builds.
+WEB_CACHE   ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/rushvale-web
+WEB_PORT    ?= 8022
 FUZZ_BUILD  ?= build-fuzz
 # Seconds per fuzzer: a short run in `make test`, a long one in `make fuzz`.
 FUZZ_SECONDS ?= 10
 FUZZ_LONG_SECONDS ?= 600
 JOBS        ?= $(shell nproc)
 ARGS        ?=
+# Debian's emscripten finds its JavaScript parser (node-acorn) only through NODE_PATH.
+EMSDK_ENV   = NODE_PATH=/usr/share/nodejs
 
-.PHONY: setup build play test test-release test-sanitize test-fuzz fuzz bench tidy format clean
+.PHONY: setup build play test test-release test-sanitize test-fuzz fuzz test-clang test-web web serve-web bench tidy format clean
 
 setup:
 	./tools/setup.sh
@@ -23,7 +30,7 @@ build: setup
 play: build
 	./$(BUILD)/rushvale $(ARGS)
 
-test: test-release test-sanitize test-fuzz
+test: test-release test-sanitize test-fuzz test-clang test-web
 
 test-release: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
@@ -33,6 +40,34 @@ test-sanitize: setup
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j$(JOBS) --output-on-failure
+
+# The same tree with Debian's clang, warnings as errors, and the same tests: the compiler a phone's
+# toolchain has.
+test-clang: setup
+	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRV_WERROR=ON -DRV_BUILD_BENCH=OFF
+	cmake --build $(CLANG_BUILD) -j$(JOBS)
+	cd $(CLANG_BUILD) && ctest -j$(JOBS) --output-on-failure
+
+# The browser build: its libraries from Debian's source packages (tools/web_deps.sh), then the same
+# CMakeLists through emcmake; the deployable folder is $(WEB_BUILD)/site.
+web: setup
+	JOBS=$(JOBS) ./tools/web_deps.sh $(WEB_CACHE)
+	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_WERROR=ON \
+		-DRV_WEB_PREFIX=$(WEB_CACHE)/prefix -DRV_WEB_NODE_MODULES=$(WEB_CACHE)/node/node_modules \
+		-DRV_WEB_NATIVE_GAME=$(abspath $(BUILD))/rushvale
+	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
+	@echo "web: the page is in $(WEB_BUILD)/site (make serve-web serves it)"
+
+serve-web:
+	@test -f $(WEB_BUILD)/site/index.html || { echo "serve-web: no $(WEB_BUILD)/site: run make web first" >&2; exit 1; }
+	node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The unit tests under node and the whole game in headless Chromium (the desktop build checks that
+# recordings do not cross between the two).
+test-web: web build
+	cd $(WEB_BUILD) && status=0 && { ctest -j$(JOBS) --output-on-failure || status=$$?; } && \
+		{ cat browser-test/report.txt 2>/dev/null || echo "test-web: the browser test left no report"; } && exit $$status
 
 test-fuzz: setup
 	./tools/fuzz.sh --build-dir $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS) --jobs $(JOBS)
@@ -54,4 +89,4 @@ format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WEB_BUILD)

@@ -16,7 +16,23 @@ packages=(
   # The parsers' fuzzers: clang with its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
   xvfb xauth
+  # The second native compiler (make test-clang).
+  clang
+  # The browser build (make web): Debian's emscripten and the JavaScript parser it needs, the tools
+  # apt-get source unpacks with (dpkg-dev) and SQLite's source generates its one-file build with (tcl),
+  # and Debian's chromium for the browser test.
+  emscripten node-acorn binaryen dpkg-dev tcl
+  chromium
 )
+
+# node and npm run the browser build's tools and tests. Any installed node 18 or newer will do (the
+# machine may have its own); Debian's are installed only when there is none.
+if ! command -v node >/dev/null; then
+  packages+=(nodejs)
+fi
+if ! command -v npm >/dev/null; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

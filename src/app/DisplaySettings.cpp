@@ -1,6 +1,5 @@
 #include "app/DisplaySettings.h"
 
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -251,9 +250,8 @@ std::string DisplaySettings::MoveFrom(const std::string& oldDir, const std::stri
   if (ec) {
     return "cannot make " + dir + ": " + ec.message();
   }
-  // RENAME_NOREPLACE: a settings file that appeared meanwhile at the new place is never replaced.
-  if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0 ||
-      errno == EEXIST) {
+  // A settings file that appeared meanwhile at the new place is never replaced.
+  if (DataFile::RenameWithoutReplacing(oldPath, newPath) || errno == EEXIST) {
     return {};
   }
   if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) {

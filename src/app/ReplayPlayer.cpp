@@ -133,36 +133,23 @@ ProgressInMemory::~ProgressInMemory() {
   PlayerPrefs::SetStore(saved_);
 }
 
-namespace {
+PlaybackLeftovers::PlaybackLeftovers(Game& game, bool unloadScene)
+    : game_(game),
+      unloadScene_(unloadScene),
+      result_(game.session().LastResult()),
+      latest_(game.session().recordings().latest) {}
 
-// What a playback leaves goes while its progress is still the one in memory, so nothing of it reaches
-// the saved game: the scene it ended in (the completion screen writes as it closes), and the result
-// and the recording it made in the game's session, which are put back as they were.
-class PlaybackLeftovers {
- public:
-  explicit PlaybackLeftovers(Game& game)
-      : game_(game),
-        result_(game.session().LastResult()),
-        latest_(game.session().recordings().latest) {}
-  PlaybackLeftovers(const PlaybackLeftovers&) = delete;
-  PlaybackLeftovers& operator=(const PlaybackLeftovers&) = delete;
-  ~PlaybackLeftovers() {
+PlaybackLeftovers::~PlaybackLeftovers() {
+  if (unloadScene_) {
     game_.engine().world().UnloadScene();
-    if (result_) {
-      game_.session().Finish(*result_);
-    } else {
-      game_.session().ForgetResult();
-    }
-    game_.session().recordings().latest = latest_;
   }
-
- private:
-  Game& game_;
-  std::optional<progress::RaceResult> result_;
-  std::shared_ptr<const ReplayFile> latest_;
-};
-
-}  // namespace
+  if (result_) {
+    game_.session().Finish(*result_);
+  } else {
+    game_.session().ForgetResult();
+  }
+  game_.session().recordings().latest = latest_;
+}
 
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file) : game_(game), file_(file) {
   // Subscribed before the race scene exists, so the recorded input is in place before the race's
@@ -254,7 +241,7 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   const std::string directory = keptIn;
   keptIn.clear();
   const ProgressInMemory scratch;
-  const PlaybackLeftovers leftovers(game);
+  const PlaybackLeftovers leftovers(game, true);
   ReplayRun run(game, file);
   QuickRaceSource source;
   source.prepare = [&] { return run.Enter(); };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,24 @@ class ProgressInMemory {
  private:
   PreferenceStore copy_{std::string()};
   PreferenceStore* saved_ = nullptr;
+};
+
+/// What a playback leaves goes while its progress is still the one in memory (made before this, gone
+/// after it), so nothing of it reaches the saved game: the scene it ended in when `unloadScene` (the
+/// completion screen writes as it closes), and the result and the recording it made in the game's
+/// session, which are put back as they were.
+class PlaybackLeftovers {
+ public:
+  PlaybackLeftovers(Game& game, bool unloadScene);
+  ~PlaybackLeftovers();
+  PlaybackLeftovers(const PlaybackLeftovers&) = delete;
+  PlaybackLeftovers& operator=(const PlaybackLeftovers&) = delete;
+
+ private:
+  Game& game_;
+  bool unloadScene_;
+  std::optional<progress::RaceResult> result_;
+  std::shared_ptr<const ReplayFile> latest_;
 };
 
 /// A recorded race entered and stepped frame by frame; the recorded input takes the place of what

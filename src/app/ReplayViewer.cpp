@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/ReplayPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/window/Window.h"
@@ -15,93 +14,122 @@
 
 namespace rv::app {
 
-void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const ReplayFile& file, bool fromGame,
-                 const volatile std::sig_atomic_t* stop, int fps) {
-  Engine& engine = game.engine();
+namespace {
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+ReplayWatch::ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, ReplayFile file, bool fromGame)
+    : game_(game), view_(view), audio_(audio), file_(std::move(file)), fromGame_(fromGame) {
   // A race watched again is not a new race of the player's: it is kept neither as a recording
   // nor as a ghost lap.
-  std::string& keptIn = race::RaceRecorder::Settings().directory;
-  const std::string directory = std::exchange(keptIn, std::string());
+  keptIn_ = std::exchange(race::RaceRecorder::Settings().directory, std::string());
   // Nor does it change the saved game: the race run again writes its results into a copy.
-  const ProgressInMemory scratch;
-  ReplayRun run(game, file);
-  run.passThrough = {Key::C, Key::F11, Key::F3, Key::F12};
-  if (!run.Enter()) {
+  scratch_ = std::make_unique<ProgressInMemory>();
+  leftovers_ = std::make_unique<PlaybackLeftovers>(game_, !fromGame_);
+  for (const ReplayFrame& f : file_.frames) {
+    startsAt_.push_back(total_);
+    total_ += f.realSeconds;
+  }
+}
+
+ReplayWatch::~ReplayWatch() {
+  run_.reset();
+  leftovers_.reset();
+  scratch_.reset();
+  race::RaceRecorder::Settings().directory = keptIn_;
+}
+
+bool ReplayWatch::Begin() {
+  run_ = std::make_unique<ReplayRun>(game_, file_);
+  run_->passThrough = {Key::C, Key::F11, Key::F3, Key::F12};
+  if (!run_->Enter()) {
     Log::Error("The recorded race could not be built");
-    keptIn = directory;
-    return;
+    return false;
   }
-  // Where each frame starts in the recording's time, to step by seconds.
-  std::vector<double> startsAt;
-  double total = 0.0;
-  for (const ReplayFrame& f : file.frames) {
-    startsAt.push_back(total);
-    total += f.realSeconds;
+  last_ = Seconds();
+  return true;
+}
+
+double ReplayWatch::TimeAt(long frame) const {
+  return frame <= 0 ? 0.0 : frame >= run_->Length() ? total_ : startsAt_[static_cast<std::size_t>(frame)];
+}
+
+bool ReplayWatch::Advance() {
+  double seconds = 0.0;
+  if (!run_->Next(seconds)) {
+    return false;
   }
-  auto timeAt = [&](long frame) {
-    return frame <= 0 ? 0.0 : frame >= run.Length() ? total : startsAt[static_cast<std::size_t>(frame)];
-  };
-  auto step = [&] {
-    double seconds = 0.0;
-    if (!run.Next(seconds)) {
+  game_.engine().Frame(seconds);
+  return true;
+}
+
+bool ReplayWatch::Step() {
+  Engine& engine = game_.engine();
+  if (run_ == nullptr || engine.QuitRequested() || !view_.window().PollEvents(viewer_)) {
+    return false;
+  }
+  viewer_.BeginFrame();
+  for (Key key : run_->passThrough) {
+    if (viewer_.GetKeyDown(key)) {
+      engine.input().TapKey(key);
+    }
+  }
+  const double now = Seconds();
+  const double real = now - last_;
+  last_ = now;
+  if (fromGame_ && (viewer_.GetKeyDown(Key::Escape) || run_->Frames() >= run_->Length())) {
+    return false;
+  }
+  if (viewer_.GetKeyDown(Key::Space)) {
+    paused_ = !paused_;
+  }
+  const double here = TimeAt(run_->Frames());
+  if (viewer_.GetKeyDown(Key::Left) || viewer_.GetKeyDown(Key::Right)) {
+    const double target = std::max(0.0, here + (viewer_.GetKeyDown(Key::Left) ? -5.0 : 5.0));
+    if (target < here && !run_->Enter()) {
       return false;
     }
-    engine.Frame(seconds);
-    return true;
-  };
-  InputState viewer;
-  bool paused = false;
-  double played = 0.0;  // recording time shown so far
-  std::string title;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  while ((stop == nullptr || *stop == 0) && !engine.QuitRequested() && view.window().PollEvents(viewer)) {
-    viewer.BeginFrame();
-    for (Key key : run.passThrough) {
-      if (viewer.GetKeyDown(key)) {
-        engine.input().TapKey(key);
-      }
+    while (TimeAt(run_->Frames()) < target && Advance()) {
     }
-    const auto now = Clock::now();
-    const double real = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (fromGame && (viewer.GetKeyDown(Key::Escape) || run.Frames() >= run.Length())) {
-      break;
-    }
-    if (viewer.GetKeyDown(Key::Space)) {
-      paused = !paused;
-    }
-    const double here = timeAt(run.Frames());
-    if (viewer.GetKeyDown(Key::Left) || viewer.GetKeyDown(Key::Right)) {
-      const double target = std::max(0.0, here + (viewer.GetKeyDown(Key::Left) ? -5.0 : 5.0));
-      if (target < here && !run.Enter()) {
-        break;
-      }
-      while (timeAt(run.Frames()) < target && step()) {
-      }
-      played = timeAt(run.Frames());
-    } else if (!paused) {
-      played += real;
-      // At most a few frames a loop, so a stall slows the playback instead of skipping.
-      for (int k = 0; k < 4 && timeAt(run.Frames()) < played && step(); ++k) {
-      }
-    }
-    audio.Update();
-    view.HandleKeys();
-    std::string nowTitle = "Rushvale - replay " + std::to_string(static_cast<int>(timeAt(run.Frames()))) +
-                           " s of " + std::to_string(static_cast<int>(total)) + " s" +
-                           (paused ? " (paused)" : "");
-    if (nowTitle != title) {
-      title = nowTitle;
-      view.window().SetTitle(title);
-    }
-    view.Draw();
-    const auto budget = std::chrono::duration<double>(1.0 / std::max(fps, 1));
-    if (const auto spent = Clock::now() - now; spent < budget) {
-      std::this_thread::sleep_for(budget - spent);
+    played_ = TimeAt(run_->Frames());
+  } else if (!paused_) {
+    played_ += real;
+    // At most a few frames a call, so a stall slows the playback instead of skipping.
+    for (int k = 0; k < 4 && TimeAt(run_->Frames()) < played_ && Advance(); ++k) {
     }
   }
-  keptIn = directory;
+  audio_.Update();
+  view_.HandleKeys();
+  std::string title = "Rushvale - replay " + std::to_string(static_cast<int>(TimeAt(run_->Frames()))) +
+                      " s of " + std::to_string(static_cast<int>(total_)) + " s" + (paused_ ? " (paused)" : "");
+  if (title != title_) {
+    title_ = title;
+    view_.window().SetTitle(title_);
+  }
+  view_.Draw();
+  return true;
+}
+
+void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const ReplayFile& file, bool fromGame,
+                 const volatile std::sig_atomic_t* stop, int fps) {
+  ReplayWatch watch(game, view, audio, file, fromGame);
+  if (!watch.Begin()) {
+    return;
+  }
+  const double budget = 1.0 / std::max(fps, 1);
+  while (stop == nullptr || *stop == 0) {
+    const double start = Seconds();
+    if (!watch.Step()) {
+      break;
+    }
+    if (const double spent = Seconds() - start; spent < budget) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+    }
+  }
 }
 
 }  // namespace rv::app

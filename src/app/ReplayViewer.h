@@ -1,20 +1,66 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/GameView.h"
+#include "app/ReplayPlayer.h"
 #include "platform/audio/SdlAudioOutput.h"
+#include "platform/core/Input.h"
 #include "platform/replay/ReplayFile.h"
 
 namespace rv::app {
 
-/// A recorded race in the window at its own pace. The viewer's keys are read from the window apart
-/// from the game's input, which is the recording's: Space pauses, Left and Right step 5 s back (by
-/// re-running from the start) or on, and C (with the display keys) is passed through to the race.
-/// Watched from the game (`fromGame`), it returns once the race is over or on Escape; on its own it
-/// stays on the last frame until the window closes. Like the game's own loop it draws at most `fps`
-/// frames a second, so that a display without vsync does not have it spin a core.
+/// A recorded race in the window at its own pace, one frame a call, so that a loop driven by the
+/// display (the browser's) can run it as well as our own loop. The viewer's keys are read from the
+/// window apart from the game's input, which is the recording's: Space pauses, Left and Right step
+/// 5 s back (by re-running from the start) or on, and C (with the display keys) is passed through to
+/// the race. Watched from the game (`fromGame`), it ends once the race is over or on Escape, and the
+/// game goes on in the race's scene; on its own it stays on the last frame until the window closes,
+/// and its scene goes with it. The race runs on progress in memory while watched (ProgressInMemory),
+/// and the game's session gets its own result and recording back when the watch is over.
+class ReplayWatch {
+ public:
+  ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, ReplayFile file, bool fromGame);
+  ~ReplayWatch();
+  ReplayWatch(const ReplayWatch&) = delete;
+  ReplayWatch& operator=(const ReplayWatch&) = delete;
+
+  /// Builds the recorded race; false (and logged) when it could not be built.
+  bool Begin();
+  /// One frame: the window's events, the race's frames due by now, the sound and the drawing. False
+  /// once the watching is over (the window closed, or from the game: the race over or Escape).
+  bool Step();
+
+ private:
+  bool Advance();
+  double TimeAt(long frame) const;
+
+  Game& game_;
+  GameView& view_;
+  SdlAudioOutput& audio_;
+  ReplayFile file_;
+  bool fromGame_;
+  std::string keptIn_;
+  // In this order: the progress in memory outlives what the playback leaves, which outlives the run.
+  std::unique_ptr<ProgressInMemory> scratch_;
+  std::unique_ptr<PlaybackLeftovers> leftovers_;
+  std::unique_ptr<ReplayRun> run_;
+  std::vector<double> startsAt_;  // where each frame starts in the recording's time
+  double total_ = 0.0;
+  InputState viewer_;
+  bool paused_ = false;
+  double played_ = 0.0;  // recording time shown so far
+  double last_ = 0.0;
+  std::string title_;
+};
+
+/// The watch above in a loop of its own until it is over (or `stop` is set). Like the game's own
+/// loop it draws at most `fps` frames a second, so that a display without vsync does not have it spin
+/// a core.
 void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const ReplayFile& file, bool fromGame,
                  const volatile std::sig_atomic_t* stop = nullptr, int fps = 60);
 

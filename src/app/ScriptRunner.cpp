@@ -15,6 +15,7 @@
 
 #include "app/GameView.h"
 #include "app/ReplayPlayer.h"
+#include "app/UiElements.h"
 #include "content/RaceScene.h"
 #include "platform/ads/AdNetworkSimulator.h"
 #include "platform/core/Collider.h"
@@ -1143,34 +1144,7 @@ std::string ScriptRunner::DoPrint(const Words& words) {
 }
 
 std::string ScriptRunner::PrintUi() {
-  // One line an element, in drawing order, laid out exactly as the renderer lays it out.
-  using nlohmann::ordered_json;
-  const InputState& input = game_.engine().input();
-  auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
-  UiLayout::Visit(game_.engine().world(), input.ScreenWidth(), input.ScreenHeight(),
-                  [&](const UiLayout::Element& e) {
-                    const Image* image = e.object->GetComponent<Image>();
-                    const Text* text = e.object->GetComponent<Text>();
-                    const bool drawsImage = image != nullptr && image->Enabled();
-                    const bool drawsText = text != nullptr && text->Enabled() && !text->text.empty();
-                    if (!drawsImage && !drawsText) {
-                      return;
-                    }
-                    const RectTransform::Rect r = e.Bounds();
-                    const Button* button = e.object->GetComponent<Button>();
-                    ordered_json j;
-                    j["name"] = e.object->Name();
-                    j["x"] = tenth(r.x);
-                    j["y"] = tenth(r.y);
-                    j["width"] = tenth(r.width);
-                    j["height"] = tenth(r.height);
-                    j["presses"] = button != nullptr && button->IsClickable();
-                    if (drawsText) {
-                      j["text"] = text->text;
-                    }
-                    out_ << j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
-                  });
-  out_ << std::flush;
+  WriteUiElements(game_.engine(), out_);
   return {};
 }
 

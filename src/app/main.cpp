@@ -1,14 +1,20 @@
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/BrowserSession.h"
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/DisplaySettings.h"
@@ -18,6 +24,7 @@
 #include "app/ReplayPlayer.h"
 #include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
+#include "app/WindowedLoop.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
@@ -199,41 +206,20 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot, options.handDrive,
                               options.laps);
   }
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  std::string shownScene;
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  while (stopRequested == 0 && !engine.QuitRequested() && view.window().PollEvents(engine.input())) {
-    auto now = Clock::now();
-    // In whole microseconds: a race's recording keeps such a frame time in a byte or two.
-    engine.Frame(std::round(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6);
-    last = now;
-    audio.Update();
-    view.HandleKeys();
-    // WATCH REPLAY on the completion screen: the race just run, played back here.
-    if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
-      rv::ReplayFile file;
-      if (std::string error = rv::app::ReadReplay(path, file); error.empty()) {
-        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested, options.fps);
-      } else {
-        rv::Log::Error("Cannot play " + path + ": " + error);
-      }
-      last = Clock::now();
+  rv::app::WindowedLoop loop(game, view, audio);
+  while (stopRequested == 0) {
+    if (!loop.Step()) {
+      break;
     }
-    if (std::string scene = engine.scenes().GetActiveScene().name; scene != shownScene) {
-      shownScene = scene;
-      view.window().SetTitle("Rushvale - " + scene);
-    }
-    view.Draw();
+    // The frame cap of the settings (or --fps) keeps a display without vsync from spinning a core.
     view.Pace();
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   rv::app::ParseResult parsed = rv::app::ParseCommandLine(args);
   if (!parsed.error.empty()) {
@@ -300,7 +286,9 @@ int main(int argc, char** argv) {
   if (!options.replay.empty()) {
     config.onlyLevel = rv::app::ReplayLevel(replay);
   }
-  rv::app::Game game(config);
+  // On the heap: in a browser the game outlives main's stack (see RunInBrowser).
+  auto owned = std::make_unique<rv::app::Game>(config);
+  rv::app::Game& game = *owned;
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
     // out for the size its screenshots are taken at.
@@ -333,6 +321,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   int status = 0;
+#ifdef __EMSCRIPTEN__
+  if (!options.headless && options.replay.empty() && !options.raceNow) {
+    // The page's canvas is the window; the browser runs the frames from here on.
+    return rv::app::RunInBrowser(std::move(owned), options, dataDir,
+                                 rv::app::ResolveSettingsDirectory(options.dataDir));
+  }
+#endif
   if (!options.replay.empty() && options.headless) {
     status = RunReplayHeadless(game, options, replay);
   } else if (!options.replay.empty()) {
@@ -353,5 +348,17 @@ int main(int argc, char** argv) {
     }
   }
   game.Shutdown();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // A page that ran a command line (a headless replay check) learns how it ended; the game's own
+  // session never gets here.
+  EM_ASM({ Module.rvExitStatus = $0; }, status);
+#endif
   return status;
 }

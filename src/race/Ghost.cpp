@@ -18,7 +18,6 @@ namespace rv::race {
 
 namespace {
 
-constexpr std::size_t kMaxSamples = GhostLap::kMaxSamples;
 constexpr std::size_t kSampleBytes = 16;
 
 }  // namespace
@@ -109,7 +108,8 @@ std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float s
     return "a lap of " + LapText(lap.lapSeconds) + ", quicker than the fastest car can drive the track (" +
            LapText(shortestSeconds) + ")";
   }
-  if (samples.empty() || samples.size() % kSampleBytes != 0 || samples.size() / kSampleBytes > kMaxSamples) {
+  if (samples.empty() || samples.size() % kSampleBytes != 0 ||
+      samples.size() / kSampleBytes > GhostLap::kMaxSamples) {
     return "damaged samples";
   }
   ReplayCodec::Reader in(samples);

@@ -122,11 +122,12 @@ void SyncDirectoryOf(const std::string& path) {
   }
 }
 
-// Gives `from` the name `to` unless something already has it (false, errno EEXIST then). Kept to this
-// one function because how that is done atomically depends on the system and its file system.
-bool RenameWithoutReplacing(const char* from, const char* to) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(RENAME_NOREPLACE)
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+}  // namespace
+
+bool DataFile::RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
   // A file system without the flag says EINVAL; everything else is the answer.
@@ -135,8 +136,8 @@ bool RenameWithoutReplacing(const char* from, const char* to) {
   }
 #endif
   // A hard link fails with EEXIST when the name is taken, atomically, like the rename above.
-  if (link(from, to) == 0) {
-    unlink(from);
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
     return true;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS && errno != EOPNOTSUPP) {
@@ -144,15 +145,16 @@ bool RenameWithoutReplacing(const char* from, const char* to) {
   }
   // No hard links here either (some in-memory and FAT-like file systems): look, then rename. Only a
   // writer in the same instant can slip between the two, and only where nothing better exists.
+#endif
+  // The browser's file system has neither, and there the page is the only writer (a second tab is
+  // refused), so nothing can come between the look and the rename.
   struct stat info {};
-  if (lstat(to, &info) == 0) {
+  if (lstat(to.c_str(), &info) == 0) {
     errno = EEXIST;
     return false;
   }
-  return std::rename(from, to) == 0;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
-
-}  // namespace
 
 std::string DataFile::Replace(const std::string& path, std::string_view bytes) {
   const std::string temporary = TemporaryFor(path);
@@ -180,7 +182,7 @@ std::string DataFile::CreateNew(const std::string& path, std::string_view bytes,
   if (std::string problem = WriteTemporary(temporary, bytes); !problem.empty()) {
     return problem;
   }
-  if (!RenameWithoutReplacing(temporary.c_str(), path.c_str())) {
+  if (!RenameWithoutReplacing(temporary, path)) {
     const int error = errno;
     unlink(temporary.c_str());
     taken = error == EEXIST;

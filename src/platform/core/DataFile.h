@@ -23,6 +23,11 @@ class DataFile {
   /// that the name was in use (nothing was written then: try another). Returns "" or what went wrong.
   static std::string CreateNew(const std::string& path, std::string_view bytes, bool& taken);
 
+  /// Gives `from` the name `to` unless something already has it: false with errno EEXIST then, or
+  /// with the system's errno (EXDEV across file systems). Atomic where the system can do it (a
+  /// rename that never replaces, else a hard link); the one place that knows how, per system.
+  static bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+
   /// Removes the temporaries ("*.tmp") in `directory` not written to for `seconds`: a live writer's
   /// exists for a moment, a killed one's for ever. Returns how many were removed.
   static int RemoveStaleTemporaries(const std::string& directory, long seconds);

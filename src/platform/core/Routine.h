@@ -1,12 +1,23 @@
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser toolchain's C++ library has coroutines only under their pre-standard name.
+#include <experimental/coroutine>
+#endif
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
 
 namespace rv {
+
+#if __has_include(<coroutine>)
+namespace coro = std;
+#else
+namespace coro = std::experimental;
+#endif
 
 /// What a suspended routine waits for. The engine's scheduler checks it once per frame, after the
 /// per-frame calls.
@@ -36,27 +47,27 @@ class Routine {
     RoutineWait wait;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     // Suspended at first: the scheduler runs it up to its first wait when it is started.
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    std::suspend_always await_transform(WaitForSeconds w) {
+    coro::suspend_always await_transform(WaitForSeconds w) {
       wait = {RoutineWait::Kind::GameSeconds, w.seconds};
       return {};
     }
-    std::suspend_always await_transform(WaitForSecondsRealtime w) {
+    coro::suspend_always await_transform(WaitForSecondsRealtime w) {
       wait = {RoutineWait::Kind::RealSeconds, w.seconds};
       return {};
     }
-    std::suspend_always await_transform(NextFrame) {
+    coro::suspend_always await_transform(NextFrame) {
       wait = {RoutineWait::Kind::NextFrame, 0.0};
       return {};
     }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -108,7 +108,9 @@ bool SameValue(const std::variant<int, float, std::string>& a,
   }
   if (const float* fa = std::get_if<float>(&a)) {
     // Bitwise, so that -0 replaces 0 and a NaN is not written again and again.
-    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    // (memcmp rather than std::bit_cast, which the browser toolchain's C++ library lacks.)
+    const float fb = std::get<float>(b);
+    return std::memcmp(fa, &fb, sizeof fb) == 0;
   }
   return a == b;
 }

@@ -1,6 +1,8 @@
 #include "platform/render/FontFinder.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -9,6 +11,7 @@
 #include <tuple>
 
 namespace rv {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Fontconfig's strings are unsigned bytes.
@@ -79,6 +82,15 @@ FontFinder::Offer FontFinder::Ask(const std::string& family, bool bold) {
   FcConfigDestroy(config);
   return offer;
 }
+
+#else
+
+// The browser has no fontconfig: the fonts are packed with the page at the fallback paths.
+FontFinder::Offer FontFinder::Ask(const std::string& /*family*/, bool /*bold*/) {
+  return {};
+}
+
+#endif
 
 std::string FontFinder::Choose(const Offer& offer, const std::string& fallback, bool fallbackExists) {
   const bool usable = !offer.file.empty() && offer.trueType;

@@ -54,7 +54,7 @@ void main() {
 }
 )";
 
-// Textures hold premultiplied colour (atlases: coverage in every channel), so edges filter without
+// Textures hold premultiplied colour (atlases: coverage in the red channel), so edges filter without
 // dark fringes; the vertex colour is straight and premultiplied here.
 const char* const kFragmentShader = R"(#version 300 es
 precision mediump float;
@@ -64,10 +64,22 @@ in vec4 vColor;
 in float vTextured;
 out vec4 fragColor;
 void main() {
-  vec4 texel = mix(vec4(1.0), texture(uTexture, vUv), vTextured);
+  // vTextured: 0 plain colour, 1 a colour texture, 2 a coverage atlas (its red channel is all four:
+  // premultiplied white, tinted by the vertex colour). WebGL 2 has no texture swizzle to do this.
+  vec4 sampled = texture(uTexture, vUv);
+  sampled = vTextured > 1.5 ? sampled.rrrr : sampled;
+  vec4 texel = mix(vec4(1.0), sampled, min(vTextured, 1.0));
   fragColor = texel * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
+
+// The shader's vTextured for a quad of this texture.
+float TexturedAttribute(unsigned id, bool coverage) {
+  if (id == 0) {
+    return 0.0f;
+  }
+  return coverage ? 2.0f : 1.0f;
+}
 
 // A colour channel as a byte; an overshooting tween clamps, and NaN counts as 0.
 std::uint8_t Channel(float v) {
@@ -516,7 +528,7 @@ UiRenderer::TextureRef UiRenderer::AtlasTexture(Font& font, int rasterSize) {
   for (AtlasEntry& entry : atlasTextures_) {
     if (entry.font == &font && entry.rasterSize == rasterSize) {
       entry.texture.lastFrame = frame_;
-      return {entry.texture.id, std::max(1, entry.texture.width), std::max(1, entry.texture.height)};
+      return {entry.texture.id, std::max(1, entry.texture.width), std::max(1, entry.texture.height), true};
     }
   }
   AtlasEntry entry;
@@ -524,11 +536,6 @@ UiRenderer::TextureRef UiRenderer::AtlasTexture(Font& font, int rasterSize) {
   entry.rasterSize = rasterSize;
   glGenTextures(1, &entry.texture.id);
   glBindTexture(GL_TEXTURE_2D, entry.texture.id);
-  // One coverage channel read into all four: premultiplied white, tinted by the vertex colour.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -536,7 +543,7 @@ UiRenderer::TextureRef UiRenderer::AtlasTexture(Font& font, int rasterSize) {
   glBindTexture(GL_TEXTURE_2D, 0);
   entry.texture.lastFrame = frame_;
   atlasTextures_.push_back(entry);
-  return {entry.texture.id, 1, 1};
+  return {entry.texture.id, 1, 1, true};
 }
 
 // Glyphs are added while the frame's texts are laid out; the bitmaps go up once, before drawing, at
@@ -624,7 +631,7 @@ void UiRenderer::EmitTriangles(const TextureRef& texture, const std::vector<glm:
   }
   UseTexture(texture);
   const std::uint8_t rgba[4] = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-  const float textured = texture.id != 0 ? 1.0f : 0.0f;
+  const float textured = TexturedAttribute(texture.id, texture.coverage);
   for (const glm::vec4& p : points) {
     const glm::vec2 at = transformed_ ? affine_.Apply({p.x, p.y}) : glm::vec2(p.x, p.y);
     vertices_.push_back({at.x, at.y, p.z, p.w, rgba[0], rgba[1], rgba[2], rgba[3], textured});
@@ -633,7 +640,7 @@ void UiRenderer::EmitTriangles(const TextureRef& texture, const std::vector<glm:
 
 void UiRenderer::EmitQuad(const TextureRef& texture, glm::vec4 rect, glm::vec4 texels,
                           const std::uint8_t rgba[4]) {
-  const float t = texture.id != 0 ? 1.0f : 0.0f;
+  const float t = TexturedAttribute(texture.id, texture.coverage);
   Vertex bl{rect.x, rect.y, texels.x, texels.w, rgba[0], rgba[1], rgba[2], rgba[3], t};
   Vertex br{rect.z, rect.y, texels.z, texels.w, rgba[0], rgba[1], rgba[2], rgba[3], t};
   Vertex tr{rect.z, rect.w, texels.z, texels.y, rgba[0], rgba[1], rgba[2], rgba[3], t};

@@ -117,6 +117,8 @@ class UiRenderer {
     unsigned id = 0;
     int width = 1;
     int height = 1;
+    /// One coverage channel (a glyph atlas), read into all four by the shader.
+    bool coverage = false;
   };
   /// The texture of one font's atlas at one raster size; the pair is kept so that unused atlases can go.
   struct AtlasEntry {

@@ -1,5 +1,8 @@
 #include "platform/services/LocalNotifications.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +89,7 @@ int ReadId(const json& value, const char* field) {
   return static_cast<int>(kMax);
 }
 
+#ifndef __EMSCRIPTEN__
 /// The first executable `notify-send` on PATH, or "" when the machine has none.
 std::string FindNotifySend() {
   const char* path = std::getenv("PATH");
@@ -105,6 +109,7 @@ std::string FindNotifySend() {
   }
   return {};
 }
+#endif
 
 }  // namespace
 
@@ -326,6 +331,17 @@ std::vector<ScheduledNotification> LocalNotifications::DeliverDue(const LocalDat
 }
 
 void LocalNotifications::ShowOnDesktop(const ScheduledNotification& notification) const {
+#ifdef __EMSCRIPTEN__
+  // In a browser: the Notification API where the player granted it (the page asks at a tap), else
+  // nothing beyond the log line above; the page says once that reminders need the permission.
+  EM_ASM(
+      {
+        if (typeof Module.rvNotify === 'function') {
+          Module.rvNotify(UTF8ToString($0), UTF8ToString($1));
+        }
+      },
+      notification.title.c_str(), notification.text.c_str());
+#else
   // Looked up each time: deliveries are rare, and a daemon installed mid-run is picked up.
   const std::string program = FindNotifySend();
   if (program.empty()) {
@@ -362,6 +378,7 @@ void LocalNotifications::ShowOnDesktop(const ScheduledNotification& notification
     int status = 0;
     waitpid(child, &status, 0);
   }
+#endif
 }
 
 }  // namespace rv

@@ -1,6 +1,9 @@
 #include "platform/services/Share.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/core/Log.h"
 
@@ -17,6 +20,30 @@ std::string& LastSharedText() {
 bool Share::Text(const std::string& text) {
   LastSharedText() = text;
   bool placed = false;
+#ifdef __EMSCRIPTEN__
+  // In a browser: its share sheet where there is one (a phone's), else its clipboard; where it has
+  // neither, the log says so.
+  placed = EM_ASM_INT(
+               {
+                 var text = UTF8ToString($0);
+                 if (typeof navigator === 'undefined') {
+                   return 0;
+                 }
+                 if (navigator.share) {
+                   navigator.share({text : text}).catch(function() {});
+                   return 1;
+                 }
+                 if (navigator.clipboard && navigator.clipboard.writeText) {
+                   navigator.clipboard.writeText(text).catch(function() {});
+                   return 1;
+                 }
+                 return 0;
+               },
+               text.c_str()) != 0;
+  if (!placed) {
+    Log::Info("Share: this browser can neither share nor copy; the text is kept for the interface only");
+  }
+#else
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     Log::Info("Share: no clipboard in this run; the text is kept for the interface only");
   } else if (SDL_SetClipboardText(text.c_str()) != 0) {
@@ -24,6 +51,7 @@ bool Share::Text(const std::string& text) {
   } else {
     placed = true;
   }
+#endif
   // The interface confirms the share either way: on a phone the sheet opens even when nothing is picked.
   Shared().Invoke(LastSharedText());
   return placed;

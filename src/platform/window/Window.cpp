@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#ifndef __EMSCRIPTEN__
 #include <sched.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -182,6 +184,9 @@ Key DpadKey(Uint8 button) {
 // fifteen threads on two and loses a third of its speed to switching. Unless the player said
 // otherwise, it gets as many threads as the process has cores.
 void MatchRasteriserThreadsToCores() {
+#ifdef __EMSCRIPTEN__
+  // The browser draws with its own GPU process: there is no rasteriser of ours to set up.
+#else
   if (std::getenv("LP_NUM_THREADS") != nullptr) {
     return;
   }
@@ -190,6 +195,7 @@ void MatchRasteriserThreadsToCores() {
   if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0) {
     setenv("LP_NUM_THREADS", std::to_string(CPU_COUNT(&cores)).c_str(), 0);
   }
+#endif
 }
 
 }  // namespace
@@ -239,9 +245,14 @@ void Window::Close() {
 }
 
 bool Window::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  // The page's canvas is always there.
+  return true;
+#else
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#endif
 }
 
 std::string Window::Open(const Settings& settings) {
@@ -279,6 +290,10 @@ std::string Window::Open(const Settings& settings) {
   if (settings.resizable && !offscreen_) {
     windowFlags_ |= SDL_WINDOW_RESIZABLE;
   }
+#ifdef __EMSCRIPTEN__
+  // The canvas follows the page's size (set by its style sheet) at the device's pixel ratio.
+  windowFlags_ |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (offscreen_) {
     windowFlags_ |= SDL_WINDOW_HIDDEN;
   }

@@ -41,7 +41,13 @@ TEST_F(DataFileTest, ANewFileNeverReplacesOneThatIsThere) {
   EXPECT_NE(DataFile::CreateNew(path, "second", taken), "");
   EXPECT_TRUE(taken);
   EXPECT_EQ(Read(path), "first");
-  // Two processes after the same name at once: one gets it, the other is told it is taken.
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().extension(), ".rvr") << e.path();
+  }
+}
+
+// Two processes after the same name at once: one gets it, the other is told it is taken.
+TEST_F(DataFileTest, OfTwoProcessesAfterOneNameOneGetsIt) {
   for (int round = 0; round < 20; ++round) {
     const std::string contested = dir_ + "/contested" + std::to_string(round) + ".rvr";
     pid_t child = fork();

@@ -67,11 +67,14 @@ RunResult Race(std::uint64_t seed, int stepsWanted) {
   e.physicsStep.Subscribe([&](float) { ++steps; });
   // Uneven frames and a change of time scale, so steps fall at different points of different frames.
   const double frames[] = {1.0 / 60, 1.0 / 45, 1.0 / 144, 0.1, 1.0 / 30, 0.02};
-  for (int i = 0; steps < stepsWanted; ++i) {
+  // The steps are counted by the subscriber above, inside Frame.
+  int i = 0;
+  while (steps < stepsWanted) {
     if (i == 40) {
       e.time().timeScale = 0.5f;
     }
     e.Frame(frames[i % 6]);
+    ++i;
   }
   RunResult out{{}, e.time().time, e.time().fixedTime, steps, drag};
   for (const Drifter* d : drifters) {

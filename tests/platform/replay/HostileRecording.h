@@ -72,9 +72,14 @@ inline ChildCost CostInChild(const std::function<std::string()>& read) {
   const long before = ResidentMegabytes();
   const auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
+  if (child < 0) {
+    cost.how = "no child process";
+    return cost;
+  }
   if (child == 0) {
 #if !defined(__SANITIZE_ADDRESS__)
-    rlimit limit{2048L << 20, 2048L << 20};
+    const rlim_t bytes = rlim_t{2048} << 20;  // rlim_t: a long is 32 bits in the browser build
+    rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
 #endif
     std::string error;
@@ -87,7 +92,12 @@ inline ChildCost CostInChild(const std::function<std::string()>& read) {
   }
   int status = 0;
   rusage usage{};
+#ifdef __EMSCRIPTEN__
+  // Node has no fork, so the tests that use this are not run there; its C library has no wait4 either.
+  waitpid(child, &status, 0);
+#else
   wait4(child, &status, 0, &usage);
+#endif
   cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   cost.peakMegabytes = usage.ru_maxrss / 1024 - before;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
