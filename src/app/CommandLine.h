@@ -23,6 +23,11 @@ struct Options {
   bool handDrive = false;
   int level = 1;
   int car = 1;
+  /// --difficulty: the field of this run's races ("easy", "normal", "hard"); empty: the settings'.
+  std::string difficulty;
+  /// --auto-accelerate, --steering-assist: the driving assists on for this run's races.
+  bool autoAccelerate = false;
+  bool steeringAssist = false;
   bool fullscreen = false;
   bool testTrack = false;
   int width = 1280;

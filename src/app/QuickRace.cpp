@@ -13,6 +13,7 @@
 #include "platform/racing/RaceTracker.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
+#include "progress/DrivingChoices.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceClock.h"
 #include "race/RaceRecorder.h"
@@ -124,6 +125,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, handDrive)) {
     return result;
   }
+  result.difficulty = progress::DifficultyName(progress::DrivingChoices::Current().difficulty);
   // Nothing looks at a race that is not drawn: the cars leave their wheel models where they are.
   engine.SetFramesDrawn(view != nullptr);
   const double frame = 1.0 / fps;
@@ -248,6 +250,7 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
   j["finished"] = r.finished;
   j["level"] = r.level;
   j["car"] = r.car;
+  j["difficulty"] = r.difficulty;
   j["seed"] = r.seed;
   j["place"] = r.place;
   j["raceTime"] = r.raceTime;

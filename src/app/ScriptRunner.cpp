@@ -202,6 +202,9 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (command == "tilt") {
     return DoTilt(words);
   }
+  if (command == "focus") {
+    return DoFocus(words);
+  }
   if (command == "screenshot") {
     return DoScreenshot(words);
   }
@@ -479,6 +482,15 @@ std::string ScriptRunner::DoTilt(const Words& words) {
   // The device held flat in landscape and rolled: gravity moves from its -z axis into its x axis.
   const float sideways = static_cast<float>(x);
   game_.engine().input().SetAcceleration({sideways, 0.0f, -std::sqrt(1.0f - sideways * sideways)});
+  return {};
+}
+
+std::string ScriptRunner::DoFocus(const Words& words) {
+  if (words.size() != 2 || (words[1].text != "lost" && words[1].text != "gained")) {
+    return WrongArguments("focus lost|gained");
+  }
+  // As the window reports it: the next frame sees it.
+  game_.engine().input().SetFocused(words[1].text == "gained");
   return {};
 }
 

@@ -23,6 +23,7 @@
 #include "platform/services/LinkOpener.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
+#include "progress/DrivingChoices.h"
 #include "race/RaceRecorder.h"
 
 namespace {
@@ -281,6 +282,12 @@ int main(int argc, char** argv) {
     config.onlyLevel = rv::app::ReplayLevel(replay);
   }
   rv::app::Game game(config);
+  if (!options.difficulty.empty()) {
+    rv::progress::DrivingChoices::Current().difficulty =
+        rv::progress::DifficultyFromName(options.difficulty).value_or(rv::progress::Difficulty::Normal);
+  }
+  rv::progress::DrivingChoices::Current().autoAccelerate |= options.autoAccelerate;
+  rv::progress::DrivingChoices::Current().steeringAssist |= options.steeringAssist;
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
     // out for the size its screenshots are taken at.

@@ -56,6 +56,7 @@
 #include "race/CheckpointPassReset.h"
 #include "race/ControlModeSwitch.h"
 #include "race/DownForce.h"
+#include "race/DrivingAssists.h"
 #include "race/FinalLapCue.h"
 #include "race/FinishLineLapCounter.h"
 #include "race/FinishPlaceRecorder.h"
@@ -501,6 +502,14 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     }
     parts.road = std::make_shared<const RacingLine>(std::move(middle));
   }
+  // The road's width along it, for the steering assist: one figure a centre-line sample, which are
+  // evenly spaced from the finish line.
+  auto widths = std::make_shared<std::vector<float>>();
+  for (const TrackLayout::Sample& sample : track.centreLine) {
+    widths->push_back(sample.width);
+  }
+  const float widthSpacing =
+      widths->empty() ? 0.0f : track.lapLength / static_cast<float>(widths->size());
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car =
@@ -522,12 +531,19 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     auto* hand = car->AddComponent<race::HandDriver>();
     hand->road = parts.road;
     hand->SetEnabled(false);
+    // After the input, whose output it reworks: as the player set them when the race was built.
+    auto* assists = car->AddComponent<race::DrivingAssists>();
+    assists->autoAccelerate = setup.choices.autoAccelerate;
+    assists->steeringAssist = setup.choices.steeringAssist;
+    assists->road = parts.road;
+    assists->roadWidths = widths;
+    assists->widthSpacing = widthSpacing;
     car->SetActive(false);
     parts.players.emplace_back(car);
   }
   for (std::size_t n = 0; n + 1 < RacerSlots::kCount; ++n) {
     std::string tag(RacerSlots::kTags[n + 1]);
-    const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty);
+    const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty, setup.choices.difficulty);
     GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, GridAt(track, n + 1),
                           TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line);
     auto* aero = car->AddComponent<race::HighSpeedForces>();
@@ -555,7 +571,7 @@ void StandingsAndClock(World& world, const RaceSetup& setup, RaceParts& parts) {
   parts.clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
   parts.clock->RacerNames[0] = std::string(kPlayerRacerName);
   for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
-    parts.clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty).name);
+    parts.clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty, setup.choices.difficulty).name);
   }
 }
 

@@ -9,6 +9,7 @@ RaceSetup ResolveRaceSetup(const TrackLayout& track, int level) {
   setup.track = &track;
   setup.level = level;
   setup.garagePosition = race::SelectedCar::GaragePosition("RaceScene");
+  setup.choices = progress::DrivingChoices::Current();
   return setup;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "content/TrackLayout.h"
+#include "progress/DrivingChoices.h"
 
 namespace rv::content {
 
@@ -15,6 +16,9 @@ struct RaceSetup {
   int level = 0;
   /// The garage position of the car that races, 1 to 6.
   int garagePosition = 1;
+  /// The field's difficulty and the player's driving assists, as the player had them set when the
+  /// race was built.
+  progress::DrivingChoices choices;
 
   /// The racing car's entry in every list of garage cars.
   std::size_t CarIndex() const { return static_cast<std::size_t>(garagePosition - 1); }

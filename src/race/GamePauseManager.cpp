@@ -37,6 +37,11 @@ void GamePauseManager::Start() {
 }
 
 void GamePauseManager::Update() {
+  const bool focused = Input::Focused();
+  if (wasFocused_ && !focused && !pausebool) {
+    PauseUnseen();
+  }
+  wasFocused_ = focused;
   if (Input::GetKeyDown(Key::Escape)) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
@@ -58,6 +63,19 @@ void GamePauseManager::OnPauseGame() {
   }
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
     ads->ShowInterstitialAd();
+  }
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->ShowLargeBanner();
+  }
+}
+
+void GamePauseManager::PauseUnseen() {
+  Log::Info("The game lost the focus mid-race: paused");
+  // As OnPauseGame, but with no interstitial: nobody is there to see it.
+  Time::SetTimeScale(0.0f);
+  pausebool = true;
+  if (menus::MusicPlayer* music = menus::MusicPlayer::instanceOfAudioScript) {
+    music->StopMusic_background();
   }
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
     ads->ShowLargeBanner();
