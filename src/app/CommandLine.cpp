@@ -227,6 +227,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  frame: name, x, y, width, height (pixels from the bottom-left
                                  corner), presses (whether it takes presses) and its text if any
   autopilot on|off               the racing player car drives itself, or is the player's again
+  handdrive on|off|steer         a model of a person at the keyboard drives the racing player car
+                                 (as --hand-drive), or stops; steer: it presses only Left and
+                                 Right, and logs each press and let-go with the frame that sees it
   tap X Y | mouse click X Y      a finger or the mouse pressed and let go at X, Y (pixels from the
                                  bottom-left corner of the screen) over the next two frames
   screenshot FILE                draw the current frame (offscreen, at --width x --height) into a PNG

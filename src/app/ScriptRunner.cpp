@@ -196,6 +196,9 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (command == "autopilot") {
     return DoAutopilot(words);
   }
+  if (command == "handdrive") {
+    return DoHandDrive(words);
+  }
   if (command == "launch") {
     return DoLaunch(words);
   }
@@ -441,6 +444,16 @@ std::string ScriptRunner::DoAutopilot(const Words& words) {
     return WrongArguments("autopilot on|off");
   }
   if (!content::SetAutopilot(game_.engine().world(), words[1].text == "on")) {
+    return Expected("a player car racing", "none in this scene");
+  }
+  return {};
+}
+
+std::string ScriptRunner::DoHandDrive(const Words& words) {
+  if (words.size() != 2 || (words[1].text != "on" && words[1].text != "off" && words[1].text != "steer")) {
+    return WrongArguments("handdrive on|off|steer");
+  }
+  if (!content::SetHandDriver(game_.engine().world(), words[1].text != "off", words[1].text == "on")) {
     return Expected("a player car racing", "none in this scene");
   }
   return {};

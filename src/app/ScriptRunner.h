@@ -56,6 +56,7 @@ class ScriptRunner {
   std::string DoLaunch(const std::vector<ScriptToken>& words);
   std::string DoTilt(const std::vector<ScriptToken>& words);
   std::string DoFocus(const std::vector<ScriptToken>& words);
+  std::string DoHandDrive(const std::vector<ScriptToken>& words);
   std::string DoScreenshot(const std::vector<ScriptToken>& words);
   std::string DoPointer(const std::vector<ScriptToken>& words);
   std::string DoAds(const std::vector<ScriptToken>& words);

@@ -1017,7 +1017,7 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   AddRaceRecording(world, setup);
 }
 
-bool SetHandDriver(World& world, bool on) {
+bool SetHandDriver(World& world, bool on, bool pedals) {
   for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
     auto* hand = car->GetComponent<race::HandDriver>();
     if (!car->ActiveInHierarchy() || hand == nullptr) {
@@ -1035,6 +1035,9 @@ bool SetHandDriver(World& world, bool on) {
     if (steering != nullptr && controller != nullptr) {
       PlayerSteering(*steering, controller->Handling(), true);
     }
+    hand->pedals = pedals;
+    // Steering only is a player's hands on an auto-accelerating car: its taps are written down.
+    hand->logKeys = on && !pedals;
     hand->SetEnabled(on);
     return true;
   }

@@ -47,9 +47,7 @@ void DrivingAssists::Update() {
   glm::vec3 velocity = body->Velocity();
   velocity.y = 0.0f;
   roadHint_ = roadHint_ < 0.0f ? road->NearestDistance(position) : road->NearestDistance(position, roadHint_);
-  const glm::vec3 ahead = position + velocity * lookAheadSeconds;
-  const float aheadAt = road->NearestDistance(ahead, roadHint_);
-  glm::vec3 along = road->TangentAt(aheadAt);
+  glm::vec3 along = road->TangentAt(roadHint_);
   along.y = 0.0f;
   if (glm::length(along) < 1e-4f) {
     return;
@@ -57,10 +55,16 @@ void DrivingAssists::Update() {
   along = glm::normalize(along);
   // The driver's right: +X when driving along +Z.
   const glm::vec3 right(along.z, 0.0f, -along.x);
-  glm::vec3 off = ahead - road->PointAt(aheadAt);
+  glm::vec3 off = position - road->PointAt(roadHint_);
   off.y = 0.0f;
-  const float lateral = glm::dot(off, right);
-  const float half = WidthAt(aheadAt) * 0.5f;
+  // Where across the road the car will be if it keeps drifting as it drifts now. A car running
+  // along the road, however near an edge, and a bend still to come are the player's to steer.
+  const float drift = glm::dot(velocity, right);
+  const float lateral = glm::dot(off, right) + drift * lookAheadSeconds;
+  if (drift * lateral <= 0.0f) {
+    return;
+  }
+  const float half = WidthAt(roadHint_) * 0.5f;
   const float margin = std::min(edgeMargin, half);
   if (!(margin > 0.0f)) {
     return;
@@ -72,6 +76,13 @@ void DrivingAssists::Update() {
   // Away from the nearer edge: left of the right edge, right of the left one.
   correction_ = (lateral > 0.0f ? -1.0f : 1.0f) * into * maxCorrection;
   car->steer = std::clamp(car->steer + correction_, -1.0f, 1.0f);
+  // Off the power as well, the nearer the edge the more: a car that runs wide is going too fast for
+  // its grip, and more lock alone would only slide it on.
+  if (car->throttle > 0.0f) {
+    car->throttle *= 1.0f - into;
+  }
+  // And close to it, a touch of the brakes: what the steering cannot do, a slower car can.
+  car->brake = std::max(car->brake, std::clamp((into - 0.4f) / 0.6f, 0.0f, 1.0f) * maxBrake);
 }
 
 }  // namespace rv::race

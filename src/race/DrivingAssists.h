@@ -19,10 +19,11 @@ namespace rv::race {
 /// autopilot switches the input off, and with it these).
 ///
 /// Auto-accelerate: full throttle unless the player brakes or reverses, for one thumb on a phone.
-/// Steering assist: looks where the car will be `lookAheadSeconds` on if it keeps its course, and
-/// when that is within `edgeMargin` of a road edge, adds steering away from it, growing from nothing
-/// at the margin to `maxCorrection` of full lock at the edge. Nowhere else does it steer, so the
-/// player still takes every bend; it only keeps a car that runs wide off the barrier.
+/// Steering assist: while the car drifts across the road towards an edge, looks where that drift
+/// takes it `lookAheadSeconds` on, and when that is within `edgeMargin` of the edge, adds steering
+/// away from it, growing from nothing at the margin to `maxCorrection` of full lock at the edge. A car
+/// running along the road, a bend still ahead and a car heading back to the middle it leaves alone,
+/// so the player still takes every bend; it only keeps a car that runs wide off the barrier.
 class DrivingAssists : public Component {
   RV_COMPONENT(DrivingAssists)
 
@@ -36,11 +37,13 @@ class DrivingAssists : public Component {
   std::shared_ptr<const std::vector<float>> roadWidths;
   float widthSpacing = 2.0f;
 
-  float lookAheadSeconds = 0.6f;
+  float lookAheadSeconds = 0.7f;
   /// Metres inside the edge where the assist starts to steer (a car is about 2 m wide).
-  float edgeMargin = 2.5f;
+  float edgeMargin = 3.0f;
   /// Share of full lock the assist adds at most.
-  float maxCorrection = 0.45f;
+  float maxCorrection = 0.8f;
+  /// Brake the assist applies at most, at the edge.
+  float maxBrake = 0.5f;
   /// Below this speed (m/s) it leaves the steering alone: backing out, crawling off the grid.
   float minSpeed = 4.0f;
 
