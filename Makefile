@@ -1,12 +1,17 @@
 # The two ways in: `make play` sets up, builds and starts the game; `make test` sets up, builds and
-# runs every test twice, once in the normal build and once under AddressSanitizer and UBSan.
+# runs every test twice, once in the normal build and once under AddressSanitizer and UBSan, then
+# every parser's fuzzer for FUZZ_SECONDS each (clang's libFuzzer, in build-fuzz).
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 TIDY_BUILD  ?= build-tidy
+FUZZ_BUILD  ?= build-fuzz
+# Seconds per fuzzer: a short run in `make test`, a long one in `make fuzz`.
+FUZZ_SECONDS ?= 10
+FUZZ_LONG_SECONDS ?= 600
 JOBS        ?= $(shell nproc)
 ARGS        ?=
 
-.PHONY: setup build play test test-release test-sanitize bench tidy format clean
+.PHONY: setup build play test test-release test-sanitize test-fuzz fuzz bench tidy format clean
 
 setup:
 	./tools/setup.sh
@@ -18,7 +23,7 @@ build: setup
 play: build
 	./$(BUILD)/rushvale $(ARGS)
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
@@ -28,6 +33,14 @@ test-sanitize: setup
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j$(JOBS) --output-on-failure
+
+test-fuzz: setup
+	./tools/fuzz.sh --build-dir $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS) --jobs $(JOBS)
+
+# Every fuzzer for FUZZ_LONG_SECONDS (ten minutes) each, JOBS at a time; new inputs land in
+# $(FUZZ_BUILD)/found, faults in $(FUZZ_BUILD)/artifacts.
+fuzz: setup
+	./tools/fuzz.sh --build-dir $(FUZZ_BUILD) --seconds $(FUZZ_LONG_SECONDS) --jobs $(JOBS)
 
 # Pinned to one core so that figures compare between runs.
 bench: build
@@ -41,4 +54,4 @@ format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD)

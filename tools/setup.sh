@@ -13,6 +13,8 @@ packages=(
   libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
+  # The parsers' fuzzers: clang with its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

@@ -109,6 +109,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--replay") {
       ok = value(o.replay);
+    } else if (a == "--sound-file") {
+      ok = value(o.soundFile);
+      if (ok && o.soundFile.empty()) {
+        r.error = "--sound-file needs a file name";
+        ok = false;
+      }
     } else {
       r.error = "unknown option '" + a + "'";
       ok = false;
@@ -127,6 +133,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--hand-drive runs only with --race-now, and not with --autopilot";
   } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
     r.error = "--render runs only with --race-now --headless";
+  } else if (!o.soundFile.empty() && !o.headless) {
+    r.error = "--sound-file runs only with --headless (a window plays its sound to the sound device)";
   }
   return r;
 }
@@ -177,6 +185,10 @@ Options:
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second)
+  --sound-file F   with --headless: render the run's sound (music, engines heard from the camera,
+                   knocks, cues) frame by frame on the simulated clock, with no sound device, and
+                   write it to F as a WAVE file (48 kHz stereo, 32-bit float) when the run ends. The
+                   same run gives the same file, so it can be listened to and measured
 In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
 screenshots folder).
   -h, --help       this text
@@ -239,7 +251,8 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
   replay FILE|last               race a recording (or the last one this run kept) again, print its
                                  JSON line as --replay does, and fail when it differs from the
-                                 recording; it is kept neither as a recording nor as a ghost lap
+                                 recording; it is kept neither as a recording nor as a ghost lap,
+                                 and it runs on a copy of the progress: nothing saved changes
 Exit status: 0 when every line held, 1 when a line failed, 2 for a bad command line or a script
 that is not a readable file.
 )";

@@ -40,6 +40,8 @@ struct Options {
   std::string render;
   /// --replay FILE: play that recording back (headless: check it and print the race's JSON).
   std::string replay;
+  /// --sound-file FILE: a headless run's sound, rendered frame by frame, written there as a WAVE file.
+  std::string soundFile;
 };
 
 struct ParseResult {

@@ -5,7 +5,9 @@
 
 #include "content/RaceScene.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/physics/CarControllerSettings.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceRecorder.h"
 
@@ -72,7 +74,7 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   const std::string version = file.Field("version");
   if (version != GameVersion()) {
     return "this recording was made by Rushvale " +
-           (version.empty() ? std::string("(no version)") : version) + " and this is Rushvale " +
+           (version.empty() ? std::string("(no version)") : PrintableText(version)) + " and this is Rushvale " +
            GameVersion() + "; another build may race differently, so it is not played";
   }
   int value = 0;
@@ -103,6 +105,35 @@ std::string ReplaySetUpError(const ReplayFile& file) {
     return "the recording's chance is not readable";
   }
   return {};
+}
+
+std::string ReadReplay(const std::string& path, ReplayFile& out) {
+  ReplayReadOptions options;
+  options.vet = ReplaySetUpError;
+  return ReplayFile::Read(path, out, options);
+}
+
+ProgressInMemory::ProgressInMemory() : saved_(PlayerPrefs::Store()) {
+  if (saved_ != nullptr) {
+    for (const PreferenceStore::Entry& e : saved_->Entries()) {
+      switch (e.type) {
+        case PreferenceStore::Entry::Type::Int:
+          copy_.SetInt(e.key, e.i);
+          break;
+        case PreferenceStore::Entry::Type::Float:
+          copy_.SetFloat(e.key, e.f);
+          break;
+        case PreferenceStore::Entry::Type::String:
+          copy_.SetString(e.key, e.s);
+          break;
+      }
+    }
+  }
+  PlayerPrefs::SetStore(&copy_);
+}
+
+ProgressInMemory::~ProgressInMemory() {
+  PlayerPrefs::SetStore(saved_);
 }
 
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file)
@@ -182,9 +213,12 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   if (!outcome.refused.empty()) {
     return outcome;
   }
-  if (!ApplyPaint(file.Field("paint"))) {
-    outcome.refused = "the recording's paint is not readable";
-    return outcome;
+  {
+    const ProgressInMemory check;
+    if (!ApplyPaint(file.Field("paint"))) {
+      outcome.refused = "the recording's paint is not readable";
+      return outcome;
+    }
   }
   const int level = ReplayLevel(file);
   int car = 1;
@@ -194,6 +228,7 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   std::string& keptIn = race::RaceRecorder::Settings().directory;
   const std::string directory = keptIn;
   keptIn.clear();
+  const ProgressInMemory scratch;
   ReplayRun run(game, file);
   QuickRaceSource source;
   source.prepare = [&] { return run.Enter(); };

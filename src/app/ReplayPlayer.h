@@ -6,6 +6,7 @@
 
 #include "app/Game.h"
 #include "app/QuickRace.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "progress/DrivingChoices.h"
 #include "platform/replay/ReplayFile.h"
 
@@ -22,6 +23,26 @@ std::string GameVersion();
 std::string ReplaySetUpError(const ReplayFile& file);
 /// The level a sound recording races (1 to 10).
 int ReplayLevel(const ReplayFile& file);
+
+/// Reads a recording for playing back: refused (with why) before its frames are decoded when this
+/// build cannot play it. "" or the error.
+std::string ReadReplay(const std::string& path, ReplayFile& out);
+
+/// While it lives, the game's components read and write a copy of the saved progress held in memory.
+/// A playback runs the race again, and a race stores the car, level and paint it ran with, its times
+/// and place, and what it unlocks: none of that is the player's doing, so none of it may reach the
+/// saved game. The saved progress is the store's again once this is gone.
+class ProgressInMemory {
+ public:
+  ProgressInMemory();
+  ~ProgressInMemory();
+  ProgressInMemory(const ProgressInMemory&) = delete;
+  ProgressInMemory& operator=(const ProgressInMemory&) = delete;
+
+ private:
+  PreferenceStore copy_{std::string()};
+  PreferenceStore* saved_ = nullptr;
+};
 
 /// A recorded race entered and stepped frame by frame; the recorded input takes the place of what
 /// each frame read, save for the keys in `passThrough` (the viewer's camera key), which are added.
@@ -65,8 +86,8 @@ struct ReplayOutcome {
   bool Matched() const { return refused.empty() && difference.empty(); }
 };
 
-/// Runs the recorded race again in `game` (a fresh one, progress in memory): its set-up, then every
-/// frame with its recorded time step, input and driver. Frames are drawn into `view` when given.
+/// Runs the recorded race again in `game` on progress in memory (ProgressInMemory): its set-up, then
+/// every frame with its recorded time step, input and driver. Frames are drawn into `view` when given.
 ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view = nullptr,
                          const std::string& viewMode = {}, const volatile std::sig_atomic_t* stop = nullptr);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,12 +16,14 @@
 namespace rv::app {
 
 void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const ReplayFile& file, bool fromGame,
-                 const volatile std::sig_atomic_t* stop) {
+                 const volatile std::sig_atomic_t* stop, int fps) {
   Engine& engine = game.engine();
   // A race watched again is not a new race of the player's: it is kept neither as a recording
   // nor as a ghost lap.
   std::string& keptIn = race::RaceRecorder::Settings().directory;
   const std::string directory = std::exchange(keptIn, std::string());
+  // Nor does it change the saved game: the race run again writes its results into a copy.
+  const ProgressInMemory scratch;
   ReplayRun run(game, file);
   run.passThrough = {Key::C, Key::F11, Key::F3, Key::F12};
   if (!run.Enter()) {
@@ -93,6 +96,10 @@ void WatchReplay(Game& game, GameView& view, SdlAudioOutput& audio, const Replay
       view.window().SetTitle(title);
     }
     view.Draw();
+    const auto budget = std::chrono::duration<double>(1.0 / std::max(fps, 1));
+    if (const auto spent = Clock::now() - now; spent < budget) {
+      std::this_thread::sleep_for(budget - spent);
+    }
   }
   keptIn = directory;
 }

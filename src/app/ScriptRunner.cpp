@@ -468,7 +468,7 @@ std::string ScriptRunner::DoReplay(const Words& words) {
     return Expected("a race kept as a recording in this run", "none");
   }
   ReplayFile file;
-  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+  if (std::string error = ReadReplay(path, file); !error.empty()) {
     return Quote(path) + ": " + error;
   }
   // The script's own keys and pointer come back once the recording has had the input.

@@ -18,6 +18,7 @@
 #include "app/ReplayPlayer.h"
 #include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/services/LinkOpener.h"
@@ -146,7 +147,7 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   audio.Open();
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested);
+  rv::app::WatchReplay(game, view, audio, file, false, &stopRequested, options.fps);
   return 0;
 }
 
@@ -187,8 +188,8 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     // WATCH REPLAY on the completion screen: the race just run, played back here.
     if (std::string path = rv::race::RaceRecorder::TakeWatchRequest(); !path.empty()) {
       rv::ReplayFile file;
-      if (std::string error = rv::ReplayFile::Read(path, file); error.empty()) {
-        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested);
+      if (std::string error = rv::app::ReadReplay(path, file); error.empty()) {
+        rv::app::WatchReplay(game, view, audio, file, true, &stopRequested, options.fps);
       } else {
         rv::Log::Error("Cannot play " + path + ": " + error);
       }
@@ -244,11 +245,7 @@ int main(int argc, char** argv) {
   const bool progressInMemory = (options.raceNow && options.dataDir.empty()) || !options.replay.empty();
   rv::ReplayFile replay;
   if (!options.replay.empty()) {
-    std::string error = rv::ReplayFile::Read(options.replay, replay);
-    if (error.empty()) {
-      error = rv::app::ReplaySetUpError(replay);
-    }
-    if (!error.empty()) {
+    if (std::string error = rv::app::ReadReplay(options.replay, replay); !error.empty()) {
       std::cerr << "rushvale: " << options.replay << ": " << error << '\n';
       return kExitUsage;
     }
@@ -304,6 +301,17 @@ int main(int argc, char** argv) {
     std::cerr << "rushvale: " << game.ContentError() << '\n';
     return kExitFailure;
   }
+  // A headless run's sound, rendered after every frame for as long as the frame lasted, from the
+  // first scene's start-up on.
+  std::optional<rv::AudioCapture> sound;
+  rv::SubscriptionId soundFrames = 0;
+  if (!options.soundFile.empty()) {
+    sound.emplace();
+    sound->Start();
+    rv::Engine& engine = game.engine();
+    soundFrames =
+        engine.frameEnded.Subscribe([&sound, &engine] { sound->Frame(engine.time().unscaledDeltaTime); });
+  }
   if (!options.raceNow && options.replay.empty() && !game.Start(options.scene)) {
     std::cerr << "rushvale: there is no scene named '" << options.scene << "'\n";
     return kExitUsage;
@@ -319,6 +327,14 @@ int main(int argc, char** argv) {
     status = RunWindowed(game, options, dataDir);
   } else {
     status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
+  }
+  if (sound) {
+    game.engine().frameEnded.Withdraw(soundFrames);
+    sound->Finish();
+    if (std::string error = sound->WriteWav(options.soundFile); !error.empty()) {
+      std::cerr << "rushvale: the sound was not written: " << error << '\n';
+      status = status == 0 ? kExitFailure : status;
+    }
   }
   game.Shutdown();
   return status;

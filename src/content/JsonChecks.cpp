@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/Log.h"
+
 namespace rv::content::json_checks {
 
 void Fail(std::string field, std::string what) {
@@ -29,7 +31,9 @@ std::string Num(double v) {
 }
 
 std::string Key(const std::string& path, const std::string& key) {
-  return path.empty() ? key : path + "." + key;
+  // A key is the file's text and reaches the terminal in an error.
+  const std::string shown = PrintableText(key, 60);
+  return path.empty() ? shown : path + "." + shown;
 }
 
 std::string Item(const std::string& path, std::size_t i) {

@@ -1,10 +1,12 @@
 #include "content/RaceRecording.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "content/CarLoader.h"
 #include "content/CarMeshes.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Engine.h"
@@ -40,6 +42,19 @@ void SetAside(const std::string& path, const std::string& error) {
   Log::Warning("Ghost file " + path + " is damaged (" + error +
                "): " + (aside.empty() || ec ? std::string("left where it is") : "moved aside as " + aside) +
                "; the race goes on without a ghost");
+}
+
+// The track's length at the top speed of the fastest car of the game: no lap is quicker.
+float ShortestLapSeconds(const TrackLayout& track) {
+  const CarSetResult& cars = ShippedCars();
+  float fastest = 0.0f;
+  for (const CarModel& car : cars.garage) {
+    fastest = std::max(fastest, car.handling.topSpeed);
+  }
+  for (float rung : cars.opponentBestRung) {
+    fastest = std::max(fastest, cars.ladder.At(rung, 1000.0f).topSpeed);
+  }
+  return fastest > 0.0f ? track.lapLength / fastest : 0.0f;
 }
 
 void SeeThrough(GameObject& root) {
@@ -93,12 +108,13 @@ void AddRaceRecording(World& world, const RaceSetup& setup) {
   laps->level = level;
   laps->car = car;
   laps->player = world.FindByNameIncludingInactive("VehiclePlayers[" + std::to_string(car - 1) + "]");
+  laps->shortestSeconds = ShortestLapSeconds(*setup.track);
   if (directory.empty() || level == 0) {
     return;
   }
   const std::string path = race::GhostLap::PathFor(directory, level);
   race::GhostLap lap;
-  const std::string error = race::GhostLap::Load(path, level, lap);
+  const std::string error = race::GhostLap::Load(path, level, lap, laps->shortestSeconds);
   if (error == "absent") {
     return;
   }

@@ -12,6 +12,7 @@
 #include "content/ScreenLayout.h"
 #include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/Collider.h"
@@ -223,6 +224,26 @@ void PlayerSteering(race::SpeedBasedSteering& steering, const CarHandling& handl
 // The car weight that the handling aids' default forces are made for.
 constexpr float kAidReferenceMass = 1200.0f;
 
+// The race's mix, set by loudness and measured by tests/app/RaceMixTest.cpp: the whole race near
+// -18 LUFS with its true peak under -1 dBFS, the music about 7 dB under the player's engine at speed
+// (kMusicVolume), the knocks and cues over both.
+// The engine heard from the chase camera (7.5 m behind, 3 m up) is at its full level.
+constexpr float kEngineFullLevelMetres = 10.0f;
+constexpr float kEngineHeardMetres = 250.0f;
+// A share of the true Doppler shift: enough to hear a car go by, not a siren.
+constexpr float kEngineDoppler = 0.5f;
+constexpr int kEngineGears = 5;
+constexpr float kPlayerEngineVolume = 0.36f;
+constexpr float kOpponentEngineVolume = 0.18f;
+constexpr float kImpactFullLevelMetres = 10.0f;
+constexpr float kImpactHeardMetres = 300.0f;
+// The hardest knock, close by, peaks about 5 dB under full scale; the limiter takes a pile-up.
+constexpr float kImpactVolume = 0.6f;
+constexpr float kMusicVolume = 0.2f;
+// The cues ring out over the engine without the bright bell stabbing the ear.
+constexpr float kChimeVolume = 0.4f;
+constexpr float kFinalLapVolume = 0.4f;
+
 // Every car, the player's six and the five opponents, carries the same racing parts on its root.
 GameObject* Car(World& world, const std::string& name, const char* tag, const std::string& racerName,
                 const CarModel& model, const glm::vec3& position, const glm::vec3& forward,
@@ -245,14 +266,20 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   auto* stats = car->AddComponent<race::RacerStatistics>();
   stats->racerName = racerName;
   stats->vehicleName = vehicleName;
-  // Every car sounds its engine; the opponents' are quieter, as cars heard from further off.
+  // Every car sounds its engine where it is: heard from the camera, louder near, panned to its side.
   auto* engine = car->AddComponent<AudioSource>();
   engine->loop = true;
+  engine->spatial = true;
+  engine->minDistance = kEngineFullLevelMetres;
+  engine->maxDistance = kEngineHeardMetres;
+  engine->dopplerLevel = kEngineDoppler;
   auto* sound = car->AddComponent<CarEngineSound>();
   sound->engineClip = SoundSynth::Engine();
+  sound->gears = kEngineGears;
+  sound->baseVolume = kPlayerEngineVolume;
   if (std::string_view(tag) != RacerSlots::kPlayerTag) {
-    sound->baseVolume = 0.1f;
-    sound->throttleVolume = 0.05f;
+    // A little under the player's own: the car the player drives leads the mix.
+    sound->baseVolume = kOpponentEngineVolume;
   }
   tracker.Register(car);
   return car;
@@ -400,6 +427,10 @@ race::ImpactEffects* RaceFeedback(World& world, const std::vector<Ref<GameObject
   auto* impacts = impactObject->AddComponent<race::ImpactEffects>();
   auto* knock = impactObject->AddComponent<AudioSource>();
   knock->playOnAwake = false;
+  // Each knock is heard where the cars touched (ImpactEffects plays it there).
+  knock->minDistance = kImpactFullLevelMetres;
+  knock->maxDistance = kImpactHeardMetres;
+  knock->SetVolume(kImpactVolume);
   impacts->audio = knock;
   impacts->clip = SoundSynth::Impact();
   const auto sparkMaterial = Material::Create("ImpactSpark", {1.0f, 1.0f, 1.0f, 1.0f}, true);
@@ -642,6 +673,7 @@ void RaceCallouts(World& world, RaceParts& parts) {
   finalLapCue->clip = SoundSynth::FinalLap();
   auto* finalLapSound = finalLapObject->AddComponent<AudioSource>();
   finalLapSound->playOnAwake = false;
+  finalLapSound->SetVolume(kFinalLapVolume);
   finalLapCue->audio = finalLapSound;
 }
 
@@ -737,6 +769,7 @@ void TrackGates(World& world, const RaceSetup& setup, RaceParts& parts) {
     auto* sound = o->AddComponent<AudioSource>();
     sound->clip = chime;
     sound->playOnAwake = false;
+    sound->SetVolume(kChimeVolume);
     o->AddComponent<race::CheckpointMarker>()->aud = sound;
     markers.emplace_back(o);
   }
@@ -887,6 +920,8 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
                                  glm::vec3(0.0f, 5.0f, 0.0f));
   auto* chaseCamera = chase->AddComponent<Camera>();
   chaseCamera->farClipPlane = 1500.0f;
+  // Every view carries the ears: the race is heard from the camera that shows it.
+  chase->AddComponent<AudioListener>();
   auto* follow = chase->AddComponent<race::SmoothFollow>();
   follow->cars_array = parts.players;
   follow->garagePosition = setup.garagePosition;
@@ -905,6 +940,7 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* tv = world.CreateObject("TVCamera");
   tv->SetTag("MainCamera");
   tv->AddComponent<Camera>()->farClipPlane = 1500.0f;
+  tv->AddComponent<AudioListener>();
   tv->AddComponent<race::TvCamera>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
@@ -913,6 +949,7 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
     auto* camera = intro->AddComponent<Camera>();
     camera->depth = 1.0f;
     camera->farClipPlane = 1500.0f;
+    intro->AddComponent<AudioListener>();
   }
 }
 
@@ -1007,7 +1044,7 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   SceneryAndCameraMounts(world, *setup.track);
   PauseCard(world, parts);
   // The race's tune, under the engines; the pause menu stops and starts it through the player.
-  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.35f;
+  world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = kMusicVolume;
   // How it looks: the meshes of the road, the cars and the scenery, the sky and the sun.
   DressRaceScene(world, *setup.track);
   // Knocks and slides: pools of small meshes, switched off until used.

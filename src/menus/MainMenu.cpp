@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Require.h"
 #include "platform/core/Time.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/services/LinkOpener.h"
 #include "platform/services/Share.h"
 #include "progress/ProgressKeys.h"
@@ -46,6 +47,12 @@ void MainMenu::Start() {
   SetMusicState(progress::kSoundOff.Get() == 1);
   SetGhostState(progress::kGhostOff.Get() == 1);
   Require(CoinText, kTypeName, "CoinText").text = std::to_string(progress::CoinBalance());
+  // The saved game is shown, but nothing won now can be kept: the player is told before playing.
+  if (const PreferenceStore* store = PlayerPrefs::Store(); store != nullptr && store->IsReadOnly()) {
+    if (NoticeLine* line = notice.Get()) {
+      line->Show(kReadOnlyNotice);
+    }
+  }
   if (ads::AdsManager* orchestrator = ads::AdsManager::instance) {
     orchestrator->ShowSmallBanner();
   }

@@ -25,6 +25,8 @@ class MainMenu : public Component {
   /// How long the loading overlay stands in front of a panel change or play, in game seconds.
   static constexpr float kLoadingSeconds = 3.0f;
   static constexpr const char* kShareMessage = "hey lets play";
+  /// On the notice line when the saved game can only be read (a read-only data directory).
+  static constexpr const char* kReadOnlyNotice = "PROGRESS WILL NOT BE SAVED";
 
   static void DescribeOperations(Ops<MainMenu>& ops);
 
@@ -43,7 +45,8 @@ class MainMenu : public Component {
   Ref<Text> CoinText;
   /// Optional: swings the settings and exit panels open as they show.
   Ref<PanelSwing> panelAnimation;
-  /// Optional: the screen's notice line, which says when no video can be shown.
+  /// Optional: the screen's notice line, which says when no video can be shown, and that progress
+  /// will not be kept when the saved game can only be read.
   Ref<NoticeLine> notice;
   /// The game's page on the store, shared with the message.
   std::string storeLink = "https://rushvale.example/store";

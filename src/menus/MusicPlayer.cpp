@@ -19,6 +19,8 @@ MusicPlayer::MusicPlayer() : bgMusic(SoundSynth::Music()), buttonClick(SoundSynt
 
 void MusicPlayer::Awake() {
   bgMusicAudioSource = getAudioSource(bgMusic, true, true, volume);
+  // The music's own bus, so that a volume for the music alone turns it and nothing else.
+  bgMusicAudioSource->bus = AudioBus::Music;
   buttonClickSource = getAudioSource(buttonClick, false, false, 1.0f);
 }
 

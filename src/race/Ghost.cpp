@@ -57,11 +57,37 @@ std::string GhostLap::Save(const std::string& path) const {
   return file.Write(path);
 }
 
-std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
+namespace {
+
+// What a ghost file's fields hold, once the file itself has proved sound.
+std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float shortestSeconds);
+
+}  // namespace
+
+std::string GhostLap::Load(const std::string& path, int level, GhostLap& out, float shortestSeconds) {
   ReplayFile file;
-  if (std::string error = ReplayFile::Read(path, file); !error.empty()) {
+  ReplayReadOptions options;
+  options.frames = false;
+  if (std::string error = ReplayFile::Read(path, file, options); !error.empty()) {
     return error == "no such file" ? "absent" : error;
   }
+  return FromFields(file, level, out, shortestSeconds);
+}
+
+std::string GhostLap::Decode(std::string_view bytes, int level, GhostLap& out, float shortestSeconds) {
+  ReplayFile file;
+  ReplayReadOptions options;
+  options.frames = false;
+  if (std::string error = ReplayFile::Decode(bytes, file, options); !error.empty()) {
+    return error;
+  }
+  return FromFields(file, level, out, shortestSeconds);
+}
+
+namespace {
+
+std::string FromFields(const ReplayFile& file, int level, GhostLap& out, float shortestSeconds) {
+  using Sample = GhostLap::Sample;
   GhostLap lap;
   lap.level = level;
   const std::string samples = file.Field("samples");
@@ -76,8 +102,13 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
   if (file.Field("kind") != "ghost" || file.Field("level") != std::to_string(level)) {
     return "not a ghost of level " + std::to_string(level);
   }
-  if (seconds.empty() || end != seconds.c_str() + seconds.size() || !(lap.lapSeconds > 0.0f)) {
+  if (seconds.empty() || end != seconds.c_str() + seconds.size() || !(lap.lapSeconds > 0.0f) ||
+      !std::isfinite(lap.lapSeconds)) {
     return "no lap time";
+  }
+  if (lap.lapSeconds < shortestSeconds) {
+    return "a lap of " + LapText(lap.lapSeconds) + ", quicker than the fastest car can drive the track (" +
+           LapText(shortestSeconds) + ")";
   }
   if (samples.empty() || samples.size() % kSampleBytes != 0 || samples.size() / kSampleBytes > kMaxSamples) {
     return "damaged samples";
@@ -98,6 +129,8 @@ std::string GhostLap::Load(const std::string& path, int level, GhostLap& out) {
   out = std::move(lap);
   return {};
 }
+
+}  // namespace
 
 float GhostLap::HeadingOf(const Transform& t) {
   const glm::vec3 f = t.Forward();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -37,7 +38,11 @@ struct GhostLap {
   /// Written through a temporary file renamed over `path`. "" or the error.
   std::string Save(const std::string& path) const;
   /// "" when `path` held a sound lap of `level`, else what is wrong (a missing file says "absent").
-  static std::string Load(const std::string& path, int level, GhostLap& out);
+  /// A lap quicker than `shortestSeconds` (the track driven at the top speed of the fastest car)
+  /// cannot have been driven and is refused: it would stand as the best lap for ever.
+  static std::string Load(const std::string& path, int level, GhostLap& out, float shortestSeconds = 0.0f);
+  /// The same for a ghost file's bytes.
+  static std::string Decode(std::string_view bytes, int level, GhostLap& out, float shortestSeconds = 0.0f);
   /// Where the lap was `seconds` into it (held at either end).
   Sample At(double seconds) const;
   /// A car's heading as a sample keeps it.

@@ -20,7 +20,10 @@ void GhostRecorder::LateUpdate() {
     // Only a lap from one crossing to the next counts: the run from the grid to the line is not one.
     if (ended >= 1 && laps == ended + 1 && !current_.samples.empty()) {
       current_.lapSeconds = static_cast<float>(now - lapStartedAt_);
-      if (bestSeconds <= 0.0f || current_.lapSeconds < bestSeconds) {
+      if (current_.lapSeconds < shortestSeconds) {
+        Log::Warning("Ghost lap not kept: " + LapText(current_.lapSeconds) +
+                     " is quicker than the fastest car can drive the track");
+      } else if (bestSeconds <= 0.0f || current_.lapSeconds < bestSeconds) {
         bestSeconds = current_.lapSeconds;
         if (!directory.empty()) {
           const std::string path = GhostLap::PathFor(directory, level);

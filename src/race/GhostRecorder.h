@@ -19,6 +19,9 @@ class GhostRecorder : public Component {
   int car = 1;
   /// The lap time to beat; 0 when the track has no ghost yet.
   float bestSeconds = 0.0f;
+  /// No lap quicker than this is kept (the track at the top speed of the fastest car): one that is
+  /// was not driven (a reset, a glitch) and would stand as the best lap for ever.
+  float shortestSeconds = 0.0f;
   /// The player's racing car.
   Ref<GameObject> player;
 

@@ -113,8 +113,8 @@ void ImpactEffects::Handle(const std::vector<PhysicsContact>& contacts) {
     knocks_.push_back({contact.point, strength, now, Ref<GameObject>(&body->gameObject()),
                        car ? Ref<GameObject>(&otherBody->gameObject()) : Ref<GameObject>()});
     if (AudioSource* source = audio.Get(); source != nullptr && clip != nullptr) {
-      // Knocks among the opponents are heard as from further off.
-      source->PlayOneShot(clip, (0.35f + 0.65f * strength) * (player ? 1.0f : 0.4f));
+      // Heard where the cars touched: the distance to the camera makes a far knock quieter.
+      source->PlayOneShotAt(clip, contact.point, 0.35f + 0.65f * strength);
     }
     if (player) {
       Log::Info("Impact: " + body->gameObject().Name() + " hit " +

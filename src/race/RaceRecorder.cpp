@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "garage/CarID.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,8 @@ namespace {
 
 // The race ends on this counted crossing of the line (the finish line's own count).
 constexpr int kFinishingLap = 3;
+// A temporary untouched this long is a killed writer's: a live one's lasts for the moment of a write.
+constexpr long kStaleTemporarySeconds = 600;
 
 std::shared_ptr<const ReplayFile>& LatestSlot() {
   static std::shared_ptr<const ReplayFile> latest;
@@ -361,11 +364,26 @@ void RaceRecorder::Save() {
     }
   }
   const std::string base = config.directory + "/" + stamp + "-level" + file_->Field("level");
-  std::string path = base + kExtension;
-  for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) {
-    path = base + "-" + std::to_string(n) + kExtension;
+  // What a killed writer left: a temporary nobody has touched for minutes belongs to no live one.
+  DataFile::RemoveStaleTemporaries(config.directory, kStaleTemporarySeconds);
+  // Room is made before the new one is written, so that a crash right after leaves no more than
+  // `keep`; another copy of the game saving at the same moment may leave one more until the next save.
+  if (config.keep > 0) {
+    ReplayFile::KeepNewest(config.directory, kExtension, config.keep - 1);
   }
-  if (std::string error = file_->Write(path); !error.empty()) {
+  // The name is settled by the write itself: another copy of the game finishing in the same second
+  // takes the next one instead of writing over this one (or this over its).
+  std::string path;
+  std::string error = "no free name";
+  for (int n = 1; n < 1000; ++n) {
+    path = n == 1 ? base + kExtension : base + "-" + std::to_string(n) + kExtension;
+    bool taken = false;
+    error = file_->WriteNew(path, taken);
+    if (!taken) {
+      break;
+    }
+  }
+  if (!error.empty()) {
     Log::Error("Replay not saved: " + path + ": " + error);
     return;
   }

@@ -36,6 +36,10 @@ TEST(CommandLineTest, ReadsEveryOptionItKnows) {
   EXPECT_EQ(race.options.level, 10);
   EXPECT_EQ(race.options.car, 6);
   EXPECT_TRUE(race.options.autopilot);
+
+  ParseResult sound = ParseCommandLine({"--race-now", "--headless", "--sound-file", "race.wav"});
+  ASSERT_EQ(sound.error, "");
+  EXPECT_EQ(sound.options.soundFile, "race.wav");
 }
 
 TEST(CommandLineTest, DefaultsAreThoseOfAPlayerStartingTheGame) {
@@ -70,6 +74,9 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--headless", "--replay", "a.rvr", "--script", "s.rvs"},
        "--replay plays a recording on its own, without --race-now or --script"},
       {{"--replay", "a.rvr", "--headless"}, ""},
+      {{"--race-now", "--sound-file", "race.wav"},
+       "--sound-file runs only with --headless (a window plays its sound to the sound device)"},
+      {{"--headless", "--script", "s.rvs", "--sound-file", ""}, "--sound-file needs a file name"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -85,7 +92,7 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
                            "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  for (const char* word : {"--replay FILE", "replay FILE|last"}) {
+  for (const char* word : {"--replay FILE", "replay FILE|last", "--sound-file F"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

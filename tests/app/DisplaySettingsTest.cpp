@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,11 +76,16 @@ TEST_F(DisplaySettingsTest, ABadFileOrValueFallsBackToTheDefaultWithAWarning) {
   }
 }
 
+// The temporary a save of this process writes through: its own, named by the process id.
+std::string Temporary(const std::string& dir) {
+  return dir + "/settings.json." + std::to_string(getpid()) + ".tmp";
+}
+
 TEST_F(DisplaySettingsTest, SavingWhereItCannotWriteSaysSoAndKeepsTheOldFile) {
   DisplaySettings s;
   EXPECT_NE(s.Save(dir + "/missing/folder"), "");
   Write(R"({"showFps": true})");
-  std::filesystem::create_directory(dir + "/settings.json.tmp");  // the temporary cannot be made
+  std::filesystem::create_directory(Temporary(dir));  // the temporary cannot be made
   EXPECT_NE(s.Save(dir), "");
   EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "the old settings are still there";
 }
@@ -87,22 +93,23 @@ TEST_F(DisplaySettingsTest, SavingWhereItCannotWriteSaysSoAndKeepsTheOldFile) {
 TEST_F(DisplaySettingsTest, LinkAtTheTemporaryNameIsRefusedAndItsTargetUntouched) {
   const std::string target = dir + "/elsewhere.txt";
   std::ofstream(target) << "someone else's file";
-  std::filesystem::create_symlink(target, dir + "/settings.json.tmp");
+  std::filesystem::create_symlink(target, Temporary(dir));
   Write(R"({"showFps": true})");
   DisplaySettings s;
   const std::string error = s.Save(dir);
   EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's file");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/settings.json.tmp"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Temporary(dir)));
   EXPECT_TRUE(DisplaySettings::Load(dir, nullptr).showFps) << "the old settings are still there";
 
-  // A temporary a crash left behind is replaced, and the save goes through.
-  std::filesystem::remove(dir + "/settings.json.tmp");
-  std::ofstream(dir + "/settings.json.tmp") << "half a file";
+  // A temporary a crash of an earlier process with this id left behind is replaced, and the save
+  // goes through.
+  std::filesystem::remove(Temporary(dir));
+  std::ofstream(Temporary(dir)) << "half a file";
   EXPECT_EQ(s.Save(dir), "");
   EXPECT_FALSE(DisplaySettings::Load(dir, nullptr).showFps);
-  EXPECT_FALSE(std::filesystem::exists(dir + "/settings.json.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(Temporary(dir)));
 }
 
 // Settings kept beside the progress by earlier versions move to the settings folder once; nothing

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <glm/glm.hpp>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/QuickRace.h"
@@ -17,6 +19,8 @@
 #include "platform/core/Log.h"
 #include "platform/racing/AiDriver.h"
 #include "platform/racing/RacingLine.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/replay/HostileRecording.h"
 #include "platform/replay/ReplayFile.h"
 #include "progress/ProgressKeys.h"
 #include "race/Ghost.h"
@@ -144,6 +148,59 @@ TEST_F(ReplayPlayerTest, APlayedBackRaceEndsExactlyAsRecorded) {
   }
 }
 
+// Every saved key as the file holds it: its type and value to the bit (a float by its bits, so that
+// a NaN or -0 counts too).
+std::vector<std::string> SavedKeys(const PreferenceStore& store) {
+  std::vector<std::string> keys;
+  for (const PreferenceStore::Entry& e : store.Entries()) {
+    std::string bits;
+    if (e.type == PreferenceStore::Entry::Type::Float) {
+      std::uint32_t raw = 0;
+      std::memcpy(&raw, &e.f, sizeof raw);
+      bits = "float " + std::to_string(raw);
+    } else if (e.type == PreferenceStore::Entry::Type::Int) {
+      bits = "int " + std::to_string(e.i);
+    } else {
+      bits = "string " + e.s;
+    }
+    keys.push_back(e.key + " = " + bits);
+  }
+  return keys;
+}
+
+// A playback in a game on the player's saved progress (a session script's `replay`, WATCH REPLAY):
+// the race run again stores its car, level, paint, time and place, and what it unlocks, but none of
+// it may reach the saved game, nor may it undo what the player's own race left there.
+TEST_F(ReplayPlayerTest, APlaybackLeavesEverySavedKeyAsItWas) {
+  QuickRaceResult raced = Race(2, true);
+  ASSERT_TRUE(raced.finished);
+  ReplayFile file;
+  ASSERT_EQ(ReplayFile::Read(raced.replay, file), "");
+  // The recording ran car 1 with a paint of its own: the saved game has another car and paint.
+  file.SetField("paint", "DefaultCar 0x1p-1 0x1p-2 0x1p-3");
+  Game::Config config;
+  config.dataDir = dir_;
+  config.onlyLevel = 2;
+  std::vector<std::string> before;
+  {
+    Game game(config);
+    progress::kSelectedPlayerCar.Set(4);
+    progress::kLevelNumber.Set(7);
+    progress::DisplayLevelUnlockedTagKey(3).Set(1);
+    for (const progress::FloatKey& key : progress::ColorKeys("DefaultCar")) {
+      key.Set(0.75f);
+    }
+    game.store().Save();
+    before = SavedKeys(game.store());
+    ReplayOutcome played = PlayReplay(game, file);
+    EXPECT_TRUE(played.refused.empty()) << played.refused;
+    EXPECT_TRUE(played.result.finished);
+    EXPECT_EQ(SavedKeys(game.store()), before);
+  }
+  PreferenceStore reopened(dir_ + "/" + Game::kProgressFileName);
+  EXPECT_EQ(SavedKeys(reopened), before);
+}
+
 TEST_F(ReplayPlayerTest, AChangedInputIsReportedAtTheFrameItChanged) {
   QuickRaceResult raced = Race(2, false);
   ASSERT_TRUE(raced.finished);
@@ -255,6 +312,37 @@ TEST_F(GhostTest, ADamagedGhostIsSetAsideAndTheRaceGoesOnWithout) {
     game.engine().Frame(1.0 / 60.0);
   }
   EXPECT_EQ(game.engine().scenes().GetActiveScene().name, "Gameplay1");
+}
+
+// A lap quicker than the fastest car can drive the track would stand as its best for ever: it is set
+// aside like a damaged file, and the race goes on without a ghost.
+TEST_F(GhostTest, ALapNoCarCouldDriveIsSetAside) {
+  race::GhostLap lap;
+  lap.level = 1;
+  lap.lapSeconds = 1.4e-45f;
+  lap.samples = {{{0.0f, 0.0f, 0.0f}, 0.0f}, {{1.0f, 0.0f, 0.0f}, 0.0f}};
+  std::filesystem::create_directories(dir_ + "/replays");
+  ASSERT_EQ(lap.Save(GhostFile()), "");
+  Game game(Config());
+  Enter(game);
+  EXPECT_EQ(game.engine().world().FindByNameIncludingInactive("Ghost"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(GhostFile()));
+}
+
+// A ghost file holds no frames; one that claims millions of them costs nothing to refuse.
+TEST_F(GhostTest, AGhostFileAskingForFramesIsRefusedCheaply) {
+  std::filesystem::create_directories(dir_ + "/replays");
+  std::ofstream(GhostFile(), std::ios::binary)
+      << testing::HandMadeRecording({{"kind", "ghost"}, {"level", "1"}, {"car", "1"}, {"lapSeconds", "0x1.4p+5"},
+                                     {"samples", std::string(32, '\0')}},
+                                    1U << 26, testing::OneRun(1U << 26));
+  const testing::ChildCost cost = testing::CostInChild([&] {
+    race::GhostLap lap;
+    return race::GhostLap::Load(GhostFile(), 1, lap);
+  });
+  EXPECT_TRUE(cost.refused) << cost.how;
+  EXPECT_LT(cost.seconds, 1.0);
+  EXPECT_LT(cost.peakMegabytes, 100);
 }
 
 TEST_F(GhostTest, SwitchedOffThereIsNoGhost) {

@@ -79,6 +79,23 @@ for signal in TERM INT; do
   [ "$status" = $((128 + number)) ] || fail "a drawn quick race ended by SIG$signal exited with $status, not $((128 + number))"
 done
 
+# --sound-file: the race's sound, rendered with no device, as a WAVE file as long as the race.
+if "$game" --race-now --level 1 --car 1 --autopilot --headless --sound-file "$work/race.wav" > "$work/sound.json"; then
+  header=$(head -c 12 "$work/race.wav" | tr -d '\0' | tr -c 'A-Z' '.')
+  case "$header" in
+    RIFF*WAVE) ;;
+    *) fail "--sound-file wrote no WAVE file (it begins '$header')" ;;
+  esac
+  # 48 kHz stereo float: 384000 bytes a second of the race's simulated time.
+  bytes=$(stat -c %s "$work/race.wav")
+  simulated=$(sed -n 's/.*"simulatedSeconds":\([0-9.]*\).*/\1/p' "$work/sound.json")
+  expected=$(awk -v s="$simulated" 'BEGIN { printf "%d", s * 384000 }')
+  off=$(( bytes - expected ))
+  [ "${off#-}" -lt 4000 ] || fail "--sound-file wrote $bytes bytes for $simulated s of race (expected about $expected)"
+else
+  fail "a quick race with --sound-file failed"
+fi
+
 if [ "$failures" != 0 ]; then
   exit 1
 fi

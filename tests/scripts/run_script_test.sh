@@ -6,16 +6,19 @@
 #   # args: ...               extra command-line arguments
 set -uo pipefail
 
-game="$1"
-script="$2"
+game="$(realpath "$1")"
+script="$(realpath "$2")"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
+# Screenshots are taken by name, relative to where the game runs: into the scratch folder.
+mkdir "$data/files"
+cd "$data/files" || exit 1
 
 want_exit=$(sed -n 's/^# expect-exit: *//p' "$script" | head -n1)
 want_exit=${want_exit:-0}
 read -r -a extra <<<"$(sed -n 's/^# args: *//p' "$script" | head -n1)"
 
-output=$("$game" --headless --script "$script" --data-dir "$data" "${extra[@]}" 2>&1)
+output=$("$game" --headless --script "$script" --data-dir "$data/progress" "${extra[@]}" 2>&1)
 status=$?
 
 failed=0

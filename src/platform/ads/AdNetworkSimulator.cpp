@@ -708,7 +708,8 @@ bool AdNetworkSimulator::Present(Presentation presentation) {
     return false;
   }
   Log::Info("[ads] show " + presentation.unit + ": " + presentation.network + " " + presentation.kind);
-  s.ad.emplace();
+  // From a value: clang settles the optional's default construction while Screen is incomplete.
+  s.ad.emplace(Screen::FullScreen{});
   s.ad->presentation = std::move(presentation);
   s.ad->startReal = DeviceNow();
   s.ad->presentedFrame = DeviceFrame();
@@ -728,7 +729,7 @@ bool AdNetworkSimulator::PresentConsentDialog(std::function<void(bool consent)> 
     return false;
   }
   Log::Info("[ads] consent dialog: shown");
-  s.dialog.emplace();
+  s.dialog.emplace(Screen::Dialog{});
   s.dialog->answered = std::move(answered);
   s.dialog->presentedFrame = DeviceFrame();
   s.DialogViewNow().SetActive(true);

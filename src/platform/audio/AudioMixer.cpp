@@ -19,13 +19,19 @@ VoiceSettings Checked(const VoiceSettings& in) {
 
 }  // namespace
 
-AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : 48000) {
+AudioMixer::AudioMixer(int sampleRate)
+    : sampleRate_(sampleRate > 0 ? sampleRate : 48000), master_(sampleRate_) {
   // Room enough that the audio thread seldom has to grow a list while it holds the lock.
   pending_.reserve(kMaxVoices * 4);
   inbox_.reserve(kMaxVoices * 4);
   released_.reserve(kMaxVoices * 2);
   ended_.reserve(kMaxVoices * 2);
   live_.reserve(kMaxVoices);
+  for (std::size_t b = 0; b < kAudioBusCount; ++b) {
+    busBuffers_[b].assign(2 * kBlockFrames, 0.0f);
+    busGains_[b].value = 1.0;
+    busGains_[b].target = 1.0;
+  }
 }
 
 float AudioMixer::SoftClip(float x) {
@@ -71,7 +77,8 @@ AudioMixer::Entry* AudioMixer::Find(VoiceId id) {
   return nullptr;
 }
 
-VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, bool loop, const VoiceSettings& settings) {
+VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, bool loop, const VoiceSettings& settings,
+                         AudioBus bus) {
   Collect();
   if (clip == nullptr) {
     return 0;
@@ -91,8 +98,9 @@ VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, bool loop, const
   command.id = id;
   command.clip = clip.get();
   command.loop = loop;
+  command.bus = bus;
   command.settings = Checked(settings);
-  entries_.push_back({id, std::move(clip), loop, command.settings, false});
+  entries_.push_back({id, std::move(clip), loop, bus, command.settings, false});
   Send(command);
   return id;
 }
@@ -144,15 +152,49 @@ bool AudioMixer::Sounding(VoiceId id) {
   return Find(id) != nullptr;
 }
 
+void AudioMixer::SetBusVolume(AudioBus bus, float volume) {
+  if (std::isnan(volume)) {
+    Log::Error(std::string("Audio mixer: the ") + AudioBusName(bus) + " volume must be a number");
+    return;
+  }
+  const float checked = std::clamp(volume, 0.0f, 1.0f);
+  float& current = busVolumes_[static_cast<std::size_t>(bus)];
+  if (checked == current) {
+    return;
+  }
+  current = checked;
+  Command command;
+  command.kind = CommandKind::Bus;
+  command.bus = bus;
+  command.settings.volume = checked;
+  Send(command);
+}
+
 std::vector<AudioMixer::VoiceInfo> AudioMixer::Voices() {
   Collect();
   std::vector<VoiceInfo> voices;
   for (const Entry& e : entries_) {
     if (!e.stopping) {
-      voices.push_back({e.id, e.clip->Name(), e.loop, e.settings});
+      voices.push_back({e.id, e.clip->Name(), e.loop, e.bus, e.settings});
     }
   }
   return voices;
+}
+
+void AudioMixer::Aim(Live& voice, int frames) const {
+  const VoiceSettings& s = voice.settings;
+  const bool silent = voice.ending || s.paused || s.pitch == 0.0f;
+  const float panLeft = s.pan > 0.0f ? 1.0f - s.pan : 1.0f;
+  const float panRight = s.pan < 0.0f ? 1.0f + s.pan : 1.0f;
+  voice.left.To(silent ? 0.0 : s.volume * panLeft, frames);
+  voice.right.To(silent ? 0.0 : s.volume * panRight, frames);
+  if (s.pitch > 0.0f) {
+    // The place in the clip carries on; only the speed through it glides to the new one.
+    voice.speed.To(s.pitch * voice.rateRatio, voice.speed.value > 0.0 ? frames : 0);
+  }
+  if (!silent) {
+    voice.held = false;
+  }
 }
 
 void AudioMixer::Apply(const Command& command) {
@@ -162,8 +204,8 @@ void AudioMixer::Apply(const Command& command) {
       voice.id = command.id;
       voice.clip = command.clip;
       voice.loop = command.loop;
+      voice.bus = command.bus;
       voice.settings = command.settings;
-      voice.gain = command.settings.volume;
       if (command.clip->HasSamples()) {
         voice.frames = static_cast<double>(command.clip->FrameCount());
         voice.rateRatio = static_cast<double>(command.clip->SampleRate()) / sampleRate_;
@@ -172,31 +214,42 @@ void AudioMixer::Apply(const Command& command) {
         voice.frames = std::round(static_cast<double>(command.clip->Length()) * sampleRate_);
         voice.rateRatio = 1.0;
       }
+      Aim(voice, kStartFrames);
       live_.push_back(voice);
       break;
     }
     case CommandKind::Set:
       for (Live& v : live_) {
-        if (v.id == command.id) {
+        if (v.id == command.id && !v.ending) {
           v.settings = command.settings;
+          Aim(v, kVolumeRampFrames);
         }
       }
       break;
-    case CommandKind::Stop:
-      for (auto it = live_.begin(); it != live_.end(); ++it) {
-        if (it->id == command.id) {
-          live_.erase(it);
-          break;
+    case CommandKind::Stop: {
+      const auto it =
+          std::find_if(live_.begin(), live_.end(), [&](const Live& v) { return v.id == command.id; });
+      if (it != live_.end()) {
+        if (!it->ending) {
+          it->ending = true;
+          Aim(*it, kVolumeRampFrames);
         }
+      } else {
+        // Reported even when it had already ended: the main thread waits for this to let the clip go.
+        ended_.push_back(command.id);
       }
-      // Reported even when it had already ended: the main thread waits for this to let the clip go.
-      ended_.push_back(command.id);
       break;
+    }
     case CommandKind::StopAll:
-      for (const Live& v : live_) {
-        ended_.push_back(v.id);
+      for (Live& v : live_) {
+        if (!v.ending) {
+          v.ending = true;
+          Aim(v, kVolumeRampFrames);
+        }
       }
-      live_.clear();
+      break;
+    case CommandKind::Bus:
+      busGains_[static_cast<std::size_t>(command.bus)].To(command.settings.volume, kVolumeRampFrames);
       break;
   }
 }
@@ -205,13 +258,24 @@ bool AudioMixer::MixVoice(Live& voice, float* out, std::size_t frames) const {
   if (voice.frames <= 0.0) {
     return false;
   }
-  if (voice.settings.paused || voice.settings.pitch == 0.0f) {
+  const bool gliding = voice.left.left > 0 || voice.right.left > 0;
+  const bool silent = !gliding && voice.left.value == 0.0 && voice.right.value == 0.0;
+  if (silent && voice.ending) {
+    return false;
+  }
+  if (silent && (voice.settings.paused || voice.settings.pitch == 0.0f)) {
+    voice.held = true;
+  }
+  if (voice.held) {
     return true;
   }
-  const double step = voice.settings.pitch * voice.rateRatio;
   const AudioClip& clip = *voice.clip;
-  if (!clip.HasSamples()) {
-    voice.position += step * static_cast<double>(frames);
+  if (silent || !clip.HasSamples()) {
+    // Nothing to hear (muted, or a clip of no samples): it only moves on through its clip.
+    voice.position += voice.speed.value * static_cast<double>(frames);
+    voice.speed.Skip(frames);
+    voice.left.Skip(frames);
+    voice.right.Skip(frames);
     if (voice.position >= voice.frames) {
       if (!voice.loop) {
         return false;
@@ -224,16 +288,9 @@ bool AudioMixer::MixVoice(Live& voice, float* out, std::size_t frames) const {
   const float* samples = clip.Samples().data();
   const std::size_t count = clip.FrameCount();
   const bool stereo = clip.Channels() == 2;
-  const float panLeft = voice.settings.pan > 0.0f ? 1.0f - voice.settings.pan : 1.0f;
-  const float panRight = voice.settings.pan < 0.0f ? 1.0f + voice.settings.pan : 1.0f;
-  const float target = voice.settings.volume;
-  constexpr float kRampStep = 1.0f / static_cast<float>(kVolumeRampFrames);
+  constexpr double kEndFade = 1.0 / kStartFrames;
 
   for (std::size_t f = 0; f < frames; ++f) {
-    if (voice.gain != target) {
-      voice.gain = voice.gain < target ? std::min(voice.gain + kRampStep, target)
-                                       : std::max(voice.gain - kRampStep, target);
-    }
     const auto i = static_cast<std::size_t>(voice.position);
     const float frac = static_cast<float>(voice.position - static_cast<double>(i));
     // The frame after the last is the first again when looping, and silence otherwise.
@@ -253,18 +310,72 @@ bool AudioMixer::MixVoice(Live& voice, float* out, std::size_t frames) const {
       const float s1 = hasNext ? samples[next] : 0.0f;
       left = right = s0 + (s1 - s0) * frac;
     }
-    out[2 * f] += left * voice.gain * panLeft;
-    out[2 * f + 1] += right * voice.gain * panRight;
+    double gainLeft = voice.left.value;
+    double gainRight = voice.right.value;
+    if (!voice.loop) {
+      // The last moments of a clip that does not end at rest fade out rather than stop dead.
+      const double toEnd = (voice.frames - voice.position) / voice.speed.value;
+      if (toEnd < kStartFrames) {
+        gainLeft *= toEnd * kEndFade;
+        gainRight *= toEnd * kEndFade;
+      }
+    }
+    out[2 * f] += static_cast<float>(left * gainLeft);
+    out[2 * f + 1] += static_cast<float>(right * gainRight);
+    voice.left.Next();
+    voice.right.Next();
 
-    voice.position += step;
+    voice.position += voice.speed.value;
+    voice.speed.Next();
     if (voice.position >= voice.frames) {
       if (!voice.loop) {
         return false;
       }
       voice.position = std::fmod(voice.position, voice.frames);
     }
+    if (voice.left.left == 0 && voice.right.left == 0 && voice.left.value == 0.0 &&
+        voice.right.value == 0.0) {
+      // Faded right out: stopped, it is over; paused or held, it waits here.
+      if (voice.ending) {
+        return false;
+      }
+      if (voice.settings.paused || voice.settings.pitch == 0.0f) {
+        voice.held = true;
+        return true;
+      }
+    }
   }
   return true;
+}
+
+void AudioMixer::MixBlock(float* out, std::size_t frames) {
+  for (std::vector<float>& bus : busBuffers_) {
+    std::fill(bus.begin(), bus.begin() + static_cast<std::ptrdiff_t>(2 * frames), 0.0f);
+  }
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (MixVoice(*it, busBuffers_[static_cast<std::size_t>(it->bus)].data(), frames)) {
+      ++it;
+    } else {
+      ended_.push_back(it->id);
+      it = live_.erase(it);
+    }
+  }
+  for (std::size_t f = 0; f < frames; ++f) {
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::size_t b = 0; b < kAudioBusCount; ++b) {
+      const auto gain = static_cast<float>(busGains_[b].value);
+      left += busBuffers_[b][2 * f] * gain;
+      right += busBuffers_[b][2 * f + 1] * gain;
+      busGains_[b].Next();
+    }
+    out[2 * f] = left;
+    out[2 * f + 1] = right;
+  }
+  master_.Process(out, frames);
+  for (std::size_t s = 0; s < 2 * frames; ++s) {
+    out[s] = SoftClip(out[s]);
+  }
 }
 
 void AudioMixer::Mix(float* out, std::size_t frames) {
@@ -277,17 +388,8 @@ void AudioMixer::Mix(float* out, std::size_t frames) {
   }
   inbox_.clear();
 
-  std::fill(out, out + 2 * frames, 0.0f);
-  for (auto it = live_.begin(); it != live_.end();) {
-    if (MixVoice(*it, out, frames)) {
-      ++it;
-    } else {
-      ended_.push_back(it->id);
-      it = live_.erase(it);
-    }
-  }
-  for (std::size_t s = 0; s < 2 * frames; ++s) {
-    out[s] = SoftClip(out[s]);
+  for (std::size_t done = 0; done < frames; done += kBlockFrames) {
+    MixBlock(out + 2 * done, std::min(kBlockFrames, frames - done));
   }
   framesMixed_.fetch_add(frames, std::memory_order_relaxed);
 
@@ -296,6 +398,24 @@ void AudioMixer::Mix(float* out, std::size_t frames) {
     released_.insert(released_.end(), ended_.begin(), ended_.end());
     ended_.clear();
   }
+}
+
+void AudioMixer::Release() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inbox_.swap(pending_);
+  }
+  for (const Command& command : inbox_) {
+    Apply(command);
+  }
+  inbox_.clear();
+  for (const Live& v : live_) {
+    ended_.push_back(v.id);
+  }
+  live_.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_.insert(released_.end(), ended_.begin(), ended_.end());
+  ended_.clear();
 }
 
 }  // namespace rv

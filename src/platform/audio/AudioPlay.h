@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <string>
 
 namespace rv {
@@ -16,6 +17,9 @@ struct AudioPlay {
   double realTime = 0.0;    ///< real seconds since the start of the run
   double gameTime = 0.0;    ///< game seconds since the start of the run
   std::uint64_t frame = 0;  ///< the frame it was started in
+  /// A one-shot heard from `position` in the world (PlayOneShotAt) rather than from its source.
+  bool placed = false;
+  glm::vec3 position{0.0f};
 };
 
 }  // namespace rv

@@ -18,6 +18,11 @@ AudioSource::AudioSource(const AudioSource& other)
       loop(other.loop),
       mute(other.mute),
       playOnAwake(other.playOnAwake),
+      bus(other.bus),
+      spatial(other.spatial),
+      minDistance(other.minDistance),
+      maxDistance(other.maxDistance),
+      dopplerLevel(other.dopplerLevel),
       volume_(other.volume_),
       pitch_(other.pitch_) {}
 
@@ -106,12 +111,28 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale) {
+  Shoot(oneShot, volumeScale, nullptr);
+}
+
+void AudioSource::PlayOneShotAt(const std::shared_ptr<const AudioClip>& oneShot, const glm::vec3& at,
+                                float volumeScale) {
+  Shoot(oneShot, volumeScale, &at);
+}
+
+void AudioSource::Shoot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale,
+                        const glm::vec3* at) {
   if (oneShot == nullptr || !CanPlay("play a one-shot")) {
     return;
   }
   const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
   oneShots_.push_back({0.0f, oneShot->Length(), world().time().frameCount});
   AudioPlay play = Record(*oneShot, true, std::clamp(volume_ * scale, 0.0f, 1.0f));
+  if (at != nullptr) {
+    play.placed = true;
+    play.position = *at;
+    history_.back().placed = true;
+    history_.back().position = *at;
+  }
   AudioSink::Current().Played(*this, *oneShot, play);
 }
 

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
 
+#include "platform/audio/AudioBus.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioPlay.h"
 #include "platform/core/Component.h"
@@ -40,6 +42,20 @@ class AudioSource : public Component {
   bool mute = false;
   /// Play the clip whenever the source becomes enabled (its scene starts, its object is switched on).
   bool playOnAwake = true;
+  /// The bus of the mix it sounds through: the music, or the effects (everything else).
+  AudioBus bus = AudioBus::Effects;
+
+  /// Heard from where its object stands: panned to the side it is on and quieter with the distance
+  /// from the AudioListener, and (with dopplerLevel) higher coming closer and lower going away. A
+  /// source that is not spatial sounds the same wherever it is, on both sides.
+  bool spatial = false;
+  /// Metres within which a spatial source sounds at its full volume; beyond, its level falls with
+  /// the distance (half at twice this distance).
+  float minDistance = 5.0f;
+  /// Metres beyond which it is not heard at all (it fades out over the last fifth).
+  float maxDistance = 300.0f;
+  /// 0 for no Doppler shift, 1 for what the speed of sound gives; in between, a share of it.
+  float dopplerLevel = 0.0f;
 
   float Volume() const { return volume_; }
   /// Clamped to 0..1; a value that is not a number is refused (logged).
@@ -59,6 +75,10 @@ class AudioSource : public Component {
   /// Sounds `oneShot` once over whatever plays, at the source's volume times `volumeScale` (at
   /// least 0); the source's own clip is left as it is.
   void PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale = 1.0f);
+  /// The same, heard from `at` in the world (with the source's distances) rather than from the source:
+  /// a knock where two cars touched. It stays there while it sounds.
+  void PlayOneShotAt(const std::shared_ptr<const AudioClip>& oneShot, const glm::vec3& at,
+                     float volumeScale = 1.0f);
 
   /// Whether anything sounds now (muted counts; paused does not).
   bool IsPlaying() const;
@@ -88,6 +108,7 @@ class AudioSource : public Component {
 
   bool CanPlay(const char* what) const;
   AudioPlay Record(const AudioClip& played, bool oneShot, float volume);
+  void Shoot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale, const glm::vec3* at);
   bool ClipSounding() const;
 
   float volume_ = 1.0f;

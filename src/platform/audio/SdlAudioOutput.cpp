@@ -3,12 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
-#include "platform/audio/AudioListener.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace rv {
@@ -22,8 +18,8 @@ void FillBuffer(void* userdata, Uint8* stream, int length) {
 
 }  // namespace
 
-SdlAudioOutput::SdlAudioOutput(const Settings& settings) : settings_(settings), mixer_(settings.sampleRate) {
-  settings_.sampleRate = mixer_.SampleRate();
+SdlAudioOutput::SdlAudioOutput(const Settings& settings) : AudioOutput(settings), settings_(settings) {
+  settings_.sampleRate = Mixer().SampleRate();
   settings_.bufferFrames = std::clamp(settings_.bufferFrames, 64, 8192);
 }
 
@@ -50,7 +46,7 @@ bool SdlAudioOutput::TryOpen(const char* driver) {
   want.channels = 2;
   want.samples = static_cast<Uint16>(settings_.bufferFrames);
   want.callback = &FillBuffer;
-  want.userdata = &mixer_;
+  want.userdata = &Mixer();
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device really takes, so the mixer's format holds.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -84,21 +80,12 @@ bool SdlAudioOutput::Open() {
   }
   Log::Info("Sound: audio driver '" + driver_ + "', " + std::to_string(settings_.sampleRate) +
             " Hz stereo, " + std::to_string(settings_.bufferFrames) + " frames a buffer");
-  previous_ = AudioSink::Install(this);
-  installed_ = true;
+  Start();
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudioOutput::Close() {
-  if (installed_) {
-    // Only when nothing was installed over it since; that sink is then its owner's to take down.
-    if (&AudioSink::Current() == this) {
-      AudioSink::Install(previous_);
-    }
-    installed_ = false;
-    previous_ = nullptr;
-  }
   if (device_ != 0) {
     // Returns once the device's thread has finished its last buffer.
     SDL_CloseAudioDevice(device_);
@@ -109,122 +96,7 @@ void SdlAudioOutput::Close() {
     subsystemStarted_ = false;
   }
   driver_.clear();
-  tracked_.clear();
-  // No device thread is left, so this thread may run the mixer to let go of every voice and clip.
-  mixer_.StopAll();
-  mixer_.Mix(nullptr, 0);
-  mixer_.Voices();
-}
-
-void SdlAudioOutput::StopVoices(Tracked& tracked) {
-  if (tracked.clip != 0) {
-    mixer_.Stop(tracked.clip);
-    tracked.clip = 0;
-  }
-  for (const Shot& shot : tracked.shots) {
-    mixer_.Stop(shot.voice);
-  }
-  tracked.shots.clear();
-}
-
-void SdlAudioOutput::Played(const AudioSource& source, const AudioClip& clip, const AudioPlay& play) {
-  if (!IsOpen()) {
-    return;
-  }
-  // The voice keeps its own share of the clip: the source may drop or swap its clip while it sounds.
-  std::shared_ptr<const AudioClip> shared = clip.weak_from_this().lock();
-  if (shared == nullptr) {
-    Log::Warning("Sound: clip '" + clip.Name() + "' is not shared, so it cannot be played");
-    return;
-  }
-  Tracked& tracked = tracked_[source.InstanceId()];
-  tracked.source.Reset(&source);
-  VoiceSettings settings;
-  settings.volume = play.audibleVolume;
-  settings.pitch = play.pitch;
-  settings.paused = source.IsPaused() || AudioListener::Paused();
-  if (play.oneShot) {
-    const VoiceId voice = mixer_.Play(std::move(shared), false, settings);
-    if (voice != 0) {
-      tracked.shots.push_back({voice, play.volume});
-    }
-    return;
-  }
-  // A Play starts the source's clip again from the top, cutting off what it was playing of it.
-  if (tracked.clip != 0) {
-    mixer_.Stop(tracked.clip);
-  }
-  tracked.clip = mixer_.Play(std::move(shared), play.loop, settings);
-}
-
-void SdlAudioOutput::Stopped(const AudioSource& source) {
-  const auto it = tracked_.find(source.InstanceId());
-  if (it == tracked_.end()) {
-    return;
-  }
-  StopVoices(it->second);
-  tracked_.erase(it);
-}
-
-void SdlAudioOutput::Paused(const AudioSource& source, bool paused) {
-  const auto it = tracked_.find(source.InstanceId());
-  if (it == tracked_.end()) {
-    return;
-  }
-  // At once rather than at the next Update, so a pause lands on the frame it was asked in.
-  const bool held = paused || AudioListener::Paused();
-  Tracked& tracked = it->second;
-  for (AudioMixer::VoiceInfo& info : mixer_.Voices()) {
-    const bool mine =
-        info.id == tracked.clip || std::any_of(tracked.shots.begin(), tracked.shots.end(),
-                                               [&](const Shot& s) { return s.voice == info.id; });
-    if (mine) {
-      info.settings.paused = held;
-      mixer_.Set(info.id, info.settings);
-    }
-  }
-}
-
-void SdlAudioOutput::Update() {
-  if (!IsOpen()) {
-    return;
-  }
-  // A suspended app is silent and its sounds hold where they are, as on a phone under a full-screen ad.
-  const Engine* engine = Engine::Current();
-  const bool globalPause = AudioListener::Paused() || (engine != nullptr && engine->Suspended());
-  const float globalVolume = AudioListener::Volume();
-  for (auto it = tracked_.begin(); it != tracked_.end();) {
-    Tracked& tracked = it->second;
-    const AudioSource* source = tracked.source.Get();
-    if (source == nullptr) {
-      StopVoices(tracked);
-      it = tracked_.erase(it);
-      continue;
-    }
-    if (tracked.clip != 0 && !mixer_.Sounding(tracked.clip)) {
-      tracked.clip = 0;
-    }
-    tracked.shots.erase(std::remove_if(tracked.shots.begin(), tracked.shots.end(),
-                                       [this](const Shot& s) { return !mixer_.Sounding(s.voice); }),
-                        tracked.shots.end());
-    if (tracked.clip == 0 && tracked.shots.empty()) {
-      it = tracked_.erase(it);
-      continue;
-    }
-    VoiceSettings settings;
-    settings.pitch = source->Pitch();
-    settings.paused = source->IsPaused() || globalPause;
-    if (tracked.clip != 0) {
-      settings.volume = source->AudibleVolume();
-      mixer_.Set(tracked.clip, settings);
-    }
-    // A one-shot keeps the level it was fired at; muting and the global volume still reach it.
-    for (const Shot& shot : tracked.shots) {
-      settings.volume = source->mute ? 0.0f : shot.volume * globalVolume;
-      mixer_.Set(shot.voice, settings);
-    }
-    ++it;
-  }
+  Finish();
 }
 
 }  // namespace rv

@@ -93,11 +93,13 @@ double Saw(double phase, double dt) {
   return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
 }
 
+/// A pulse wave between -1 and 1, high for `duty` of each cycle, moved to be centred on zero: a
+/// narrow pulse spends most of its time low, so uncentred its mean would be 2 duty - 1 (-0.4 at 30 %).
 double Pulse(double phase, double dt, double duty) {
   double v = phase < duty ? 1.0 : -1.0;
   v += PolyBlep(phase, dt);
   v -= PolyBlep(Frac(phase + 1.0 - duty), dt);
-  return v;
+  return v + 1.0 - 2.0 * duty;
 }
 
 double Triangle(double phase) {
@@ -123,6 +125,51 @@ void LowPassLoop(std::vector<float>& x, float a) {
   for (float& v : x) {
     y += a * (v - y);
     v = y;
+  }
+}
+
+/// A second-order Butterworth filter by the bilinear transform, low-pass or high-pass at `hz`: 12 dB
+/// an octave past it, and (low-pass) nothing at all at the top of the band, where a one-pole filter
+/// still lets a third through.
+class Filter2 {
+ public:
+  static Filter2 LowPass(double hz) { return Filter2(hz, false); }
+  static Filter2 HighPass(double hz) { return Filter2(hz, true); }
+
+  double Next(double x) {
+    const double y = b0_ * x + b1_ * x1_ + b0_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+  }
+
+ private:
+  Filter2(double hz, bool high) {
+    const double w = kTwoPi * hz / kRate;
+    const double alpha = std::sin(w) / std::sqrt(2.0);
+    const double a0 = 1.0 + alpha;
+    const double c = std::cos(w);
+    b0_ = (high ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
+    b1_ = (high ? -2.0 : 2.0) * b0_;
+    a1_ = -2.0 * c / a0;
+    a2_ = (1.0 - alpha) / a0;
+  }
+
+  double b0_, b1_, a1_, a2_;
+  double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+};
+
+/// Low-passes a loop at `hz` with four poles, settled by a first pass as LowPassLoop does.
+void LowPassLoop4(std::vector<float>& x, double hz) {
+  Filter2 first = Filter2::LowPass(hz);
+  Filter2 second = Filter2::LowPass(hz);
+  for (const float v : x) {
+    second.Next(first.Next(v));
+  }
+  for (float& v : x) {
+    v = static_cast<float>(second.Next(first.Next(v)));
   }
 }
 
@@ -157,7 +204,54 @@ double Edges(double t, double length, double attack, double release) {
   return g;
 }
 
-std::shared_ptr<const AudioClip> Clip(const char* name, std::vector<float> samples) {
+/// Takes away a one-off sound's mean (its offset from zero) in the shape of a window over the whole
+/// sound, so that the sum of its samples is 0 and it still starts and ends where it did, at rest. A
+/// mix of sounds with a mean drifts off centre while they play and thumps as they start and stop.
+void CentreOneOff(std::vector<float>& x) {
+  if (x.size() < 3) {
+    return;
+  }
+  double sum = 0.0;
+  double windowSum = 0.0;
+  const auto n = static_cast<double>(x.size() - 1);
+  std::vector<double> window(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    window[i] = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / n);
+    sum += x[i];
+    windowSum += window[i];
+  }
+  const double share = sum / windowSum;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = static_cast<float>(x[i] - share * window[i]);
+  }
+}
+
+/// A loop's mean is a constant offset: taking it away leaves the seam as smooth as it was.
+void CentreLoop(std::vector<float>& x) {
+  if (x.empty()) {
+    return;
+  }
+  double sum = 0.0;
+  for (const float v : x) {
+    sum += v;
+  }
+  const auto mean = static_cast<float>(sum / static_cast<double>(x.size()));
+  for (float& v : x) {
+    v -= mean;
+  }
+}
+
+/// Every sound goes out centred on zero: one-offs by CentreOneOff, loops by CentreLoop. Centring is
+/// done before the level is set, so the peak the sound was made for holds.
+std::shared_ptr<const AudioClip> Clip(const char* name, std::vector<float> samples, float peak) {
+  CentreOneOff(samples);
+  Normalize(samples, peak);
+  return AudioClip::FromSamples(name, SoundSynth::kSampleRate, 1, std::move(samples));
+}
+
+std::shared_ptr<const AudioClip> LoopClip(const char* name, std::vector<float> samples, float peak) {
+  CentreLoop(samples);
+  Normalize(samples, peak);
   return AudioClip::FromSamples(name, SoundSynth::kSampleRate, 1, std::move(samples));
 }
 
@@ -191,8 +285,7 @@ std::shared_ptr<const AudioClip> MakeEngine() {
     out[i] = static_cast<float>(firing * lumps * body + 0.35 * firing * noise[i]);
   }
   LowPassLoop(out, OnePole(1800.0));
-  Normalize(out, 0.8f);
-  return Clip("engine", std::move(out));
+  return LoopClip("engine", std::move(out), 0.8f);
 }
 
 // --- short effects ---
@@ -228,8 +321,7 @@ std::shared_ptr<const AudioClip> MakeChime() {
   std::vector<float> out(Frames(0.7));
   AddBell(out, 0.0, NoteHz(88), 0.8);   // E6
   AddBell(out, 0.11, NoteHz(95), 0.9);  // B6
-  Normalize(out, 0.7f);
-  return Clip("chime", std::move(out));
+  return Clip("chime", std::move(out), 0.7f);
 }
 
 std::shared_ptr<const AudioClip> MakeClick() {
@@ -242,12 +334,11 @@ std::shared_ptr<const AudioClip> MakeClick() {
     const double tick = std::exp(-t / 0.0015) * rng.Next();
     out[i] = static_cast<float>(Edges(t, kLength, 0.0003, 0.004) * (0.8 * tone + 0.4 * tick));
   }
-  Normalize(out, 0.6f);
-  return Clip("click", std::move(out));
+  return Clip("click", std::move(out), 0.6f);
 }
 
 /// A soft square: its first three odd harmonics only, so it beeps without buzzing.
-std::vector<float> SoftSquare(double hz, double length, double release, float peak) {
+std::vector<float> SoftSquare(double hz, double length, double release) {
   std::vector<float> out(Frames(length));
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
@@ -255,16 +346,15 @@ std::vector<float> SoftSquare(double hz, double length, double release, float pe
     const double v = std::sin(w) + std::sin(3.0 * w) / 3.0 + std::sin(5.0 * w) / 5.0;
     out[i] = static_cast<float>(Edges(t, length, 0.005, release) * v);
   }
-  Normalize(out, peak);
   return out;
 }
 
 std::shared_ptr<const AudioClip> MakeBeep() {
-  return Clip("beep", SoftSquare(NoteHz(81), 0.2, 0.03, 0.5f));  // A5
+  return Clip("beep", SoftSquare(NoteHz(81), 0.2, 0.03), 0.5f);  // A5
 }
 
 std::shared_ptr<const AudioClip> MakeGo() {
-  return Clip("go", SoftSquare(NoteHz(93), 0.5, 0.15, 0.55f));  // A6
+  return Clip("go", SoftSquare(NoteHz(93), 0.5, 0.15), 0.55f);  // A6
 }
 
 /// A knock: a low thump under a burst of bright crackle (the sparks), both gone in a third of a second.
@@ -282,8 +372,7 @@ std::shared_ptr<const AudioClip> MakeImpact() {
     const double sparks = std::exp(-t / 0.045) * crackle;
     out[i] = static_cast<float>(Edges(t, kLength, 0.0005, 0.05) * (0.9 * thump + 0.8 * sparks));
   }
-  Normalize(out, 0.8f);
-  return Clip("impact", std::move(out));
+  return Clip("impact", std::move(out), 0.8f);
 }
 
 /// Tyres sliding: a wavering squeal over rough noise, 0.5 s that loops without a seam (every tone
@@ -295,17 +384,19 @@ std::shared_ptr<const AudioClip> MakeSkid() {
   for (float& v : noise) {
     v = rng.Next();
   }
-  LowPassLoop(noise, OnePole(2500.0));
+  // Twice filtered: the roar of the road under the squeal, without a hiss that crackles.
+  LowPassLoop(noise, OnePole(2000.0));
+  LowPassLoop(noise, OnePole(2000.0));
   std::vector<float> out(noise.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     // 1100 Hz wavering at 6 Hz: both whole numbers of cycles in 0.5 s.
     const double wobble = std::sin(kTwoPi * 6.0 * t);
     const double squeal = std::sin(kTwoPi * 1100.0 * t + 2.0 * wobble) + 0.3 * std::sin(kTwoPi * 2200.0 * t);
-    out[i] = static_cast<float>(0.55 * squeal + 0.9 * noise[i]);
+    out[i] = static_cast<float>(0.55 * squeal + 1.6 * noise[i]);
   }
-  Normalize(out, 0.5f);
-  return Clip("skid", std::move(out));
+  // Under the player's own engine at full slide: a squeal over it, not a wall of noise.
+  return LoopClip("skid", std::move(out), 0.35f);
 }
 
 /// The last lap's call: three quick rising notes, the last held.
@@ -314,14 +405,13 @@ std::shared_ptr<const AudioClip> MakeFinalLap() {
   const std::array<std::pair<double, double>, 3> notes = {{{0.0, 84.0}, {0.12, 88.0}, {0.24, 91.0}}};
   for (std::size_t n = 0; n < notes.size(); ++n) {
     const double length = n + 1 == notes.size() ? 0.5 : 0.12;
-    const std::vector<float> note = SoftSquare(NoteHz(notes[n].second), length, 0.04, 1.0f);
+    const std::vector<float> note = SoftSquare(NoteHz(notes[n].second), length, 0.04);
     const std::size_t at = Frames(notes[n].first);
     for (std::size_t i = 0; i < note.size() && at + i < out.size(); ++i) {
       out[at + i] += note[i];
     }
   }
-  Normalize(out, 0.55f);
-  return Clip("finallap", std::move(out));
+  return Clip("finallap", std::move(out), 0.55f);
 }
 
 // --- the music ---
@@ -357,26 +447,45 @@ std::size_t EighthFrame(double eighths) {
   return Frames(eighths * kEighth);
 }
 
+/// Two one-pole low-passes in a row: 12 dB an octave above `hz`, so a pulse's upper harmonics fall
+/// away instead of reaching up to the top of the band.
+class Smooth {
+ public:
+  explicit Smooth(double hz) : a_(OnePole(hz)) {}
+  float Next(float x) {
+    first_ += a_ * (x - first_);
+    second_ += a_ * (first_ - second_);
+    return second_;
+  }
+
+ private:
+  float a_;
+  float first_ = 0.0f;
+  float second_ = 0.0f;
+};
+
+// Every note rises from silence and falls back to it over a few milliseconds: a note that starts or
+// stops on a non-zero sample clicks, and a click sounds at every frequency at once.
+constexpr double kNoteAttack = 0.008;
+
 std::vector<float> LeadNote(double eighths, int midi) {
   const double hz = NoteHz(midi);
   const double dt = hz / kRate;
   const double length = eighths * kEighth - 0.01;
   const double release = 0.04;
   std::vector<float> out(Frames(length + release));
-  const float smooth = OnePole(4500.0);
+  Smooth smooth(3500.0);
   const std::size_t vibratoFrom = Frames(0.12);
   Sine vibrato(5.5);
   Decay accent(0.08);
-  float y = 0.0f;
   double phase = 0.0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     // Vibrato comes in once the note has sounded a moment, as a player would add it.
     const double bend = i >= vibratoFrom ? 0.004 * vibrato.Next() : 0.0;
     phase = Frac(phase + dt * (1.0 + bend));
-    const double level = (0.7 + 0.3 * accent.Next()) * Edges(t, length + release, 0.005, release);
-    y += smooth * (static_cast<float>(Pulse(phase, dt, 0.25)) - y);
-    out[i] = static_cast<float>(level * y);
+    const double level = (0.7 + 0.3 * accent.Next()) * Edges(t, length + release, kNoteAttack, release);
+    out[i] = static_cast<float>(level * smooth.Next(static_cast<float>(Pulse(phase, dt, 0.25))));
   }
   return out;
 }
@@ -386,16 +495,14 @@ std::vector<float> BassNote(int midi) {
   const double dt = hz / kRate;
   const double length = 0.2;
   std::vector<float> out(Frames(length));
-  const float smooth = OnePole(700.0);
+  Smooth smooth(900.0);
   Decay pluck(0.06);
-  float y = 0.0f;
   double phase = 0.0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double level = (0.5 + 0.5 * pluck.Next()) * Edges(t, length, 0.003, 0.02);
-    y += smooth * (static_cast<float>(Pulse(phase, dt, 0.5)) - y);
+    const double level = (0.5 + 0.5 * pluck.Next()) * Edges(t, length, kNoteAttack, 0.025);
+    out[i] = static_cast<float>(level * smooth.Next(static_cast<float>(Pulse(phase, dt, 0.5))));
     phase = Frac(phase + dt);
-    out[i] = static_cast<float>(level * y);
   }
   return out;
 }
@@ -406,10 +513,11 @@ std::vector<float> Stab(const std::array<int, 3>& chord) {
   for (const int midi : chord) {
     const double dt = NoteHz(midi) / kRate;
     Decay fall(0.07);
-    double phase = 0.0;
+    // A quarter into the cycle the triangle crosses zero: the note starts there, not at its trough.
+    double phase = 0.25;
     for (std::size_t i = 0; i < out.size(); ++i) {
       const double t = static_cast<double>(i) / kRate;
-      out[i] += static_cast<float>(fall.Next() * Edges(t, length, 0.004, 0.03) * Triangle(phase));
+      out[i] += static_cast<float>(fall.Next() * Edges(t, length, kNoteAttack, 0.03) * Triangle(phase));
       phase = Frac(phase + dt);
     }
   }
@@ -426,10 +534,33 @@ std::vector<float> Kick() {
     const double t = static_cast<double>(i) / kRate;
     // The pitch falls from a thump to a low boom.
     phase += (45.0 + 105.0 * sweep.Next()) / kRate;
-    out[i] = static_cast<float>(boom.Next() * Edges(t, length, 0.001, 0.03) * std::sin(kTwoPi * phase));
+    out[i] = static_cast<float>(boom.Next() * Edges(t, length, 0.002, 0.03) * std::sin(kTwoPi * phase));
   }
   return out;
 }
+
+/// Noise between `low` and `high` Hz: what a drum's skin or a cymbal gives. White noise would reach
+/// from the bottom of the band to the top, and at each hit draw a line through every frequency.
+class NoiseBand {
+ public:
+  NoiseBand(double low, double high)
+      : low_{Filter2::HighPass(low), Filter2::HighPass(low)},
+        high_{Filter2::LowPass(high), Filter2::LowPass(high)} {}
+  float Next(Noise& rng) {
+    double v = rng.Next();
+    for (Filter2& f : low_) {
+      v = f.Next(v);
+    }
+    for (Filter2& f : high_) {
+      v = f.Next(v);
+    }
+    return static_cast<float>(v);
+  }
+
+ private:
+  std::array<Filter2, 2> low_;
+  std::array<Filter2, 2> high_;
+};
 
 std::vector<float> Snare(Noise& rng) {
   const double length = 0.2;
@@ -437,26 +568,24 @@ std::vector<float> Snare(Noise& rng) {
   Decay rattle(0.06);
   Decay ring(0.04);
   Sine body(190.0);
+  NoiseBand skin(800.0, 6000.0);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double v = 0.7 * rattle.Next() * rng.Next() + 0.5 * ring.Next() * body.Next();
-    out[i] = static_cast<float>(Edges(t, length, 0.001, 0.03) * v);
+    const double v = 1.2 * rattle.Next() * skin.Next(rng) + 0.5 * ring.Next() * body.Next();
+    out[i] = static_cast<float>(Edges(t, length, 0.003, 0.03) * v);
   }
   return out;
 }
 
 std::vector<float> Hat(Noise& rng) {
-  const double length = 0.06;
+  const double length = 0.07;
   std::vector<float> out(Frames(length));
-  const float a = OnePole(6000.0);
-  Decay fall(0.018);
-  float low = 0.0f;
+  Decay fall(0.022);
+  // The hiss of the cymbal, without its body below or the sizzle at the top of the band.
+  NoiseBand hiss(6500.0, 10000.0);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const float white = rng.Next();
-    low += a * (white - low);
-    // What the low-pass leaves out: the hiss of the cymbal, without its body.
-    out[i] = static_cast<float>(fall.Next() * Edges(t, length, 0.0005, 0.01) * (white - low));
+    out[i] = static_cast<float>(fall.Next() * Edges(t, length, 0.004, 0.015) * 3.0 * hiss.Next(rng));
   }
   return out;
 }
@@ -551,8 +680,10 @@ std::shared_ptr<const AudioClip> MakeMusic() {
     }
   }
   std::vector<float> out = ring.Take();
-  Normalize(out, 0.85f);
-  return Clip("music", std::move(out));
+  // Nothing of the tune belongs above 12 kHz: what the oscillators fold down from above the band
+  // would run along the top of it as a faint whistle, and each note's start would reach up there.
+  LowPassLoop4(out, 12000.0);
+  return LoopClip("music", std::move(out), 0.85f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/core/DataFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace rv {
 namespace {
@@ -83,10 +85,12 @@ std::string LocalStamp() {
   return buffer;
 }
 
-}  // namespace
+std::string TemporaryFor(const std::string& path) {
+  return path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
+}
 
-std::string DataFile::Replace(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
+// Writes the whole temporary and syncs it; removes it on failure. "" or what went wrong.
+std::string WriteTemporary(const std::string& temporary, std::string_view bytes) {
   std::string problem;
   int fd = CreateTemporary(temporary, problem);
   if (fd < 0) {
@@ -106,19 +110,111 @@ std::string DataFile::Replace(const std::string& path, std::string_view bytes) {
     unlink(temporary.c_str());
     return "cannot write " + temporary + ": " + Reason(error);
   }
-  // rename replaces a link at `path` itself, never the file it points at.
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    unlink(temporary.c_str());
-    return "cannot replace " + path + ": " + Reason(error);
-  }
+  return {};
+}
+
+void SyncDirectoryOf(const std::string& path) {
   // The new name is durable once the directory is; a failure here only risks the old file coming back.
   int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
+}
+
+// Gives `from` the name `to` unless something already has it (false, errno EEXIST then). Kept to this
+// one function because how that is done atomically depends on the system and its file system.
+bool RenameWithoutReplacing(const char* from, const char* to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  // A file system without the flag says EINVAL; everything else is the answer.
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+#endif
+  // A hard link fails with EEXIST when the name is taken, atomically, like the rename above.
+  if (link(from, to) == 0) {
+    unlink(from);
+    return true;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return false;
+  }
+  // No hard links here either (some in-memory and FAT-like file systems): look, then rename. Only a
+  // writer in the same instant can slip between the two, and only where nothing better exists.
+  struct stat info {};
+  if (lstat(to, &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from, to) == 0;
+}
+
+}  // namespace
+
+std::string DataFile::Replace(const std::string& path, std::string_view bytes) {
+  const std::string temporary = TemporaryFor(path);
+  if (std::string problem = WriteTemporary(temporary, bytes); !problem.empty()) {
+    return problem;
+  }
+  // rename replaces a link at `path` itself, never the file it points at.
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    return "cannot replace " + path + ": " + Reason(error);
+  }
+  SyncDirectoryOf(path);
   return {};
+}
+
+std::string DataFile::CreateNew(const std::string& path, std::string_view bytes, bool& taken) {
+  taken = false;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) {
+    taken = true;
+    return path + " exists";
+  }
+  const std::string temporary = TemporaryFor(path);
+  if (std::string problem = WriteTemporary(temporary, bytes); !problem.empty()) {
+    return problem;
+  }
+  if (!RenameWithoutReplacing(temporary.c_str(), path.c_str())) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    taken = error == EEXIST;
+    return "cannot create " + path + ": " + Reason(error);
+  }
+  SyncDirectoryOf(path);
+  return {};
+}
+
+int DataFile::RemoveStaleTemporaries(const std::string& directory, long seconds) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) {
+    return 0;
+  }
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) {
+      continue;
+    }
+    const std::string path = directory + "/" + std::string(name);
+    struct stat info {};
+    // Regular files only, never through a link; a temporary touched lately may be a live writer's.
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || now - info.st_mtime < seconds) {
+      continue;
+    }
+    if (unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  closedir(dir);
+  return removed;
 }
 
 std::string DataFile::UnusedAsideName(const std::string& path, std::string_view tag) {

@@ -48,6 +48,10 @@ bool GameObject::IsGoing(const Component& c) {
   return c.Destroyed();
 }
 
+bool GameObject::IsExactly(const Component& c, const std::type_info& type) {
+  return typeid(c) == type;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;

@@ -60,7 +60,7 @@ class GameObject : public Object {
       if constexpr (std::is_final_v<T>) {
         // Nothing derives from a final type: comparing the exact type is the whole test, and far
         // cheaper than a cast that walks each other component's bases (looked up every frame).
-        if (typeid(*c) == typeid(T) && !IsGoing(*c)) {
+        if (IsExactly(*c, typeid(T)) && !IsGoing(*c)) {
           return static_cast<T*>(c.get());
         }
       } else if (T* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsGoing(*c)) {
@@ -132,6 +132,8 @@ class GameObject : public Object {
   }
 
   static bool IsGoing(const Component& c);
+  // `c`'s own type is `type`; out of line, where Component is complete (clang wants it so).
+  static bool IsExactly(const Component& c, const std::type_info& type);
   void Attach(std::unique_ptr<Component> component);
   void OnParentChanged();
   void RefreshActiveInHierarchy();

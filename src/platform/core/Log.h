@@ -13,6 +13,12 @@ enum class LogLevel { Log, Warning, Error };
 /// "log", "warning" or "error".
 const char* LogLevelName(LogLevel level);
 
+/// Text read from a file, made fit for a terminal or a log line: every byte outside printable ASCII
+/// written as "\xNN" (a file's escape sequence must not move the cursor or retitle the window, nor its
+/// new line start a log line of its own), and anything past `longest` bytes cut off with a note of
+/// how much there was.
+std::string PrintableText(std::string_view text, std::size_t longest = 120);
+
 struct LogLine {
   LogLevel level;
   std::string text;

@@ -19,7 +19,9 @@ CarEngineSound::CarEngineSound(const CarEngineSound& other)
       throttlePitch(other.throttlePitch),
       baseVolume(other.baseVolume),
       throttleVolume(other.throttleVolume),
-      response(other.response) {}
+      response(other.response),
+      gears(other.gears),
+      shiftRevs(other.shiftRevs) {}
 
 float CarEngineSound::Throttle() const {
   const CarController* car = car_.Get();
@@ -29,17 +31,54 @@ float CarEngineSound::Throttle() const {
   return std::clamp(std::abs(car->throttle), 0.0f, 1.0f);
 }
 
-float CarEngineSound::TargetPitch() const {
+float CarEngineSound::SpeedShare() const {
   const CarController* car = car_.Get();
   if (car == nullptr) {
-    return minPitch;
+    return 0.0f;
   }
   const float top = topSpeed > 0.0f ? topSpeed : car->Handling().topSpeed;
   const float speed = car->Speed();
-  const float share = top > 0.0f && std::isfinite(speed) ? std::clamp(speed / top, 0.0f, 1.0f) : 0.0f;
-  // Eased out: the note climbs quickly off the line and levels off near the top.
-  const float eased = 1.0f - (1.0f - share) * (1.0f - share);
-  const float revs = eased + (1.0f - eased) * std::clamp(throttlePitch, 0.0f, 1.0f) * Throttle();
+  return top > 0.0f && std::isfinite(speed) ? std::clamp(speed / top, 0.0f, 1.0f) : 0.0f;
+}
+
+float CarEngineSound::GearTop(int gear) const {
+  // Each gear a little longer than the one below it.
+  return std::pow(static_cast<float>(gear) / static_cast<float>(gears), 1.25f);
+}
+
+void CarEngineSound::ShiftFor(float share) {
+  if (gears <= 0) {
+    gear_ = 0;
+    return;
+  }
+  gear_ = std::clamp(gear_, 1, gears);
+  while (gear_ < gears && share > GearTop(gear_)) {
+    ++gear_;
+  }
+  // A little below the change up before changing down, so a speed held at it does not hunt.
+  while (gear_ > 1 && share < GearTop(gear_ - 1) - 0.02f) {
+    --gear_;
+  }
+}
+
+float CarEngineSound::TargetPitch() const {
+  if (car_.Get() == nullptr) {
+    return minPitch;
+  }
+  const float share = SpeedShare();
+  float revs = 0.0f;
+  if (gears <= 0 || gear_ <= 0) {
+    // Eased out: the note climbs quickly off the line and levels off near the top.
+    revs = 1.0f - (1.0f - share) * (1.0f - share);
+  } else {
+    const float from = gear_ == 1 ? 0.0f : GearTop(gear_ - 1);
+    const float to = GearTop(gear_);
+    const float through = std::clamp((share - from) / std::max(to - from, 1e-3f), 0.0f, 1.0f);
+    const float start = gear_ == 1 ? 0.0f : std::clamp(shiftRevs, 0.0f, 1.0f);
+    // Eased as without gears: quick to rise in each gear, slower near its top.
+    revs = start + (1.0f - start) * (1.0f - (1.0f - through) * (1.0f - through));
+  }
+  revs += (1.0f - revs) * std::clamp(throttlePitch, 0.0f, 1.0f) * Throttle();
   return minPitch + (maxPitch - minPitch) * revs;
 }
 
@@ -61,6 +100,8 @@ bool CarEngineSound::Connect() {
     restart = true;
   }
   source->loop = true;
+  gear_ = 0;
+  ShiftFor(SpeedShare());
   pitch_ = TargetPitch();
   source->SetPitch(pitch_);
   source->SetVolume(baseVolume * (1.0f - throttleVolume + throttleVolume * Throttle()));
@@ -95,6 +136,7 @@ void CarEngineSound::Update() {
     connected_ = false;
     return;
   }
+  ShiftFor(SpeedShare());
   const float target = TargetPitch();
   const float dt = world().time().unscaledDeltaTime;
   if (response <= 0.0f) {

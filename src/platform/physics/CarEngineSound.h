@@ -14,7 +14,9 @@ class CarController;
 /// The sound of a car's motor, on an object with a CarController and an AudioSource: it loops the
 /// engine clip on the source and, every frame, pitches it with the car's speed (minPitch standing,
 /// maxPitch at top speed, rising quickest off the line as a motor does) and lifts it a little with
-/// the throttle, so a car held on the start line revs. Whoever builds the car hands it the clip.
+/// the throttle, so a car held on the start line revs. With `gears`, the revs climb through each gear
+/// and drop back at every change up, as a gearbox makes them. Whoever builds the car hands it the
+/// clip.
 class CarEngineSound : public Component {
   RV_COMPONENT(CarEngineSound)
 
@@ -37,11 +39,18 @@ class CarEngineSound : public Component {
   float throttleVolume = 0.25f;
   /// Seconds (real time) the pitch takes to follow about two thirds of a change; 0 follows at once.
   float response = 0.1f;
+  /// Gears heard going through; 0 for none (the pitch follows the speed alone). The lower gears span
+  /// less speed than the upper ones, as a gearbox's ratios do.
+  int gears = 0;
+  /// With gears: where in the rev range a gear begins after the change up, 0 (idle) to 1 (the top).
+  float shiftRevs = 0.45f;
 
   /// The pitch the car's speed and throttle call for now.
   float TargetPitch() const;
   /// The pitch last given to the source.
   float CurrentPitch() const { return pitch_; }
+  /// The gear it is in, from 1; 0 without gears.
+  int Gear() const { return gear_; }
 
  protected:
   void OnEnable() override;
@@ -51,10 +60,16 @@ class CarEngineSound : public Component {
  private:
   bool Connect();
   float Throttle() const;
+  /// The car's speed as a share of the top speed, 0 to 1.
+  float SpeedShare() const;
+  /// Where gear `gear` (from 1) ends, as a share of the top speed.
+  float GearTop(int gear) const;
+  void ShiftFor(float share);
 
   Ref<CarController> car_;
   Ref<AudioSource> source_;
   float pitch_ = 0.0f;
+  int gear_ = 0;
   bool connected_ = false;
 };
 

@@ -37,6 +37,7 @@ constexpr int kCloseRetryPausesMs[] = {50, 100, 200, 400, 800, 1000};
 
 // Reported once per store, like the failure kinds SQLite names.
 constexpr int kMemoryOnlyFailure = -1;
+constexpr int kReadOnlyFailure = -2;
 
 const char* TypeName(size_t variantIndex) {
   switch (variantIndex) {
@@ -56,6 +57,8 @@ bool FileAtFault(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+    // The schema changed between reading and using it: another writer made the table meanwhile.
+    case SQLITE_SCHEMA:
     case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
@@ -134,7 +137,7 @@ std::string PreferenceStore::OpenOnce(bool& fileAtFault, int busyTimeoutMs) {
   openRc_ = SQLITE_OK;
   std::string problem = OpenDatabase(fileAtFault, busyTimeoutMs);
   if (problem.empty()) {
-    problem = CheckLayout(fileAtFault, blank);
+    problem = CheckLayoutAtOnce(fileAtFault, blank);
   }
   if (problem.empty()) {
     problem = Configure(fileAtFault, blank);
@@ -183,6 +186,11 @@ void PreferenceStore::Open(bool startUp) {
     return;
   }
   std::error_code ec;
+  if (!fileAtFault && startUp && OpenReadOnly()) {
+    Log::Warning("PreferenceStore: " + path_ + " cannot be written here (" + problem +
+                 "); its saved progress is shown, and what changes is kept in memory only");
+    return;
+  }
   if (!fileAtFault || !std::filesystem::is_regular_file(path_, ec)) {
     if (startUp) {
       const std::string dir = std::filesystem::path(path_).parent_path().string();
@@ -211,6 +219,43 @@ void PreferenceStore::Open(bool startUp) {
     Log::Error("PreferenceStore: cannot create a new " + path_ + " (" + problem +
                "); saved progress is kept in memory and written to it once it can be opened");
   }
+}
+
+bool PreferenceStore::OpenReadOnly() {
+  // Only for a file that is there and sound, in a place this process may not write (a read-only
+  // directory or file): its rows are shown rather than an empty store that looks like a new game.
+  std::error_code ec;
+  const std::string dir = std::filesystem::path(path_).parent_path().string();
+  if (!std::filesystem::is_regular_file(path_, ec) || std::filesystem::file_size(path_, ec) == 0 ||
+      (access(path_.c_str(), W_OK) == 0 && access(dir.empty() ? "." : dir.c_str(), W_OK) == 0)) {
+    return false;
+  }
+  // Plainly read-only first, which still sees another writer's log; a directory where SQLite cannot
+  // make the shared-memory file either leaves the file as it stands, unchanging for this run.
+  for (const std::string& name : {path_, "file:" + path_ + "?immutable=1"}) {
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (name == path_ ? 0 : SQLITE_OPEN_URI);
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    bool fileAtFault = false;
+    bool blank = false;
+    std::string problem;
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+      problem = CheckLayout(fileAtFault, blank);
+      if (problem.empty() && !blank) {
+        problem = LoadRows(fileAtFault);
+      } else if (problem.empty()) {
+        problem = "no table";
+      }
+    }
+    if (rc == SQLITE_OK && problem.empty()) {
+      readOnly_ = true;
+      return true;
+    }
+    CloseDatabase();
+    values_.clear();
+  }
+  return false;
 }
 
 bool PreferenceStore::Reopen() {
@@ -245,7 +290,7 @@ bool PreferenceStore::Blame(int rc) {
 }
 
 PreferenceStore::~PreferenceStore() {
-  if (wantsFile_ && HasUnwrittenChanges()) {
+  if (wantsFile_ && !readOnly_ && HasUnwrittenChanges()) {
     // The last chance for changes that never reached the file.
     for (int pause : kCloseRetryPausesMs) {
       if (db_ != nullptr || Reopen()) {
@@ -329,13 +374,61 @@ std::string PreferenceStore::Configure(bool& fileAtFault, bool blank) {
     return "cannot configure: " + Describe(db_, rc);
   }
   if (blank) {
+    return CreateTable(fileAtFault);
+  }
+  return "";
+}
+
+std::string PreferenceStore::CreateTable(bool& fileAtFault) {
+  // A second copy of the game may be creating the same table on the same new file this very moment.
+  // The check that the file is still blank and the creation go in one write transaction: whoever gets
+  // it second finds the table made and checks its layout like any other store's, never taking the
+  // other's work for damage.
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    fileAtFault = Blame(rc);
+    return "cannot create the table: " + Describe(db_, rc);
+  }
+  bool blank = false;
+  std::string problem = CheckLayout(fileAtFault, blank);
+  if (problem.empty() && blank) {
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       fileAtFault = Blame(rc);
-      return "cannot create the table: " + Describe(db_, rc);
+      problem = "cannot create the table: " + Describe(db_, rc);
     }
   }
-  return "";
+  if (problem.empty()) {
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      fileAtFault = Blame(rc);
+      problem = "cannot create the table: " + Describe(db_, rc);
+    }
+  }
+  if (!problem.empty() && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return problem;
+}
+
+std::string PreferenceStore::CheckLayoutAtOnce(bool& fileAtFault, bool& blank) {
+  // The layout is read in several statements; one read transaction makes them see the same file, not
+  // one before and one after another copy of the game created the table.
+  int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    fileAtFault = Blame(rc);
+    return "cannot read the table layout: " + Describe(db_, rc);
+  }
+  std::string problem = CheckLayout(fileAtFault, blank);
+  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && problem.empty()) {
+    fileAtFault = Blame(rc);
+    problem = "cannot read the table layout: " + Describe(db_, rc);
+  }
+  if (sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return problem;
 }
 
 std::string PreferenceStore::CheckLayout(bool& fileAtFault, bool& blank) {
@@ -590,6 +683,11 @@ void PreferenceStore::Store(std::string_view key, bool changed) {
   }
   const bool deleting = values_.find(key) == values_.end();
   const std::string what = (deleting ? "deleting \"" : "writing \"") + std::string(key) + "\"";
+  if (readOnly_) {
+    lastWriteFailed_ = true;
+    ReportFailure(kReadOnlyFailure, what);
+    return;
+  }
   if (db_ == nullptr && !Reopen()) {
     lastWriteFailed_ = true;
     ReportFailure(kMemoryOnlyFailure, what);
@@ -615,6 +713,11 @@ void PreferenceStore::DeleteAll() {
   }
   dirty_.clear();
   clearPending_ = true;
+  if (readOnly_) {
+    lastWriteFailed_ = true;
+    ReportFailure(kReadOnlyFailure, "deleting all keys");
+    return;
+  }
   if (db_ == nullptr && !Reopen()) {
     lastWriteFailed_ = true;
     ReportFailure(kMemoryOnlyFailure, "deleting all keys");
@@ -704,18 +807,23 @@ bool PreferenceStore::Exec(const char* sql) {
 }
 
 void PreferenceStore::ReportFailure(int rc, std::string_view what) {
-  int kind = rc == kMemoryOnlyFailure ? rc : (rc & 0xff);
+  int kind = rc < 0 ? rc : (rc & 0xff);
   if (!reportedFailures_.insert(kind).second) {
     return;
   }
-  std::string reason =
-      rc == kMemoryOnlyFailure ? "the store is memory-only since it failed to open" : Describe(db_, rc);
+  std::string reason = rc == kMemoryOnlyFailure ? "the store is memory-only since it failed to open"
+                       : rc == kReadOnlyFailure ? "the file can only be read here"
+                                                : Describe(db_, rc);
   Log::Error("PreferenceStore: " + std::string(what) + " did not reach " + path_ + " (" + reason +
              "); values are kept in memory and written again at the next write or save");
 }
 
 void PreferenceStore::Save() {
   if (!wantsFile_) {
+    return;
+  }
+  if (readOnly_) {
+    lastWriteFailed_ = HasUnwrittenChanges();
     return;
   }
   if (db_ == nullptr && !Reopen()) {
@@ -739,7 +847,7 @@ void PreferenceStore::Save() {
 }
 
 void PreferenceStore::Checkpoint() {
-  if (!wantsFile_ || (db_ == nullptr && !Reopen())) {
+  if (!wantsFile_ || readOnly_ || (db_ == nullptr && !Reopen())) {
     return;
   }
   if (HasUnwrittenChanges()) {

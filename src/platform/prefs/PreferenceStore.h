@@ -25,8 +25,10 @@ namespace rv {
 /// Nothing here throws. A file that is not a readable preference database (garbage, truncated, someone
 /// else's database) is moved aside untouched, with its write-ahead log, to "<path>.corrupt-<local time>"
 /// in the same directory, and the store starts empty in a new file. A refusal that is not the file's
-/// own fault (another process holding it locked, no permission, a read-only directory, a "-wal" or
-/// "-shm" that is a symbolic link, a path that cannot hold a file) never moves it aside: a busy file is
+/// own fault (another process holding it locked, a schema another process changed meanwhile, no
+/// permission, a "-wal" or "-shm" that is a symbolic link, a path that cannot hold a file) never moves
+/// it aside. A sound file that this process may only read (a read-only directory or file) is opened
+/// read-only: its rows are there to read, and changes stay in memory (IsReadOnly()). A busy file is
 /// tried again for a bounded time, and then the store works in memory and tries to open the file again
 /// at every write, Save() and Checkpoint(), and for a few seconds more when it is closed with changes
 /// the file never got; once it opens, its rows are read and what this process changed meanwhile is
@@ -80,8 +82,12 @@ class PreferenceStore {
 
   /// The path given at construction.
   const std::string& Path() const { return path_; }
-  /// False for a memory-only store, whether asked for ("") or while the file cannot be opened.
-  bool IsPersistent() const { return db_ != nullptr; }
+  /// False for a memory-only store, whether asked for ("") or while the file cannot be opened, and for
+  /// a file that can only be read.
+  bool IsPersistent() const { return db_ != nullptr && !readOnly_; }
+  /// True for a sound file this process may not write (a read-only directory or file): its rows are
+  /// read at open, and every change stays in memory for the run, reported by LastWriteFailed().
+  bool IsReadOnly() const { return readOnly_; }
 
   /// True when the latest Set/Delete/DeleteAll/Save did not reach the database although a database was
   /// asked for. A memory-only store opened with "" never reports a failure.
@@ -107,6 +113,8 @@ class PreferenceStore {
   // Another attempt for a store that works in memory; merges what changed meanwhile over the file's
   // rows and writes it back. False while the file still cannot be opened.
   bool Reopen();
+  // Opens a sound file that cannot be written here for reading only; false when that fails too.
+  bool OpenReadOnly();
   // Why the file cannot be used when that is plainly not its contents' fault, or "".
   std::string RefusalBeforeOpening() const;
   // Opening, in the order OpenOnce runs it. Each returns an empty string on success, else what went
@@ -114,7 +122,11 @@ class PreferenceStore {
   std::string OpenDatabase(bool& fileAtFault, int busyTimeoutMs);
   // `blank` is set for a database with nothing in it yet, which Configure() gives our table.
   std::string CheckLayout(bool& fileAtFault, bool& blank);
+  // CheckLayout in a read transaction of its own, so that all of it sees one state of the file.
+  std::string CheckLayoutAtOnce(bool& fileAtFault, bool& blank);
   std::string Configure(bool& fileAtFault, bool blank);
+  // Gives a blank database our table, checking again inside the write that it is still blank.
+  std::string CreateTable(bool& fileAtFault);
   std::string LoadRows(bool& fileAtFault);
   std::string Prepare();
   void CloseDatabase();
@@ -143,6 +155,7 @@ class PreferenceStore {
   sqlite3_stmt* deleteAll_ = nullptr;
   bool wantsFile_ = false;
   bool lastWriteFailed_ = false;
+  bool readOnly_ = false;
   // Keys changed since the last write that reached the database: present in values_ = upsert, absent
   // = delete. Never the whole table, so another writer's rows are left alone.
   std::set<std::string, std::less<>> dirty_;

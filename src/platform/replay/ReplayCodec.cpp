@@ -326,6 +326,9 @@ std::string ReplayCodec::Encode(const std::vector<ReplayFrame>& frames) {
 
 std::string ReplayCodec::Decode(std::string_view bytes, std::size_t count, std::vector<ReplayFrame>& frames) {
   frames.clear();
+  // The count is bounded by the caller; reserving it exactly keeps a long recording from costing
+  // twice its size while the frames grow.
+  frames.reserve(count);
   Reader in(bytes);
   ReplayFrame previous;
   while (frames.size() < count) {

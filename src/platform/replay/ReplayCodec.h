@@ -29,7 +29,8 @@ class ReplayCodec {
  public:
   static std::string Encode(const std::vector<ReplayFrame>& frames);
   /// Reads exactly `count` frames from `bytes`, all of it. Returns "" or what is wrong with it; on an
-  /// error `frames` holds what was read before it.
+  /// error `frames` holds what was read before it. Room for `count` frames is taken at once: the
+  /// caller bounds it (a run of frames costs one number, so `bytes` cannot).
   static std::string Decode(std::string_view bytes, std::size_t count, std::vector<ReplayFrame>& frames);
 
   // The little-endian pieces the replay formats are made of.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/core/DataFile.h"
@@ -14,11 +13,7 @@ namespace {
 
 constexpr std::string_view kMagic = "RVRP";
 constexpr std::uint8_t kFormat = 1;
-// Far beyond any race: a larger count in a file is damage, not a long race.
-constexpr std::uint64_t kMaxFrames = 1U << 26;
 constexpr std::uint64_t kMaxFields = 4096;
-// A recording is small; anything this large is not one.
-constexpr std::uintmax_t kMaxFileBytes = 64U << 20;
 
 std::uint32_t Fnv1a(std::string_view bytes) {
   std::uint32_t h = 2166136261U;
@@ -87,7 +82,7 @@ std::string ReplayFile::Encode() const {
   return out;
 }
 
-std::string ReplayFile::Decode(std::string_view bytes, ReplayFile& out) {
+std::string ReplayFile::Decode(std::string_view bytes, ReplayFile& out, const ReplayReadOptions& options) {
   if (bytes.size() < kMagic.size() + 5 || bytes.substr(0, kMagic.size()) != kMagic) {
     return "not a recording";
   }
@@ -106,7 +101,8 @@ std::string ReplayFile::Decode(std::string_view bytes, ReplayFile& out) {
   }
   ReplayFile file;
   std::uint64_t count = 0;
-  if (!in.Varint(count) || count > kMaxFields) {
+  // Every field costs at least its two lengths: a count beyond that is not a count of fields.
+  if (!in.Varint(count) || count > kMaxFields || count > in.Left() / 2) {
     return "damaged fields";
   }
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -118,13 +114,18 @@ std::string ReplayFile::Decode(std::string_view bytes, ReplayFile& out) {
     file.fields.emplace_back(std::move(k), std::move(v));
   }
   std::uint64_t frameCount = 0;
-  std::string stream;
-  if (!in.Varint(frameCount) || frameCount > kMaxFrames || !ReadString(in, stream)) {
+  std::uint64_t streamBytes = 0;
+  std::string_view stream;
+  if (!in.Varint(frameCount) || frameCount > kMaxFrames || !in.Varint(streamBytes) ||
+      streamBytes > in.Left() || !in.Bytes(static_cast<std::size_t>(streamBytes), stream)) {
     return "damaged frames";
   }
-  if (std::string error = ReplayCodec::Decode(stream, static_cast<std::size_t>(frameCount), file.frames);
-      !error.empty()) {
-    return error;
+  // Every frame that is not part of a run costs at least a byte, and every run too.
+  if (frameCount > 0 && stream.empty()) {
+    return "damaged frames";
+  }
+  if (!options.frames && frameCount > 0) {
+    return "it holds frames, which this kind of file never does";
   }
   if (!in.Varint(count) || count > in.Left() / 4) {
     return "damaged block checksums";
@@ -137,6 +138,16 @@ std::string ReplayFile::Decode(std::string_view bytes, ReplayFile& out) {
   if (in.Failed() || in.Left() != 0) {
     return "damaged ending";
   }
+  // What the file is for is settled before its frames cost anything.
+  if (options.vet) {
+    if (std::string refusal = options.vet(file); !refusal.empty()) {
+      return refusal;
+    }
+  }
+  if (std::string error = ReplayCodec::Decode(stream, static_cast<std::size_t>(frameCount), file.frames);
+      !error.empty()) {
+    return error;
+  }
   out = std::move(file);
   return {};
 }
@@ -145,21 +156,27 @@ std::string ReplayFile::Write(const std::string& path) const {
   return DataFile::Replace(path, Encode());
 }
 
-std::string ReplayFile::Read(const std::string& path, ReplayFile& out) {
+std::string ReplayFile::WriteNew(const std::string& path, bool& taken) const {
+  return DataFile::CreateNew(path, Encode(), taken);
+}
+
+std::string ReplayFile::Read(const std::string& path, ReplayFile& out, const ReplayReadOptions& options) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     return "no such file";
   }
-  if (std::filesystem::file_size(path, ec) > kMaxFileBytes || ec) {
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes) {
     return "too large for a recording";
   }
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in && !in.eof()) {
-    return "cannot be read";
+  // Read straight into one string of the size found: no growing copies of a large file.
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (!in || in.peek() != std::ifstream::traits_type::eof()) {
+    return "cannot be read (or it changed while it was read)";
   }
-  return Decode(bytes.str(), out);
+  return Decode(bytes, out, options);
 }
 
 int ReplayFile::KeepNewest(const std::string& directory, std::string_view extension, std::size_t keep,

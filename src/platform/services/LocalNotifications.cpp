@@ -152,7 +152,9 @@ void LocalNotifications::Load() {
     throw std::runtime_error("cannot open the file");
   }
   json doc = json::parse(in);  // throws on anything that is not JSON
-  if (!doc.is_object() || doc.value("version", 0) != kFileVersion) {
+  // Compared as a number, never made an int first: a float like 1e24 has no int to be.
+  const json* version = doc.is_object() && doc.contains("version") ? &doc["version"] : nullptr;
+  if (version == nullptr || !version->is_number() || version->get<double>() != kFileVersion) {
     throw std::runtime_error("not a notification file of this game");
   }
   std::vector<NotificationChannel> channels;

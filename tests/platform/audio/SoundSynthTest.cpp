@@ -61,6 +61,19 @@ TEST_P(SoundSynthTest, IsANamedAudibleClipWithinFullScale) {
   EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 0.02) << "not near-silent";
 }
 
+TEST_P(SoundSynthTest, IsCentredOnZero) {
+  // A sound whose mean is not zero pushes the whole mix off centre while it plays and thumps as it
+  // starts and stops: a narrow pulse left as it is has a mean of 2 duty - 1.
+  const SoundCase& c = GetParam();
+  const auto clip = SoundSynth::Build(c.sound);
+  const std::vector<float>& s = clip->Samples();
+  double sum = 0.0;
+  for (const float v : s) {
+    sum += v;
+  }
+  EXPECT_LT(std::abs(sum / static_cast<double>(s.size())), 1e-4) << "the mean of the samples";
+}
+
 std::vector<SoundCase> Sounds(bool loops) {
   std::vector<SoundCase> picked;
   for (const SoundCase& c : kSounds) {
@@ -164,6 +177,39 @@ TEST(SoundSynthCharacterTest, TheEngineIsALowDroneTheChimeABrightRingAndGoAboveT
   EXPECT_GT(Brightness(SoundSynth::Build(SynthSound::Go)->Samples()),
             Brightness(SoundSynth::Build(SynthSound::Beep)->Samples()))
       << "the go beep sounds above the countdown beeps";
+}
+
+TEST(SoundSynthCharacterTest, TheMusicChangesNotesWithoutAClickAndNothingReachesTheTopOfTheBand) {
+  // A note that starts or stops on a jump is heard as a click, which sounds at every frequency at
+  // once: a line up the whole spectrum at each note change. Above 16 kHz (where nothing of the tune
+  // belongs) such a click stands out at once, so the tune is high-passed there and looked at around
+  // each eighth note, where the notes change.
+  const auto clip = SoundSynth::Build(SynthSound::Music);
+  const std::vector<float>& s = clip->Samples();
+  // Four second differences in a row: a high-pass of 24 dB an octave towards the top of the band.
+  std::vector<double> top(s.begin(), s.end());
+  for (int pass = 0; pass < 4; ++pass) {
+    std::vector<double> next(top.size(), 0.0);
+    for (std::size_t i = 1; i + 1 < top.size(); ++i) {
+      next[i] = (top[i - 1] - 2.0 * top[i] + top[i + 1]) / 4.0;
+    }
+    top = std::move(next);
+  }
+  const std::size_t eighth = SoundSynth::kSampleRate * 60 / 128 / 2;
+  double peak = 0.0;
+  double between = 0.0;
+  for (std::size_t at = eighth; at + eighth < s.size(); at += eighth) {
+    for (std::size_t i = at - 100; i < at + 100; ++i) {
+      peak = std::max(peak, std::abs(top[i]));
+    }
+    for (std::size_t i = at + eighth / 2 - 100; i < at + eighth / 2 + 100; ++i) {
+      between = std::max(between, std::abs(top[i]));
+    }
+  }
+  // 1e-3 of full scale is -60 dB: on a spectrogram, darkness. (A tune whose notes start on a jump,
+  // with white-noise drums, reads near 0.09 here.)
+  EXPECT_LT(peak, 1e-3) << "the top of the band at a note change";
+  EXPECT_LT(peak, 4.0 * between) << "a note change no brighter up there than the middle of a note";
 }
 
 TEST(SoundSynthCharacterTest, TheMusicHasABeatOnEveryQuarterNote) {

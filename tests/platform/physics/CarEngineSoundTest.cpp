@@ -94,6 +94,43 @@ TEST_F(CarEngineSoundTest, ThePitchRisesWithSpeedToMaxPitchAtTopSpeed) {
   EXPECT_NEAR(sound->CurrentPitch(), sound->minPitch, 0.02f);
 }
 
+TEST_F(CarEngineSoundTest, WithGearsTheRevsClimbThroughEachGearAndDropAtEveryChangeUp) {
+  Ground();
+  CarEngineSound* sound = SoundingCar("PlayerCar");
+  sound->gears = 5;
+  Seconds(0.5f);
+  EXPECT_EQ(sound->Gear(), 1);
+  controller->throttle = 1.0f;
+  std::vector<int> gears;
+  std::vector<float> pitches;
+  for (int i = 0; i < 25 * 60; ++i) {
+    Steps(1);
+    gears.push_back(sound->Gear());
+    pitches.push_back(sound->CurrentPitch());
+  }
+  EXPECT_EQ(gears.back(), 5) << "top gear at top speed";
+  int changes = 0;
+  for (std::size_t i = 1; i < gears.size(); ++i) {
+    if (gears[i] != gears[i - 1]) {
+      ++changes;
+      EXPECT_EQ(gears[i], gears[i - 1] + 1) << "flat out, only ever up, one at a time";
+      // A tenth of a second after the change the note is well below where it was before it.
+      const std::size_t after = std::min(gears.size() - 1, i + 6);
+      EXPECT_LT(pitches[after], pitches[i - 1] - 0.2f) << "change up to gear " << gears[i];
+    }
+  }
+  EXPECT_EQ(changes, 4);
+  EXPECT_GT(pitches.back(), 1.7f);
+  EXPECT_LE(pitches.back(), sound->maxPitch);
+
+  // Braking to a stop changes down again, to first and the idle note.
+  controller->throttle = 0.0f;
+  controller->brake = 1.0f;
+  Seconds(10.0f);
+  EXPECT_EQ(sound->Gear(), 1);
+  EXPECT_NEAR(sound->CurrentPitch(), sound->minPitch, 0.02f);
+}
+
 TEST_F(CarEngineSoundTest, AHeldCarRevsWithTheThrottleAndFollowsSmoothly) {
   Ground();
   CarEngineSound* sound = SoundingCar("PlayerCar");

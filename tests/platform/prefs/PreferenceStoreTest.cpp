@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -854,6 +855,126 @@ TEST_F(PreferenceStoreFileTest, EveryAcknowledgedWriteSurvivesRepeatedKills) {
           << "slot " << slot << " holds '" << value << "', acknowledged " << acknowledged[slot];
     }
   }
+}
+
+// Two copies of the game started together on a data directory that has no store yet: both create the
+// table at once. Neither may take the other's table for a damaged file, and no acknowledged write of
+// either may go missing.
+TEST_F(PreferenceStoreFileTest, TwoProcessesCreatingTheStoreAtOnceLoseNothing) {
+  constexpr int kTrials = 40;
+  constexpr int kWrites = 20;
+  int setAside = 0;
+  int lost = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const std::string dir = dir_.Path() + "/fresh" + std::to_string(trial);
+    ASSERT_TRUE(fs::create_directory(dir));
+    const std::string db = dir + "/progress.sqlite3";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t children[2];
+    int acks[2][2];
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(pipe(acks[c]), 0);
+      children[c] = fork();
+      ASSERT_NE(children[c], -1);
+      if (children[c] == 0) {
+        close(go[1]);
+        close(acks[c][0]);
+        char start = 0;
+        // Both wait on the same pipe, so they open the store as close together as can be arranged.
+        if (read(go[0], &start, 1) != 0) {
+          _exit(3);
+        }
+        PreferenceStore store(db);
+        int acknowledged = 0;
+        for (int n = 1; n <= kWrites; ++n) {
+          store.SetInt("copy" + std::to_string(c) + "_" + std::to_string(n), n);
+          // A write the other copy's lock refused stays in memory and goes with the next one: once
+          // one succeeds, everything up to it is in the file.
+          if (!store.LastWriteFailed()) {
+            acknowledged = n;
+          }
+        }
+        if (write(acks[c][1], &acknowledged, sizeof acknowledged) != sizeof acknowledged) {
+          _exit(1);
+        }
+        _exit(0);
+      }
+      close(acks[c][1]);
+    }
+    close(go[0]);
+    close(go[1]);  // both start now
+    int acknowledged[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+      int status = 0;
+      ASSERT_EQ(waitpid(children[c], &status, 0), children[c]);
+      ASSERT_TRUE(read(acks[c][0], &acknowledged[c], sizeof(int)) == sizeof(int));
+      close(acks[c][0]);
+    }
+    if (DirHoldsMovedAsideFile(dir)) {
+      ++setAside;
+    }
+    PreferenceStore reopened(db);
+    for (int c = 0; c < 2; ++c) {
+      for (int n = 1; n <= acknowledged[c]; ++n) {
+        if (reopened.GetInt("copy" + std::to_string(c) + "_" + std::to_string(n)) != n) {
+          ++lost;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(setAside, 0) << "trials that moved a live store aside, of " << kTrials;
+  EXPECT_EQ(lost, 0) << "acknowledged writes missing";
+}
+
+// A data directory the player may not write (a read-only copy, a locked-down account) still holds the
+// saved game: it is shown, not an empty store that looks like a new game, and nothing is written.
+TEST_F(PreferenceStoreFileTest, AReadOnlyDirectoryShowsItsSavedProgress) {
+  const std::string dir = dir_.Path() + "/readonly";
+  ASSERT_TRUE(fs::create_directory(dir));
+  const std::string db = dir + "/progress.sqlite3";
+  {
+    PreferenceStore store(db);
+    store.SetInt("Coins", 1234);
+    store.SetString("DailyBonus", "1/2/2024");
+  }
+  const std::string bytes = ReadFile(db);
+  // Root may write anywhere: the reading process drops to an ordinary user to meet the directory as
+  // a player would.
+  chmod(dir_.Path().c_str(), 0755);
+  chmod(dir.c_str(), 0555);
+  chmod(db.c_str(), 0444);
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    close(result[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(2);
+    }
+    PreferenceStore store(db);
+    const int seen[3] = {store.GetInt("Coins"), store.GetString("DailyBonus") == "1/2/2024" ? 1 : 0, 0};
+    store.SetInt("Coins", 5);  // kept in memory for the run
+    const int after[2] = {store.GetInt("Coins"), store.LastWriteFailed() ? 1 : 0};
+    const int out[5] = {seen[0], seen[1], after[0], after[1], store.IsPersistent() ? 1 : 0};
+    _exit(write(result[1], out, sizeof out) == sizeof out ? 0 : 1);
+  }
+  close(result[1]);
+  int out[5] = {};
+  const ssize_t got = read(result[0], out, sizeof out);
+  close(result[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(dir.c_str(), 0755);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof out)) << "the reader failed, status " << status;
+  EXPECT_EQ(out[0], 1234) << "the saved coins";
+  EXPECT_EQ(out[1], 1) << "the saved string";
+  EXPECT_EQ(out[2], 5) << "a change lasts the run";
+  EXPECT_EQ(out[3], 1) << "a change that cannot be kept is reported";
+  EXPECT_EQ(out[4], 0);
+  EXPECT_EQ(ReadFile(db), bytes);
+  EXPECT_FALSE(DirHoldsMovedAsideFile(dir));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replay/HostileRecording.h"
 #include "platform/replay/ReplayCodec.h"
 #include "platform/replay/ReplayFile.h"
 
@@ -92,6 +93,69 @@ TEST(ReplayCodecTest, TooFewFramesOrBytesLeftOverAreRefused) {
   EXPECT_NE(ReplayCodec::Decode(bytes, frames.size() + 1, back), "");
   EXPECT_NE(ReplayCodec::Decode(bytes.substr(0, bytes.size() / 2), frames.size(), back), "");
   EXPECT_NE(ReplayCodec::Decode(bytes + '\x01', frames.size(), back), "");
+}
+
+// A few bytes can ask for millions of frames (a run of unchanged frames is one number). Whatever a file
+// asks for, refusing it takes well under a second and far less memory than a game has.
+TEST(ReplayFileHostileTest, AFileAskingForMillionsOfFramesIsRefusedCheaply) {
+  const std::vector<std::pair<std::string, std::string>> recording = {{"version", "0+unknown"}, {"level", "1"}};
+  const std::vector<std::pair<std::string, std::string>> ghost = {
+      {"kind", "ghost"}, {"level", "1"}, {"car", "1"}, {"lapSeconds", "0x1.4p+4"}, {"samples", ""}};
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a recording of 2^26 frames in one run", testing::HandMadeRecording(recording, 1U << 26, testing::OneRun(1U << 26))},
+      {"a ghost of 2^26 frames in one run", testing::HandMadeRecording(ghost, 1U << 26, testing::OneRun(1U << 26))},
+      {"a recording of 2^40 frames", testing::HandMadeRecording(recording, 1ULL << 40, testing::OneRun(1ULL << 40))},
+      {"2^26 frames claimed, none there", testing::HandMadeRecording(recording, 1U << 26, "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 4096u);
+    const testing::ChildCost cost = testing::CostInChild([&] {
+      ReplayFile out;
+      return ReplayFile::Decode(c.bytes, out);
+    });
+    EXPECT_TRUE(cost.refused) << cost.how;
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_LT(cost.peakMegabytes, 100);
+  }
+}
+
+// The fields settle whether a file is to be played at all (another build's recording is not), and a
+// ghost holds no frames: neither costs a decoded frame.
+TEST(ReplayFileHostileTest, FramesAreNotDecodedForAFileRefusedOnItsFieldsOrForAGhost) {
+  const std::string bytes = testing::HandMadeRecording({{"version", "9.9.9+another"}},
+                                                       ReplayFile::kMaxFrames, testing::OneRun(ReplayFile::kMaxFrames));
+  bool vetted = false;
+  ReplayReadOptions anotherBuild;
+  anotherBuild.vet = [&](const ReplayFile& fields) {
+    vetted = true;
+    EXPECT_TRUE(fields.frames.empty());
+    return fields.Field("version") == "9.9.9+another" ? std::string("another build") : std::string();
+  };
+  ReplayReadOptions ghost;
+  ghost.frames = false;
+  for (const ReplayReadOptions* options : {&anotherBuild, &ghost}) {
+    const testing::ChildCost cost = testing::CostInChild([&] {
+      ReplayFile out;
+      return ReplayFile::Decode(bytes, out, *options);
+    });
+    EXPECT_TRUE(cost.refused) << cost.how;
+    // Frames decoded would have cost about 80 MB.
+    EXPECT_LT(cost.peakMegabytes, 20);
+  }
+  ReplayFile out;
+  EXPECT_EQ(ReplayFile::Decode(bytes, out, anotherBuild), "another build");
+  EXPECT_TRUE(vetted);
+  // Past the bound, refused without a look at the fields.
+  vetted = false;
+  const std::string longer = testing::HandMadeRecording({{"version", "9.9.9+another"}}, ReplayFile::kMaxFrames + 1,
+                                                        testing::OneRun(ReplayFile::kMaxFrames + 1));
+  EXPECT_EQ(ReplayFile::Decode(longer, out, anotherBuild), "damaged frames");
+  EXPECT_FALSE(vetted);
 }
 
 class ReplayFileTest : public ::testing::Test {

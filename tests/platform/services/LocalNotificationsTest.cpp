@@ -185,6 +185,8 @@ TEST_F(LocalNotificationsTest, CorruptFileWarnsStartsEmptyAndIsSetAside) {
       "{not json",
       "[]",
       R"({"version": 7, "channels": [], "pending": []})",
+      // Found by the fuzzer: a version no int can hold was converted to one regardless.
+      R"({"version": 1e24, "channels": [], "pending": []})",
       R"({"version": 1, "channels": [{"id": 3}], "pending": []})",
       R"({"version": 1, "channels": [], "pending": [{"id": 1, "channel": "c", "title": "t", "text": "x",
           "fireTime": "2026-02-30T10:00:00"}]})",
@@ -277,29 +279,31 @@ TEST_F(LocalNotificationsTest, IdsAtTheTopOfTheIntRangeNeitherWrapNorRepeat) {
 
 TEST_F(LocalNotificationsTest, LinkAtTheTemporaryNameIsRefusedAndItsTargetUntouched) {
   fs::create_directories(dir);
+  // The temporary this process writes through: its own, named by the process id.
+  const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
   const std::string target = (dir / "elsewhere.txt").string();
   std::ofstream(target) << "someone else's file";
-  fs::create_symlink(target, path + ".tmp");
+  fs::create_symlink(target, temporary);
   LocalNotifications service;
   NewRun(service);
   LogCapture log;
   service.RegisterChannel(kChannel);
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's file");
-  EXPECT_TRUE(fs::is_symlink(path + ".tmp"));
+  EXPECT_TRUE(fs::is_symlink(temporary));
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const LogLine& line) {
     return line.text.find("symbolic link") != std::string::npos;
   }));
-  // A temporary a crash left behind is no link: it is replaced and the save goes through.
-  fs::remove(path + ".tmp");
-  std::ofstream(path + ".tmp") << "half a file";
+  // A temporary a crash of an earlier process with this id left behind is no link: it is replaced and the save goes through.
+  fs::remove(temporary);
+  std::ofstream(temporary) << "half a file";
   service.RegisterChannel({"other", "Other", "Other notifications", NotificationImportance::Low});
   LocalNotifications next;
   NewRun(next);
   EXPECT_EQ(next.Channels().size(), 2u);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_FALSE(fs::exists(temporary));
 }
 
 TEST_F(LocalNotificationsTest, WithoutAFileItWorksInMemory) {
