@@ -10,6 +10,7 @@
 #include "content/RaceDressing.h"
 #include "content/RaceRecording.h"
 #include "content/ScreenLayout.h"
+#include "content/SettingsCard.h"
 #include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
@@ -894,13 +895,17 @@ void PauseCard(World& world, RaceParts& parts) {
   Stretch(panel);
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
   GameObject* card =
-      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 380.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
+      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 460.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
   Caption(world, "PauseTitle", card, "PAUSED", kTop, {0.0f, -20.0f}, {400.0f, 70.0f}, 48);
-  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 40.0f},
+  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 80.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -40.0f},
+  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -80.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -120.0f},
+  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -160.0f},
+                  {320.0f, 64.0f});
+  // The settings screen over the card: what it changes reaches the next race, the volumes at once.
+  menus::SettingsScreen* settings = AddSettingsCard(world, panel);
+  CaptionedButton(world, "OnSettingsOpen", card, *settings, "OnSettingsOpen", "SETTINGS", kCentre, {0.0f, 0.0f},
                   {320.0f, 64.0f});
   panel->SetActive(false);
   pause->PausePanel = panel;

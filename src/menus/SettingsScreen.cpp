@@ -1,0 +1,140 @@
+#include "menus/SettingsScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/audio/AudioBus.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Require.h"
+#include "progress/DrivingChoices.h"
+
+namespace rv::menus {
+namespace {
+
+constexpr const char* kTypeName = "SettingsScreen";
+
+int Percent(AudioBus bus) {
+  return static_cast<int>(std::lround(AudioListener::BusVolume(bus) * 100.0f));
+}
+
+const char* OnOff(bool on) {
+  return on ? "ON" : "OFF";
+}
+
+std::string Upper(const char* text) {
+  std::string s(text);
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+}  // namespace
+
+void SettingsScreen::DescribeOperations(Ops<SettingsScreen>& ops) {
+  ops.Add("OnSettingsOpen", &SettingsScreen::OnSettingsOpen);
+  ops.Add("OnSettingsClose", &SettingsScreen::OnSettingsClose);
+  ops.Add("OnDifficulty", &SettingsScreen::OnDifficulty);
+  ops.Add("OnAutoAccelerate", &SettingsScreen::OnAutoAccelerate);
+  ops.Add("OnSteeringAssist", &SettingsScreen::OnSteeringAssist);
+  ops.Add("OnMusicDown", &SettingsScreen::OnMusicDown);
+  ops.Add("OnMusicUp", &SettingsScreen::OnMusicUp);
+  ops.Add("OnEffectsDown", &SettingsScreen::OnEffectsDown);
+  ops.Add("OnEffectsUp", &SettingsScreen::OnEffectsUp);
+}
+
+std::function<void()>& SettingsScreen::Changed() {
+  static std::function<void()> changed;
+  return changed;
+}
+
+void SettingsScreen::Start() {
+  Require(panel, kTypeName, "panel").SetActive(false);
+}
+
+void SettingsScreen::Update() {
+  GameObject* screen = panel.Get();
+  if (screen == nullptr || !screen->ActiveSelf()) {
+    return;
+  }
+  // Hidden with what it stands in (the pause card closed under it): it opens closed next time.
+  if (!screen->ActiveInHierarchy()) {
+    screen->SetActive(false);
+  }
+}
+
+void SettingsScreen::OnSettingsOpen() {
+  Show();
+  Require(panel, kTypeName, "panel").SetActive(true);
+}
+
+void SettingsScreen::OnSettingsClose() {
+  Require(panel, kTypeName, "panel").SetActive(false);
+}
+
+void SettingsScreen::Show() {
+  const progress::DrivingChoices& choices = progress::DrivingChoices::Current();
+  Require(difficultyText, kTypeName, "difficultyText").text = Upper(progress::DifficultyName(choices.difficulty));
+  Require(autoAccelerateText, kTypeName, "autoAccelerateText").text = OnOff(choices.autoAccelerate);
+  Require(steeringAssistText, kTypeName, "steeringAssistText").text = OnOff(choices.steeringAssist);
+  Require(musicText, kTypeName, "musicText").text = std::to_string(Percent(AudioBus::Music)) + " %";
+  Require(effectsText, kTypeName, "effectsText").text = std::to_string(Percent(AudioBus::Effects)) + " %";
+}
+
+void SettingsScreen::Tell() {
+  if (const std::function<void()>& changed = Changed()) {
+    changed();
+  }
+}
+
+void SettingsScreen::OnDifficulty() {
+  using progress::Difficulty;
+  Difficulty& d = progress::DrivingChoices::Current().difficulty;
+  d = d == Difficulty::Easy ? Difficulty::Normal : d == Difficulty::Normal ? Difficulty::Hard : Difficulty::Easy;
+  Show();
+  Tell();
+}
+
+void SettingsScreen::OnAutoAccelerate() {
+  bool& on = progress::DrivingChoices::Current().autoAccelerate;
+  on = !on;
+  Show();
+  Tell();
+}
+
+void SettingsScreen::OnSteeringAssist() {
+  bool& on = progress::DrivingChoices::Current().steeringAssist;
+  on = !on;
+  Show();
+  Tell();
+}
+
+void SettingsScreen::ChangeVolume(bool music, int by) {
+  const AudioBus bus = music ? AudioBus::Music : AudioBus::Effects;
+  const int was = Percent(bus);
+  // Onto the steps, so that a volume read from a file as 35 goes to 30 and 40.
+  const int stepped = by > 0 ? (was / kVolumeStep + 1) * kVolumeStep : ((was + kVolumeStep - 1) / kVolumeStep - 1) * kVolumeStep;
+  const int now = std::clamp(stepped, 0, 100);
+  if (now == was) {
+    return;
+  }
+  AudioListener::SetBusVolume(bus, static_cast<float>(now) / 100.0f);
+  Show();
+  Tell();
+}
+
+void SettingsScreen::OnMusicDown() {
+  ChangeVolume(true, -kVolumeStep);
+}
+void SettingsScreen::OnMusicUp() {
+  ChangeVolume(true, kVolumeStep);
+}
+void SettingsScreen::OnEffectsDown() {
+  ChangeVolume(false, -kVolumeStep);
+}
+void SettingsScreen::OnEffectsUp() {
+  ChangeVolume(false, kVolumeStep);
+}
+
+}  // namespace rv::menus
