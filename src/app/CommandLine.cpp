@@ -89,6 +89,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.autoAccelerate = true;
     } else if (a == "--steering-assist") {
       o.steeringAssist = true;
+    } else if (a == "--laps") {
+      ok = number(o.laps, 1, 9, "a number of laps from 1 to 9");
     } else if (a == "--test-track") {
       o.testTrack = true;
     } else if (a == "--fullscreen") {
@@ -143,12 +145,15 @@ std::string HelpText() {
   return R"(Usage:
   rushvale [options]                        play in a window
   rushvale --headless --script FILE         run a session script with no window, sound device or wall clock
-  rushvale --race-now --level N --car K [--autopilot|--hand-drive] [--headless]
+  rushvale --race-now --level N --car K [--laps L] [--autopilot|--hand-drive] [--headless]
                                             straight into level N with garage car K; headless, it runs
                                             the race to the completion screen and prints the result as
                                             one JSON object; --autopilot lets the player's car drive itself,
                                             --hand-drive has a model of a person at the keyboard drive it
                                             with the arrow keys and R (tools/hand_drive.sh races it).
+                                            --laps races L laps (1 to 9: counted crossings of the
+                                            finish line, the first the one from the grid) instead of
+                                            the level's own; the JSON's "laps" says how many.
                                             Without --data-dir its progress is kept in memory only, and
                                             SIGTERM or Ctrl+C end it with status 128 + the signal.
                                             Its JSON's "replay" is the recording it was kept as, or

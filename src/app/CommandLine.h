@@ -28,6 +28,8 @@ struct Options {
   /// --auto-accelerate, --steering-assist: the driving assists on for this run's races.
   bool autoAccelerate = false;
   bool steeringAssist = false;
+  /// --laps: counted crossings that end a quick race; 0 races the level's own.
+  int laps = 0;
   bool fullscreen = false;
   bool testTrack = false;
   int width = 1280;

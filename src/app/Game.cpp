@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/services/LocalNotifications.h"
+#include "progress/GameSession.h"
 #include "race/RaceRecorder.h"
 
 namespace rv::app {
@@ -19,6 +20,7 @@ Game::Game(const Config& config)
   recording.version = GameVersion();
   recording.seed = config.seed;
   PlayerPrefs::SetStore(store_.get());
+  progress::GameSession::SetCurrent(&session_);
   // Between scenes nothing is racing, so that is when the write-ahead log is folded in.
   checkpointSubscription_ = engine_.sceneUnloading.Subscribe([this] { store_->Checkpoint(); });
   // Reminders scheduled in this run or an earlier one are delivered once their time has come by
@@ -51,6 +53,9 @@ Game::~Game() {
   LocalNotifications::Instance().Close();
   // The scene's components may still write progress while they are destroyed.
   engine_.world().Clear();
+  if (progress::GameSession::Current() == &session_) {
+    progress::GameSession::SetCurrent(nullptr);
+  }
   PlayerPrefs::SetStore(nullptr);
 }
 

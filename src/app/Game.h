@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "progress/GameSession.h"
 
 namespace rv::app {
 
@@ -45,10 +46,13 @@ class Game {
 
   Engine& engine() { return engine_; }
   PreferenceStore& store() { return *store_; }
+  /// What the game carries between screens (the race asked for, the last race's result).
+  progress::GameSession& session() { return session_; }
 
  private:
   Engine engine_;
   std::unique_ptr<PreferenceStore> store_;
+  progress::GameSession session_;
   SubscriptionId checkpointSubscription_ = 0;
   SubscriptionId reminderSubscription_ = 0;
   bool shutDown_ = false;

@@ -8,6 +8,7 @@
 
 #include "app/GameView.h"
 #include "content/RaceScene.h"
+#include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/racing/CarRescue.h"
 #include "platform/racing/RaceTracker.h"
@@ -15,8 +16,8 @@
 #include "platform/window/Window.h"
 #include "progress/DrivingChoices.h"
 #include "progress/ProgressKeys.h"
-#include "race/RaceClock.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 #include "race/RacerStatistics.h"
@@ -31,9 +32,11 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
   result.racers.clear();
   auto* standings = engine.world().FindObjectOfType<race::RaceStandings>();
   auto* tracker = engine.world().FindObjectOfType<RaceTracker>();
-  if (standings == nullptr) {
+  const race::RaceSession* session = race::RaceSession::Find(engine.world());
+  if (standings == nullptr || session == nullptr) {
     return;
   }
+  result.laps = session->laps;
   for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
     QuickRaceResult::Racer r;
     r.slot = slot;
@@ -63,22 +66,37 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
           // From the grid, behind the line, to the line, then the laps after the first crossing.
           const float length = rescue->line->Length();
           const float toLine = length - rescue->line->NearestDistance(rescue->GridPosition());
-          result.courseLength = toLine + length * static_cast<float>(content::kCountedCrossingsToFinish - 1);
+          result.courseLength = toLine + length * static_cast<float>(session->laps - 1);
         }
       }
     }
-    r.laps = race::RaceStandings::LapOf(slot);
+    // The race's result once it has ended; a race cut short by the time limit, as it stands.
+    const race::RaceSession::Racer& racer = session->Of(slot);
+    if (const auto& ended = session->Result()) {
+      const progress::RaceResult::Racer& done = ended->racers[static_cast<std::size_t>(slot)];
+      r.laps = done.laps;
+      r.finishTime = done.time;
+      r.estimated = done.estimated;
+    } else {
+      r.laps = racer.laps;
+      r.finishTime = racer.finishTime;
+      r.estimated = slot != 0 && racer.laps < session->laps;
+    }
+    r.courseLeft = racer.courseLeft;
     result.racers.push_back(std::move(r));
   }
 }
 
 }  // namespace
 
-bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive) {
-  // The race is entered as the level screen enters it: the car and level chosen, then the scene.
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive, int laps) {
+  // The race is entered as the level screen enters it: the car and level chosen (and saved, as the
+  // garage and the level screen save them), the race asked for, then the scene.
   progress::kSelectedPlayerCar.Set(car);
   progress::kLevelNumber.Set(level);
-  if (!game.engine().LoadSceneNow("Gameplay" + std::to_string(level))) {
+  game.session().ChooseCar(car);
+  game.session().RequestRace({level, car, laps});
+  if (!game.engine().LoadSceneNow(content::RaceSceneName(level))) {
     return false;
   }
   if (handDrive) {
@@ -111,7 +129,7 @@ double CpuMilliseconds(clockid_t clock) {
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view, const std::string& viewMode,
                              const volatile std::sig_atomic_t* stop, const QuickRaceSource* source,
-                             bool handDrive) {
+                             bool handDrive, int laps) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   QuickRaceResult result;
@@ -120,9 +138,9 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   result.seed = seed;
 
   Engine& engine = game.engine();
-  const std::string scene = "Gameplay" + std::to_string(level);
+  const std::string scene = content::RaceSceneName(level);
   race::RaceRecorder::ForgetLastSaved();
-  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, handDrive)) {
+  if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, handDrive, laps)) {
     return result;
   }
   result.difficulty = progress::DifficultyName(progress::DrivingChoices::Current().difficulty);
@@ -199,17 +217,10 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     ReadRacers(engine, result);
   }
 
-  if (race::RaceClock* clock = race::RaceClock::Instance; clock != nullptr) {
-    result.raceTime = clock->player_Timer;
-    for (QuickRaceResult::Racer& r : result.racers) {
-      if (r.slot == 0) {
-        r.finishTime = clock->player_Timer;
-        r.estimated = !result.finished;
-      } else {
-        r.estimated = r.laps < 3;
-        r.finishTime = clock->EnemyTimer(r.slot);
-        r.courseLeft = clock->courseLeft[static_cast<std::size_t>(r.slot)];
-      }
+  for (QuickRaceResult::Racer& r : result.racers) {
+    if (r.slot == 0) {
+      result.raceTime = r.finishTime;
+      r.estimated = !result.finished;
     }
   }
   if (result.finished && progress::kPlayerPosition.Exists()) {
@@ -253,6 +264,7 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
   j["difficulty"] = r.difficulty;
   j["seed"] = r.seed;
   j["place"] = r.place;
+  j["laps"] = r.laps;
   j["raceTime"] = r.raceTime;
   ordered_json racers = ordered_json::array();
   for (const QuickRaceResult::Racer& x : r.racers) {

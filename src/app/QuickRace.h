@@ -38,6 +38,7 @@ struct QuickRaceResult {
   std::string difficulty = "normal";
   std::uint64_t seed = 1;
   int place = 0;  ///< 1-based finishing place of the player; 0 when the race did not finish
+  int laps = 0;   ///< counted crossings of the finish line that end the race
   float raceTime = 0.0f;
   std::vector<Racer> racers;  ///< slot order, the player first
   /// Metres from the player's grid place to the finish of the race, along the course.
@@ -84,17 +85,19 @@ struct QuickRaceSource {
   std::function<bool(long frame, double& seconds)> nextFrame;
 };
 
-/// Runs one race from the grid to the completion screen, `level` 1 to 10 with garage car `car`, at
+/// Runs one race from the grid to the completion screen, `level` 1 to 10 with garage car `car` (and
+/// `laps` laps, 0 for the level's own), at
 /// 1/fps of simulated time a frame, for at most `limitSeconds` of simulated time.
 /// With `view`, every frame is drawn into it as well, and `drawing` says what that cost. A race whose
 /// `stop` flag is set (by a signal handler) ends after the frame it is in, unfinished.
 QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed, bool autopilot, int fps,
                              double limitSeconds, GameView* view = nullptr, const std::string& viewMode = {},
                              const volatile std::sig_atomic_t* stop = nullptr,
-                             const QuickRaceSource* source = nullptr, bool handDrive = false);
+                             const QuickRaceSource* source = nullptr, bool handDrive = false, int laps = 0);
 
-/// Chooses the car and level as the level screen would and loads the race scene now.
-bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive = false);
+/// Chooses the car and level as the level screen would, asks for a race of `laps` laps (0: the level's
+/// own) and loads the race scene now.
+bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handDrive = false, int laps = 0);
 
 /// One line of JSON.
 std::string QuickRaceJson(const QuickRaceResult& result);

@@ -1,15 +1,19 @@
 #include "app/ReplayPlayer.h"
 
 #include <climits>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "content/RaceScene.h"
+#include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CarControllerSettings.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 
 #ifndef RV_VERSION
 #define RV_VERSION "0"
@@ -136,6 +140,37 @@ ProgressInMemory::~ProgressInMemory() {
   PlayerPrefs::SetStore(saved_);
 }
 
+namespace {
+
+// What a playback leaves goes while its progress is still the one in memory, so nothing of it reaches
+// the saved game: the scene it ended in (the completion screen writes as it closes), and the result
+// and the recording it made in the game's session, which are put back as they were.
+class PlaybackLeftovers {
+ public:
+  explicit PlaybackLeftovers(Game& game)
+      : game_(game),
+        result_(game.session().LastResult()),
+        latest_(game.session().recordings().latest) {}
+  PlaybackLeftovers(const PlaybackLeftovers&) = delete;
+  PlaybackLeftovers& operator=(const PlaybackLeftovers&) = delete;
+  ~PlaybackLeftovers() {
+    game_.engine().world().UnloadScene();
+    if (result_) {
+      game_.session().Finish(*result_);
+    } else {
+      game_.session().ForgetResult();
+    }
+    game_.session().recordings().latest = latest_;
+  }
+
+ private:
+  Game& game_;
+  std::optional<progress::RaceResult> result_;
+  std::shared_ptr<const ReplayFile> latest_;
+};
+
+}  // namespace
+
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file)
     : game_(game), file_(file), choices_(progress::DrivingChoices::Current()) {
   // Subscribed before the race scene exists, so the recorded input is in place before the race's
@@ -174,6 +209,11 @@ bool ReplayRun::Enter() {
     progress::kSelectedPlayerCar.Set(car);
   }
   progress::kLevelNumber.Set(level);
+  // The race as it was asked for: its car as the store held it, and its laps (a recording made before
+  // races had a lap count raced the level's own).
+  int laps = 0;
+  ParseInt(file_.Field("lapCount"), progress::RaceRequest::kFewestLaps, progress::RaceRequest::kMostLaps, laps);
+  game_.session().RequestRace({level, 0, laps});
   ApplyPaint(file_.Field("paint"));
   CarControllerSettings::Instance().mobileController = static_cast<MobileControllerType>(control);
   progress::DrivingChoices& choices = progress::DrivingChoices::Current();
@@ -188,7 +228,7 @@ bool ReplayRun::Enter() {
   race::RaceRecorder::ParseClock(file_.Field("clock"), clock);
   engine.random().LoadState(race::RaceRecorder::UnpackChance(file_.Field("chance")));
   engine.time() = clock;
-  const std::string scene = "Gameplay" + std::to_string(level);
+  const std::string scene = content::RaceSceneName(level);
   return file_.Field("starts") == "before-frames" ? engine.LoadSceneNow(scene) : engine.BuildSceneNow(scene);
 }
 
@@ -229,6 +269,7 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   const std::string directory = keptIn;
   keptIn.clear();
   const ProgressInMemory scratch;
+  const PlaybackLeftovers leftovers(game);
   ReplayRun run(game, file);
   QuickRaceSource source;
   source.prepare = [&] { return run.Enter(); };
@@ -252,7 +293,9 @@ ReplayOutcome PlayReplay(Game& game, const ReplayFile& file, GameView* view, con
   auto replayed = std::make_shared<ReplayFile>(*latest);
   if (!replayed->HasField("finished")) {
     // Still racing (a recording cut short): the result as it stands now.
-    race::RaceRecorder::WriteResult(*replayed);
+    if (const race::RaceSession* session = race::RaceSession::Find(game.engine().world())) {
+      race::RaceRecorder::WriteResult(*replayed, *session);
+    }
   }
   // The last frame's checksum, then the longer block checksums (a short checksum can agree by chance).
   const std::size_t frames = std::min(replayed->frames.size(), file.frames.size());

@@ -28,6 +28,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -473,8 +474,13 @@ std::string ScriptRunner::DoReplay(const Words& words) {
   }
   // The script's own keys and pointer come back once the recording has had the input.
   const InputFrame before = game_.engine().input().CaptureFrame();
+  const std::string screen = game_.engine().scenes().GetActiveScene().name;
   ReplayOutcome outcome = PlayReplay(game_, file);
   game_.engine().input().RestoreFrame(before);
+  // The playback leaves nothing behind: the screen it was asked from is built again.
+  if (!screen.empty()) {
+    game_.engine().LoadSceneNow(screen);
+  }
   if (!outcome.refused.empty()) {
     return Quote(path) + ": " + outcome.refused;
   }
@@ -1013,11 +1019,13 @@ std::string ScriptRunner::DoPrint(const Words& words) {
     j["log"] = std::move(lines);
   } else if (what == "race") {
     ordered_json racers = ordered_json::array();
+    // Outside a race there is nothing counted: every slot shows 0.
+    const race::RaceSession* session = race::RaceSession::Find(game_.engine().world());
     for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
       racers.push_back({{"slot", slot},
                         {"tag", race::RacerSlots::kTags[static_cast<std::size_t>(slot)]},
-                        {"laps", race::RaceStandings::LapOf(slot)},
-                        {"checkpoint", race::RaceStandings::CheckpointOf(slot)}});
+                        {"laps", session != nullptr ? session->LapsOf(slot) : 0},
+                        {"checkpoint", session != nullptr ? session->CheckpointOf(slot) : 0}});
     }
     j["race"] = std::move(racers);
   } else if (what == "car") {

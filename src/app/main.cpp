@@ -74,7 +74,7 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
   rv::app::QuickRaceResult result =
       rv::app::RunQuickRace(game, options.level, options.car, options.seed, options.autopilot, options.fps,
                             kLimitSeconds, view ? &*view : nullptr, options.render, &stopRequested, nullptr,
-                            options.handDrive);
+                            options.handDrive, options.laps);
   if (stopRequested != 0) {
     // Ended from outside: no result to print, and the caller is told which signal it was.
     std::cerr << "rushvale: the race was stopped by signal " << stopRequested << '\n';
@@ -170,7 +170,8 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   // A quick race starts its engines and music as its scene wakes: with no sound output yet they
   // would play to nobody, so the race is entered only once the output is open.
   if (options.raceNow) {
-    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot, options.handDrive);
+    rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot, options.handDrive,
+                              options.laps);
   }
   using Clock = std::chrono::steady_clock;
   const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);

@@ -1,6 +1,7 @@
 #include "content/GameScenes.h"
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "content/LoadingScene.h"
 #include "content/MenuScene.h"
 #include "content/RaceScene.h"
+#include "content/RaceSetup.h"
 #include "content/ScreenLayout.h"
 #include "content/ThemeLoader.h"
 #include "content/TrackLayout.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/GameSession.h"
 #include "race/FinishPlaceAnnouncement.h"
 
 namespace rv::content {
@@ -39,8 +42,9 @@ void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   background->SetLayer(Layers::kUI);
   Stretch(background);
   background->AddComponent<Image>()->color = {0.04f, 0.05f, 0.09f, 1.0f};
-  // A stored value that is no level races level 1 (the loader says so in the log), so it shows level 1.
-  const int level = LevelSceneLoader::StoredLevel();
+  // The race asked for; with none, a stored value that is no level races level 1 (the loader says so in
+  // the log), so it shows level 1.
+  const int level = LevelSceneLoader::RaceLevel();
   const bool known = tracks != nullptr && level >= 1 && static_cast<std::size_t>(level) <= tracks->size();
   // Captions do not wrap: sized for the narrowest screen (about 640 units wide at 1080x2400).
   Caption(world, "LevelTitle", background, known ? "LEVEL " + std::to_string(level) : "LEVEL", kCentre,
@@ -68,16 +72,6 @@ void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   loader->percent = percent;
 }
 
-// The level whose race scene is `scene` ("Gameplay1" to "Gameplay10"), 0 for any other scene.
-int RaceSceneLevel(std::string_view scene) {
-  for (int level = 1; level <= kTrackCount; ++level) {
-    if (scene == "Gameplay" + std::to_string(level)) {
-      return level;
-    }
-  }
-  return 0;
-}
-
 // Every screen takes clicks, taps and the keyboard focus through an event system made before
 // anything else in it.
 void RegisterScene(SceneManager& scenes, const std::string& name, std::function<void(World&)> build) {
@@ -85,6 +79,32 @@ void RegisterScene(SceneManager& scenes, const std::string& name, std::function<
     world.CreateObject("EventSystem")->AddComponent<EventSystem>();
     build(world);
   });
+}
+
+// The race scene of `level`: its track read at start-up, now (a quick race read only its own), or the
+// test loop; the race asked for when it is this level's.
+void BuildRaceOfLevel(World& world, const GameContent* content, int level) {
+  const auto index = static_cast<std::size_t>(level - 1);
+  // The race asked for, when it is this level's (a scene loaded by name races as the store says).
+  const progress::RaceRequest* request = progress::GameSession::CurrentRequest();
+  if (content != nullptr && content->parkedTestTrack) {
+    TrackLayout parked = TestTrack();
+    parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
+    BuildRaceScene(world, ResolveRaceSetup(parked, level, request));
+  } else if (content != nullptr && index < content->tracks.size() &&
+             !content->tracks[index].centreLine.empty()) {
+    BuildRaceScene(world, ResolveRaceSetup(content->tracks[index], level, request));
+  } else if (content != nullptr && !content->tracksFrom.empty()) {
+    // Not read at start-up (a quick race reads only its own level): read and checked now.
+    TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, level));
+    if (!one.ok()) {
+      throw std::runtime_error(one.error);
+    }
+    BuildRaceScene(world, ResolveRaceSetup(one.track, level, request));
+  } else {
+    const TrackLayout loop = TestTrack();
+    BuildRaceScene(world, ResolveRaceSetup(loop, level, request));
+  }
 }
 
 }  // namespace
@@ -123,30 +143,16 @@ std::string LoadGameContent(GameContent& content, int onlyLevel) {
 void RegisterGameScenes(SceneManager& scenes, std::shared_ptr<const GameContent> content) {
   // Screens fill in as their components arrive; until then a scene holds only its root, so that
   // scene loads, scripts and `print scene` already work end to end.
+  std::map<std::string, int, std::less<>> raceScenes;
+  for (int level = 1; level <= kTrackCount; ++level) {
+    raceScenes.emplace(RaceSceneName(level), level);
+  }
   for (std::string_view name : kSceneNames) {
     std::string scene(name);
-    if (const int level = RaceSceneLevel(scene); level > 0) {
-      RegisterScene(scenes, scene, [content, level](World& world) {
-        const auto index = static_cast<std::size_t>(level - 1);
-        if (content != nullptr && content->parkedTestTrack) {
-          TrackLayout parked = TestTrack();
-          parked.racingLine.clear();  // no line to follow: the opponents' drivers stay put
-          BuildRaceScene(world, ResolveRaceSetup(parked, level));
-        } else if (content != nullptr && index < content->tracks.size() &&
-                   !content->tracks[index].centreLine.empty()) {
-          BuildRaceScene(world, ResolveRaceSetup(content->tracks[index], level));
-        } else if (content != nullptr && !content->tracksFrom.empty()) {
-          // Not read at start-up (a quick race reads only its own level): read and checked now.
-          TrackLoadResult one = LoadTrack(TrackFile(content->tracksFrom, level));
-          if (!one.ok()) {
-            throw std::runtime_error(one.error);
-          }
-          BuildRaceScene(world, ResolveRaceSetup(one.track, level));
-        } else {
-          const TrackLayout loop = TestTrack();
-          BuildRaceScene(world, ResolveRaceSetup(loop, level));
-        }
-      });
+    if (auto race = raceScenes.find(scene); race != raceScenes.end()) {
+      const int level = race->second;
+      RegisterScene(scenes, scene,
+                    [content, level](World& world) { BuildRaceOfLevel(world, content.get(), level); });
     } else if (scene == "loadingScene") {
       RegisterScene(scenes, scene, [content](World& world) {
         BuildLevelLoading(world, content != nullptr ? &content->tracks : nullptr);

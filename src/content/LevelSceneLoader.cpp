@@ -4,24 +4,32 @@
 #include <cmath>
 #include <string>
 
+#include "content/RaceSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::content {
 
-int LevelSceneLoader::StoredLevel() {
+int LevelSceneLoader::RaceLevel() {
+  if (const progress::RaceRequest* request = progress::GameSession::CurrentRequest();
+      request != nullptr && request->level >= 1 && request->level <= progress::kLastLevel) {
+    return request->level;
+  }
   const int stored = progress::kLevelNumber.Get();
   return stored >= 1 && stored <= progress::kLastLevel ? stored : 1;
 }
 
-std::string LevelSceneLoader::RaceSceneForStoredLevel() {
-  const int level = StoredLevel();
-  if (const int stored = progress::kLevelNumber.Get(); stored != level) {
-    Log::Warning("LevelNumer is " + std::to_string(stored) + ", not a level from 1 to 10; loading level 1");
+std::string LevelSceneLoader::RaceSceneName() {
+  const int level = RaceLevel();
+  if (progress::GameSession::CurrentRequest() == nullptr) {
+    if (const int stored = progress::kLevelNumber.Get(); stored != level) {
+      Log::Warning("LevelNumer is " + std::to_string(stored) + ", not a level from 1 to 10; loading level 1");
+    }
   }
-  return "Gameplay" + std::to_string(level);
+  return content::RaceSceneName(level);
 }
 
 void LevelSceneLoader::Start() {
@@ -44,7 +52,7 @@ Routine LevelSceneLoader::FillThenLoad() {
     co_await NextFrame{};
   }
   show(1.0f);
-  LoadScene(RaceSceneForStoredLevel());
+  LoadScene(RaceSceneName());
 }
 
 }  // namespace rv::content

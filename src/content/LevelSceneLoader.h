@@ -9,7 +9,8 @@
 namespace rv::content {
 
 /// The "loadingScene" screen's content: fills a loading bar over a short real-time wait, then opens
-/// the race of the level stored under "LevelNumer" (level 1 when the stored value is not a level).
+/// the race asked for (the game session's race request), or, with none, the race of the level stored
+/// under "LevelNumer" (level 1 when the stored value is not a level).
 class LevelSceneLoader : public Component {
   RV_COMPONENT(LevelSceneLoader)
 
@@ -20,11 +21,11 @@ class LevelSceneLoader : public Component {
   /// Seconds of real time the bar takes to fill.
   float seconds = 1.5f;
 
-  /// The level stored under "LevelNumer" when it is one from 1 to 10, else 1: the race this screen
-  /// opens and the level it shows.
-  static int StoredLevel();
-  /// "Gameplay1" to "Gameplay10" for the stored level; a stored value that is no level is logged.
-  static std::string RaceSceneForStoredLevel();
+  /// The level of the race asked for; with no request, the level stored under "LevelNumer" when it is
+  /// one from 1 to 10, else 1: the race this screen opens and the level it shows.
+  static int RaceLevel();
+  /// "Gameplay1" to "Gameplay10" for that level; a stored value that is no level is logged.
+  static std::string RaceSceneName();
 
  protected:
   void Start() override;

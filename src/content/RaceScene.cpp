@@ -52,6 +52,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "progress/ControlBindings.h"
 #include "progress/ProgressKeys.h"
 #include "race/CheckpointMarker.h"
 #include "race/CheckpointMarkerReset.h"
@@ -66,8 +67,10 @@
 #include "race/HighSpeedForces.h"
 #include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
+#include "race/PlayerControls.h"
 #include "race/PositionScreenUI.h"
 #include "race/RaceClock.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerCheckPoints.h"
 #include "race/RacerSlots.h"
@@ -248,7 +251,7 @@ constexpr float kFinalLapVolume = 0.4f;
 // Every car, the player's six and the five opponents, carries the same racing parts on its root.
 GameObject* Car(World& world, const std::string& name, const char* tag, const std::string& racerName,
                 const CarModel& model, const glm::vec3& position, const glm::vec3& forward,
-                RaceTracker& tracker, const std::shared_ptr<const RacingLine>& line) {
+                RaceTracker& tracker, const std::shared_ptr<const RacingLine>& line, int laps) {
   GameObject* car = world.CreateObject(name);
   car->SetTag(tag);
   // Dropped a hand's breadth onto its springs rather than started inside the road.
@@ -262,7 +265,8 @@ GameObject* Car(World& world, const std::string& name, const char* tag, const st
   car->AddComponent<race::DownForce>()->downforce *= weight;
   const std::string vehicleName(model.name);
   car->AddComponent<RacePosition>();
-  car->AddComponent<RaceLap>()->lastLap = kCountedCrossingsToFinish;
+  // The positioning package finishes a car on the same crossing as the race does.
+  car->AddComponent<RaceLap>()->lastLap = laps;
   car->AddComponent<CarRescue>()->line = line;
   auto* stats = car->AddComponent<race::RacerStatistics>();
   stats->racerName = racerName;
@@ -546,8 +550,11 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car =
         Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
-            GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line);
-    car->AddComponent<CarInput>();
+            GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line, setup.laps);
+    // The player's keys and buttons, through the bindings in force (a settings change applies at once).
+    car->AddComponent<CarInput>()->pressed = [] {
+      return race::PlayerControls::Car(progress::ControlBindings::Current());
+    };
     PlayerSteering(*car->GetComponent<race::SpeedBasedSteering>(), GarageCars()[k].handling, true);
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
@@ -577,7 +584,7 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     std::string tag(RacerSlots::kTags[n + 1]);
     const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty, setup.choices.difficulty);
     GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, GridAt(track, n + 1),
-                          TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line);
+                          TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line, setup.laps);
     auto* aero = car->AddComponent<race::HighSpeedForces>();
     aero->downforceMultiplier *= model.handling.mass / kAidReferenceMass;
     aero->dragCoefficient *= model.handling.mass / kAidReferenceMass;
@@ -585,6 +592,18 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     driver->line = parts.line;
     driver->skill = OpponentSkill(static_cast<int>(n + 1));
     parts.opponents.emplace_back(car);
+  }
+}
+
+// The referee of the race, before anything that reports to it.
+void Session(World& world, const RaceSetup& setup) {
+  auto* session = world.CreateObject("RaceSession")->AddComponent<race::RaceSession>();
+  session->laps = setup.laps;
+  session->level = setup.level;
+  session->garagePosition = setup.garagePosition;
+  session->names[0] = std::string(kPlayerRacerName);
+  for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
+    session->names[n] = std::string(OpponentCar(static_cast<int>(n), setup.track->difficulty, setup.choices.difficulty).name);
   }
 }
 
@@ -601,10 +620,6 @@ void StandingsAndClock(World& world, const RaceSetup& setup, RaceParts& parts) {
   GameObject* clockObject = world.CreateObject("GuiManager");
   parts.clock = clockObject->AddComponent<race::RaceClock>();
   parts.clock->totalCheckpoints = static_cast<int>(track.checkpoints.size());
-  parts.clock->RacerNames[0] = std::string(kPlayerRacerName);
-  for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
-    parts.clock->RacerNames[n] = std::string(OpponentCar(static_cast<int>(n), track.difficulty, setup.choices.difficulty).name);
-  }
 }
 
 // The race screen's corners: the standings board, the lap, the place and the clock.
@@ -670,7 +685,6 @@ void RaceCallouts(World& world, RaceParts& parts) {
   GameObject* finalLapObject = world.CreateObject("FinalLapCue");
   auto* finalLapCue = finalLapObject->AddComponent<race::FinalLapCue>();
   finalLapCue->banner = finalLap;
-  finalLapCue->finalLap = kCountedCrossingsToFinish - 1;
   finalLapCue->clip = SoundSynth::FinalLap();
   auto* finalLapSound = finalLapObject->AddComponent<AudioSource>();
   finalLapSound->playOnAwake = false;
@@ -949,6 +963,7 @@ void Cameras(World& world, const RaceSetup& setup, RaceParts& parts) {
   tv->AddComponent<race::TvCamera>()->player = RacingCar(parts, setup);
   auto* views = world.CreateObject("CameraCycle")->AddComponent<CameraCycle>();
   views->cameras = {chase, tv};
+  views->asked = [] { return race::PlayerControls::Camera(progress::ControlBindings::Current()); };
   for (const Ref<GameObject>& intro : parts.countdown->Cameras) {
     // Over the chase camera while the count runs; the count switches them off at its end.
     auto* camera = intro->AddComponent<Camera>();
@@ -1030,11 +1045,13 @@ void BuildRaceScene(World& world, const TrackLayout& track) {
 }
 
 void BuildRaceScene(World& world, const RaceSetup& setup) {
-  // Creation order is start and update order, and it matters here: the tracker places the cars, then
+  // Creation order is start and update order, and it matters here: the race's session comes first,
+  // so that every component that reports to it or shows it finds it; the tracker places the cars, then
   // the cars' statistics read their places, then the standings show them (all in the same frame); the
   // standings zero the shared race state before any trigger can touch it, and the race clock freezes
   // time before the control-mode switch releases it.
   RaceParts parts;
+  Session(world, setup);
   TrackerAndCanvas(world, parts);
   GroundAndRoad(world, *setup.track);
   Cars(world, setup, parts);

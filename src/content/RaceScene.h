@@ -13,8 +13,6 @@ namespace rv::content {
 
 /// The racer name of every garage car: the standings board finds the player's row by it.
 inline constexpr std::string_view kPlayerRacerName = "You";
-/// The positioning package's last lap, the same as the finish line's: the third counted crossing.
-inline constexpr int kCountedCrossingsToFinish = 3;
 
 /// Builds one race scene as `setup` says: the tracker, standings, clock, cars, checkpoints, finish
 /// line, countdown, pause menu and control-mode switch, wired the way the race components expect, and

@@ -53,12 +53,48 @@ struct DenseLine {
 
   double Length() const { return along.back(); }
 
+  // The sampling asks for points a little apart in order along the lap: the segment found last, or
+  // one of its neighbours, is nearly always the answer, and it is the one the binary search gives
+  // (the last point at or before s).
+  mutable std::size_t hint = 0;
+
   std::size_t SegmentAt(double s) const {
+    const std::size_t last = along.size() - 2;
+    std::size_t k = std::min(hint, last);
+    if (!std::isnan(s)) {
+      if (along[k] <= s) {
+        // Forward while the next point is still at or before s; the last segment takes all beyond.
+        for (int i = 0; i < 64; ++i, ++k) {
+          if (k == last || s < along[k + 1]) {
+            hint = k;
+            return k;
+          }
+        }
+      } else {
+        // Back until a point at or before s; before the first point, the first segment.
+        for (int i = 0; i < 64; ++i) {
+          if (k == 0) {
+            hint = 0;
+            return 0;
+          }
+          --k;
+          if (along[k] <= s) {
+            hint = k;
+            return k;
+          }
+        }
+      }
+    }
     auto it = std::upper_bound(along.begin(), along.end(), s);
-    std::size_t k = it == along.begin() ? 0 : static_cast<std::size_t>(it - along.begin()) - 1;
-    return std::min(k, along.size() - 2);
+    k = it == along.begin() ? 0 : static_cast<std::size_t>(it - along.begin()) - 1;
+    hint = std::min(k, last);
+    return hint;
   }
   double Wrap(double s) const {
+    // fmod gives back a distance already inside the lap unchanged.
+    if (s >= 0.0 && s < Length()) {
+      return s;
+    }
     s = std::fmod(s, Length());
     return s < 0.0 ? s + Length() : s;
   }
@@ -271,14 +307,13 @@ glm::vec3 TrackLayout::RacingPointAt(float distance) const {
 
 namespace {
 
-// Nearest point to `point` on the segments starting at samples first, first + 1, ... (count of them).
-TrackLayout::Location NearestOnSegments(const TrackLayout& t, const glm::vec3& point, std::size_t first,
-                                        std::size_t count) {
+// The nearest point so far (`best`, squared, and `where`) against the segments starting at samples
+// first, first + 1, ... (count of them); a segment only as near as the best so far does not replace it.
+void ScanSegments(const TrackLayout& t, const glm::vec3& point, std::size_t first, std::size_t count,
+                  float& best, TrackLayout::Location& where) {
   const std::size_t n = t.centreLine.size();
   const float step = t.lapLength / static_cast<float>(n);
   const glm::vec2 p(point.x, point.z);
-  float best = std::numeric_limits<float>::infinity();
-  TrackLayout::Location where;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t i = (first + k) % n;
     const glm::vec3& a3 = t.centreLine[i].position;
@@ -296,8 +331,19 @@ TrackLayout::Location NearestOnSegments(const TrackLayout& t, const glm::vec3& p
       where.lateral = glm::dot(off, right);
     }
   }
+}
+
+// Nearest point to `point` on the segments starting at samples first, first + 1, ... (count of them).
+TrackLayout::Location NearestOnSegments(const TrackLayout& t, const glm::vec3& point, std::size_t first,
+                                        std::size_t count) {
+  float best = std::numeric_limits<float>::infinity();
+  TrackLayout::Location where;
+  ScanSegments(t, point, first, count, best, where);
   return where;
 }
+
+// Segments per run of the road locator: about 32 m of road.
+constexpr std::size_t kLocatorRun = 16;
 
 }  // namespace
 
@@ -321,6 +367,65 @@ TrackLayout::Location TrackLayout::LocateNear(const glm::vec3& point, float near
   }
   const std::size_t centre = Locus(*this, nearDistance).index;
   return NearestOnSegments(*this, point, (centre + n - reach) % n, 2 * reach + 1);
+}
+
+RoadLocator::RoadLocator(const TrackLayout& track) : track_(track) {
+  const std::size_t n = track.centreLine.size();
+  if (n < 2) {
+    return;
+  }
+  for (std::size_t first = 0; first < n; first += kLocatorRun) {
+    // A run's segments lie within the circle about the mean of their end points that holds them all.
+    const std::size_t ends = std::min(kLocatorRun, n - first) + 1;
+    glm::dvec2 sum(0.0);
+    for (std::size_t k = 0; k < ends; ++k) {
+      const glm::vec3& q = track.centreLine[(first + k) % n].position;
+      sum += glm::dvec2(q.x, q.z);
+    }
+    Run run;
+    run.centre = sum / static_cast<double>(ends);
+    for (std::size_t k = 0; k < ends; ++k) {
+      const glm::vec3& q = track.centreLine[(first + k) % n].position;
+      run.radius = std::max(run.radius, glm::length(glm::dvec2(q.x, q.z) - run.centre));
+    }
+    runs_.push_back(run);
+  }
+}
+
+TrackLayout::Location RoadLocator::Locate(const glm::vec3& point) const {
+  const std::size_t n = track_.centreLine.size();
+  if (n < 2 || runs_.empty()) {
+    return {};
+  }
+  const glm::dvec2 p(point.x, point.z);
+  auto nearest = [&](const Run& run) { return glm::length(p - run.centre) - run.radius; };
+  // A first answer from the run that may come nearest bounds the search.
+  std::size_t likely = 0;
+  for (std::size_t r = 1; r < runs_.size(); ++r) {
+    if (nearest(runs_[r]) < nearest(runs_[likely])) {
+      likely = r;
+    }
+  }
+  float bound = std::numeric_limits<float>::infinity();
+  TrackLayout::Location unused;
+  ScanSegments(track_, point, likely * kLocatorRun, std::min(kLocatorRun, n - likely * kLocatorRun), bound,
+               unused);
+  // Every segment as near as that bound lies in a run whose circle comes within it. The slack covers
+  // the rounding of the single-precision search (a millimetre at a few kilometres from the origin).
+  const double reach = std::sqrt(static_cast<double>(bound)) * (1.0 + 1e-4) + 0.05 + 1e-5 * glm::length(p);
+  // Then the full search's own steps, in its order, over only the runs that can hold its answer: a
+  // run passed over has no segment as near as the answer, so it could never have been the answer.
+  float best = std::numeric_limits<float>::infinity();
+  TrackLayout::Location where;
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    if (nearest(run) - 1e-5 * run.radius > reach) {
+      continue;
+    }
+    const std::size_t first = r * kLocatorRun;
+    ScanSegments(track_, point, first, std::min(kLocatorRun, n - first), best, where);
+  }
+  return where;
 }
 
 TrackMesh TrackLayout::RoadMesh() const {

@@ -142,6 +142,25 @@ struct TrackLayout {
   TrackMesh BarrierMesh(Side side, float height = 1.2f, float gap = 1.0f) const;
 };
 
+/// Answers TrackLayout::Locate for many points of one layout (the loader's check of every scenery
+/// item against the whole road) without a pass over every sample each time: the line is cut into
+/// runs of samples, each held in a circle, and only the runs whose circle comes near enough to hold
+/// the nearest point are searched, in order. The answer is Locate's to the bit. Holds the layout by
+/// reference; build it again once the centre line changes.
+class RoadLocator {
+ public:
+  explicit RoadLocator(const TrackLayout& track);
+  TrackLayout::Location Locate(const glm::vec3& point) const;
+
+ private:
+  struct Run {
+    glm::dvec2 centre{0.0};
+    double radius = 0.0;
+  };
+  const TrackLayout& track_;
+  std::vector<Run> runs_;
+};
+
 /// A small closed loop for tests: an octagon of 180 by 240 metres driven anticlockwise, eight
 /// checkpoints, the finish line on the start straight, with its centre line smoothed.
 TrackLayout TestTrack();

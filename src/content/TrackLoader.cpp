@@ -423,6 +423,7 @@ void ReadScenery(const json& root, TrackLayout& t) {
     return;
   }
   const json& list = ListAt(*given, "scenery", 0, kMaxSceneryItems);
+  const RoadLocator road(t);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string path = Item("scenery", i);
     const json& s = ObjectAt(list[i], path);
@@ -467,7 +468,7 @@ void ReadScenery(const json& root, TrackLayout& t) {
       item.yaw = static_cast<float>(yaw);
       // Checked against the whole road, not just the stretch it was placed beside: an item put
       // outside one bend can land on the next.
-      const TrackLayout::Location at = t.Locate(item.position);
+      const TrackLayout::Location at = road.Locate(item.position);
       const double keep = t.WidthAt(at.distance) * 0.5 + kSceneryClearance;
       if (std::abs(at.lateral) < keep) {
         Fail(path, "the " + kind + " at distance " + Tenth(t.WrapDistance(static_cast<float>(d))) +

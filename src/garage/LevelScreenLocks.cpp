@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::garage {
@@ -97,6 +98,7 @@ void LevelScreenLocks::LevelOperation(int level) {
     dim->SetActive(true);
   }
   progress::kLevelNumber.Set(level);
+  progress::GameSession::RequestLevel(level);
   ShowLoading();
   StartRoutine(ToLoadingScreen(), "Level" + std::to_string(level) + "Main");
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::garage {
@@ -91,6 +92,7 @@ void LevelSelection::TellLocked(int level) {
 
 void LevelSelection::BeginLevel(int level) {
   progress::kLevelNumber.Set(level);
+  progress::GameSession::RequestLevel(level);
   Show(LevelPanel, "LevelPanel");
   Show(Loading, "Loading overlay");
   Invoke(DelayedLoad(level), kSceneDelaySeconds);

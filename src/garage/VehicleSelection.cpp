@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Image.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 
 namespace rv::garage {
@@ -67,6 +68,12 @@ void VehicleSelection::DescribeOperations(Ops<VehicleSelection>& ops) {
   ops.Add("OnLevelCall", &VehicleSelection::OnLevelCall);
   ops.Add("CallMenu", &VehicleSelection::CallMenu);
   ops.Add("UnlockCar", &VehicleSelection::UnlockCar);
+}
+
+void VehicleSelection::DescribeRequired(Required<VehicleSelection>& required) {
+  required.Add("NextCar", &VehicleSelection::NextCar);
+  required.Add("PreviousCar", &VehicleSelection::PreviousCar);
+  required.Add("Continue", &VehicleSelection::Continue);
 }
 
 void VehicleSelection::Start() {
@@ -310,6 +317,9 @@ void VehicleSelection::BuyCarsUnlock() {
 
 void VehicleSelection::OnLevelClick() {
   progress::kSelectedPlayerCar.Set(CurrentCar);
+  if (progress::GameSession* session = progress::GameSession::Current()) {
+    session->ChooseCar(CurrentCar);
+  }
   if (GameObject* loading = Loading.Get()) {
     loading->SetActive(true);
   } else {

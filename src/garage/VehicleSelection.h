@@ -28,6 +28,7 @@ class VehicleSelection : public Component, public ads::CarOnDisplay {
 
  public:
   static void DescribeOperations(Ops<VehicleSelection>& ops);
+  static void DescribeRequired(Required<VehicleSelection>& required);
 
   /// The garage component while the garage is loaded: set when it starts, cleared when it is
   /// destroyed, so that nothing reads a garage that is gone.

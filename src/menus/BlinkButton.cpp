@@ -2,15 +2,17 @@
 
 #include <stdexcept>
 
+#include "platform/core/Require.h"
 #include "platform/tween/Tween.h"
 
 namespace rv::menus {
 
+void BlinkButton::DescribeRequired(Required<BlinkButton>& required) {
+  required.Add("targetButton", &BlinkButton::targetButton);
+}
+
 void BlinkButton::Start() {
-  Button* button = targetButton.Get();
-  if (button == nullptr) {
-    throw std::runtime_error("BlinkButton has no targetButton");
-  }
+  Button* button = &Require(targetButton, kTypeName, "targetButton");
   GameObject& object = button->gameObject();
   CanvasGroup* group = object.GetComponent<CanvasGroup>();
   if (group == nullptr) {

@@ -12,6 +12,8 @@ class BlinkButton : public Component {
   RV_COMPONENT(BlinkButton)
 
  public:
+  static void DescribeRequired(Required<BlinkButton>& required);
+
   Ref<Button> targetButton;
   /// Seconds of one fade, down or up.
   float blinkDuration = 0.5f;

@@ -114,6 +114,16 @@ void DailyRewards::DescribeOperations(Ops<DailyRewards>& ops) {
   ops.Add("DayCheck", &DailyRewards::DayCheck);
 }
 
+void DailyRewards::DescribeRequired(Required<DailyRewards>& required) {
+  required.Add("DailyRewardPanel", &DailyRewards::DailyRewardPanel);
+  required.Add("claimButton", &DailyRewards::claimButton);
+  required.Add("rewardPanel", &DailyRewards::rewardPanel);
+  required.Add("rewardImg", &DailyRewards::rewardImg);
+  required.Add("rewardText", &DailyRewards::rewardText);
+  required.Add("bonusStatus", &DailyRewards::bonusStatus);
+  required.Add("rewardTitle", &DailyRewards::rewardTitle);
+}
+
 void DailyRewards::Start() {
   // Checked before anything is written, so that a miswired calendar retried next frame starts clean.
   Require(claimButton, kTypeName, "claimButton");

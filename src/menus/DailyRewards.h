@@ -32,6 +32,7 @@ class DailyRewards : public Component {
   static constexpr const char* kEarnedTitle = "YOU HAVE EARNED";
 
   static void DescribeOperations(Ops<DailyRewards>& ops);
+  static void DescribeRequired(Required<DailyRewards>& required);
 
   /// The claim time as saved: "M/D/YYYY h:mm:ss AM", the same whatever the device's language.
   static std::string FormatClaimTime(const LocalDateTime& when);

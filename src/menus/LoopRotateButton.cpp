@@ -2,16 +2,18 @@
 
 #include <stdexcept>
 
+#include "platform/core/Require.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 
 namespace rv::menus {
 
+void LoopRotateButton::DescribeRequired(Required<LoopRotateButton>& required) {
+  required.Add("rotatingButton", &LoopRotateButton::rotatingButton);
+}
+
 void LoopRotateButton::Start() {
-  RectTransform* button = rotatingButton.Get();
-  if (button == nullptr) {
-    throw std::runtime_error("LoopRotateButton has no rotatingButton");
-  }
+  RectTransform* button = &Require(rotatingButton, kTypeName, "rotatingButton");
   // The whole turn (not the shortest way, which would be no turn at all), started over every cycle.
   TweenRotation(button->transform(), {0.0f, 0.0f, 360.0f}, kTurnSeconds, RotateMode::FastBeyond360)
       .SetEase(Ease::Linear)

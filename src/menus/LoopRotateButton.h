@@ -11,6 +11,8 @@ class LoopRotateButton : public Component {
   RV_COMPONENT(LoopRotateButton)
 
  public:
+  static void DescribeRequired(Required<LoopRotateButton>& required);
+
   static constexpr float kTurnSeconds = 2.0f;
 
   Ref<RectTransform> rotatingButton;

@@ -31,6 +31,15 @@ void MainMenu::DescribeOperations(Ops<MainMenu>& ops) {
   ops.Add("Click_AddCoin", &MainMenu::Click_AddCoin);
 }
 
+void MainMenu::DescribeRequired(Required<MainMenu>& required) {
+  required.Add("Loading", &MainMenu::Loading);
+  required.Add("ExitPanel", &MainMenu::ExitPanel);
+  required.Add("SettingPanel", &MainMenu::SettingPanel);
+  required.Add("MusicOn", &MainMenu::MusicOn);
+  required.Add("MusicOff", &MainMenu::MusicOff);
+  required.Add("CoinText", &MainMenu::CoinText);
+}
+
 void MainMenu::Start() {
   // A Start that failed on a miswired field is run again; it must not add a second handler.
   ads::AdsManager* ads = ads::AdsManager::instance;

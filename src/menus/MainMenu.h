@@ -29,6 +29,7 @@ class MainMenu : public Component {
   static constexpr const char* kReadOnlyNotice = "PROGRESS WILL NOT BE SAVED";
 
   static void DescribeOperations(Ops<MainMenu>& ops);
+  static void DescribeRequired(Required<MainMenu>& required);
 
   Ref<GameObject> Loading;
   Ref<GameObject> ExitPanel;

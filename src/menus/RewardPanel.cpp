@@ -10,6 +10,11 @@ void RewardPanel::DescribeOperations(Ops<RewardPanel>& ops) {
   ops.Add("Setoff", &RewardPanel::Setoff);
 }
 
+void RewardPanel::DescribeRequired(Required<RewardPanel>& required) {
+  required.Add("Rewardpan", &RewardPanel::Rewardpan);
+  required.Add("DailyRewards", &RewardPanel::DailyRewards);
+}
+
 void RewardPanel::Show() {
   Require(Rewardpan, kTypeName, "Rewardpan").SetActive(true);
 }

@@ -11,6 +11,7 @@ class RewardPanel : public Component {
 
  public:
   static void DescribeOperations(Ops<RewardPanel>& ops);
+  static void DescribeRequired(Required<RewardPanel>& required);
 
   /// The earned panel.
   Ref<GameObject> Rewardpan;

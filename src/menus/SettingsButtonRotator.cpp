@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 
@@ -12,11 +13,12 @@ void SettingsButtonRotator::DescribeOperations(Ops<SettingsButtonRotator>& ops) 
   ops.Add("RotateIcon", &SettingsButtonRotator::RotateIcon);
 }
 
+void SettingsButtonRotator::DescribeRequired(Required<SettingsButtonRotator>& required) {
+  required.Add("settingsButton", &SettingsButtonRotator::settingsButton);
+}
+
 void SettingsButtonRotator::Start() {
-  Button* button = settingsButton.Get();
-  if (button == nullptr) {
-    throw std::runtime_error("SettingsButtonRotator has no settingsButton");
-  }
+  Button* button = &Require(settingsButton, kTypeName, "settingsButton");
   // Through the operation name, so that a click after this component is gone is logged, not a crash.
   button->onClick.AddListener(*this, "RotateIcon");
 }

@@ -13,6 +13,7 @@ class SettingsButtonRotator : public Component {
 
  public:
   static void DescribeOperations(Ops<SettingsButtonRotator>& ops);
+  static void DescribeRequired(Required<SettingsButtonRotator>& required);
 
   Ref<Button> settingsButton;
   /// The icon to turn.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <type_traits>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -46,6 +47,33 @@ void TypedKey<T>::Delete() const {
 template class TypedKey<int>;
 template class TypedKey<float>;
 template class TypedKey<std::string>;
+
+namespace {
+
+// Filled while the constants are made, before main; a function's static, so that it exists whichever
+// file's constants are made first.
+std::vector<DeclaredKey>& Declared() {
+  static std::vector<DeclaredKey> keys;
+  return keys;
+}
+
+}  // namespace
+
+const std::vector<DeclaredKey>& DeclaredKeys() {
+  return Declared();
+}
+
+template <typename T>
+TypedKey<T> Declare(std::string name) {
+  using Type = PreferenceStore::Entry::Type;
+  const Type type = std::is_same_v<T, int> ? Type::Int : std::is_same_v<T, float> ? Type::Float : Type::String;
+  Declared().push_back({name, type});
+  return TypedKey<T>(std::move(name));
+}
+
+template IntKey Declare<int>(std::string name);
+template FloatKey Declare<float>(std::string name);
+template StringKey Declare<std::string>(std::string name);
 
 IntKey CarKey(int n) {
   return IntKey("car" + std::to_string(n));
@@ -160,6 +188,10 @@ const std::vector<KeyInfo>& Catalogue() {
       {"policy", Type::Int, 0, "", "Non-zero = the privacy notice was accepted."},
       {"watched", Type::Int, 0, "",
        "Never written; its value goes into the log after a completed rewarded ad."},
+      {"adConsent", Type::Int, 0, "the ad orchestrator tests that the key exists",
+       "1 once the ad consent dialog was answered and consent obtained; absent until then and again "
+       "after the consent service is reset."},
+      {"ghostOff", Type::Int, 0, "", "1 = no ghost car in races; absent or 0 = the track's best lap drives as a ghost."},
   };
   return catalogue;
 }

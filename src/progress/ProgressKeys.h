@@ -39,31 +39,46 @@ using IntKey = TypedKey<int>;
 using FloatKey = TypedKey<float>;
 using StringKey = TypedKey<std::string>;
 
-inline const IntKey kCoins{"Coins"};
+/// A fixed key as the constants below declare it.
+struct DeclaredKey {
+  std::string name;
+  PreferenceStore::Entry::Type type;
+};
+/// Every fixed key constant of this file, in no particular order: each one enters itself here as it is
+/// made, so the catalogue's test sees a key the moment it is declared.
+const std::vector<DeclaredKey>& DeclaredKeys();
+/// The key `name`, entered in DeclaredKeys(): how every constant below is made.
+template <typename T>
+TypedKey<T> Declare(std::string name);
+extern template IntKey Declare<int>(std::string name);
+extern template FloatKey Declare<float>(std::string name);
+extern template StringKey Declare<std::string>(std::string name);
+
+inline const IntKey kCoins = Declare<int>("Coins");
 /// Garage position 1 to 6; readers index their car lists with the value minus 1.
-inline const IntKey kSelectedPlayerCar{"SelectedPlayerCar"};
-inline const IntKey kLevelNumber{"LevelNumer"};
+inline const IntKey kSelectedPlayerCar = Declare<int>("SelectedPlayerCar");
+inline const IntKey kLevelNumber = Declare<int>("LevelNumer");
 /// Finishing place in the last race minus 1 (0 = first).
-inline const IntKey kPlayerPosition{"plrPosition"};
+inline const IntKey kPlayerPosition = Declare<int>("plrPosition");
 /// 1 = sound off.
-inline const IntKey kSoundOff{"sounds"};
+inline const IntKey kSoundOff = Declare<int>("sounds");
 /// Local date and time of the last daily-reward claim.
-inline const StringKey kDailyBonus{"DailyBonus"};
+inline const StringKey kDailyBonus = Declare<std::string>("DailyBonus");
 /// 1 once kDailyBonus was seeded on the first run.
-inline const IntKey kBonusSeeded{"firstbonus"};
-inline const IntKey kBonusDay{"BonusDay"};
-inline const IntKey kBonusTaken{"bonustaken"};
-inline const IntKey kPolicyAccepted{"policy"};
+inline const IntKey kBonusSeeded = Declare<int>("firstbonus");
+inline const IntKey kBonusDay = Declare<int>("BonusDay");
+inline const IntKey kBonusTaken = Declare<int>("bonustaken");
+inline const IntKey kPolicyAccepted = Declare<int>("policy");
 /// 1 once the ad consent dialog has been answered, kept across launches so that it is not asked
 /// again; absent until then, and again after the consent service is reset.
-inline const IntKey kAdConsent{"adConsent"};
-inline const IntKey kWatched{"watched"};
+inline const IntKey kAdConsent = Declare<int>("adConsent");
+inline const IntKey kWatched = Declare<int>("watched");
 /// 1 = no ghost car in races; absent or 0 = the track's best lap drives as a ghost.
-inline const IntKey kGhostOff{"ghostOff"};
+inline const IntKey kGhostOff = Declare<int>("ghostOff");
 /// Only ever deleted (by the colour reset).
-inline const FloatKey kCarColorR{"CarColor_R"};
-inline const FloatKey kCarColorG{"CarColor_G"};
-inline const FloatKey kCarColorB{"CarColor_B"};
+inline const FloatKey kCarColorR = Declare<float>("CarColor_R");
+inline const FloatKey kCarColorG = Declare<float>("CarColor_G");
+inline const FloatKey kCarColorB = Declare<float>("CarColor_B");
 
 /// The identifier colour keys use for a car that has none.
 inline constexpr std::string_view kDefaultCarId = "DefaultCar";

@@ -6,6 +6,7 @@
 #include "ads/AdsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceClock.h"
 #include "race/RaceRecorder.h"
@@ -18,6 +19,10 @@ void CompleteDetail::DescribeOperations(Ops<CompleteDetail>& ops) {
   ops.Add("OnNextClick", &CompleteDetail::OnNextClick);
   ops.Add("OnRetryClick", &CompleteDetail::OnRetryClick);
   ops.Add("OnWatchReplayClick", &CompleteDetail::OnWatchReplayClick);
+}
+
+void CompleteDetail::DescribeRequired(Required<CompleteDetail>& required) {
+  required.Add("timesLabels", &CompleteDetail::timesLabels);
 }
 
 void CompleteDetail::OnWatchReplayClick() {
@@ -33,15 +38,20 @@ void CompleteDetail::Start() {
   if (GameObject* watch = WatchReplay.Get()) {
     watch->SetActive(!RaceRecorder::LastSaved().empty());
   }
-  // Told only when this win is what opened the next level, not when it was open already.
-  const int next = progress::kLevelNumber.Get(0) + 1;
-  const bool nextLevel = next > 1 && next <= maxLevels;
-  const bool wasLocked = nextLevel && progress::LevelUnlockedKey(next).Get(0) != 1;
-  UnlockLevels();
+  // The race's end has written its unlock already; a screen opened without a race does it here, from
+  // the saved level and place. Told only when this win is what opened the next level.
+  int opened = 0;
+  if (const progress::RaceResult* result = progress::GameSession::CurrentResult()) {
+    opened = result->unlockedLevel;
+  } else {
+    const int next = progress::kLevelNumber.Get(0) + 1;
+    const bool wasLocked = next > 1 && next <= maxLevels && progress::LevelUnlockedKey(next).Get(0) != 1;
+    UnlockLevels();
+    opened = wasLocked && progress::LevelUnlockedKey(next).Get(0) == 1 ? next : 0;
+  }
   if (Text* notice = UnlockNotice.Get()) {
-    const bool opened = wasLocked && progress::LevelUnlockedKey(next).Get(0) == 1;
-    notice->text = opened ? "LEVEL " + std::to_string(next) + " UNLOCKED" : "";
-    notice->gameObject().SetActive(opened);
+    notice->text = opened > 0 ? "LEVEL " + std::to_string(opened) + " UNLOCKED" : "";
+    notice->gameObject().SetActive(opened > 0);
   }
   for (int level = progress::kFirstLockedLevel; level <= progress::kLastLevel; ++level) {
     const progress::IntKey tag = progress::DisplayLevelUnlockedTagKey(level);
@@ -65,12 +75,13 @@ void CompleteDetail::Update() {
   if (label == nullptr) {
     throw std::runtime_error("CompleteDetail has no time label");
   }
-  // The race scene is gone by now; the clock leaves a copy of itself registered for this screen.
-  const RaceClock* clock = RaceClock::Instance;
-  if (clock == nullptr) {
-    throw std::runtime_error("CompleteDetail has no race clock to read the race time from");
+  const progress::RaceResult* result = progress::GameSession::CurrentResult();
+  if (result == nullptr && !toldNoResult_) {
+    // A screen opened without a race (a script, a test) has no time to show.
+    Log::Warning("CompleteDetail: no race has finished in this run; the race time shows 00:00:00");
+    toldNoResult_ = true;
   }
-  label->text = RaceClock::setTimeFormatforDisplay(clock->RacerTime[0]);
+  label->text = RaceClock::setTimeFormatforDisplay(result != nullptr ? result->Player().time : 0.0f);
 }
 
 void CompleteDetail::UnlockLevels() {
@@ -93,10 +104,26 @@ void CompleteDetail::OnHomeClick() {
 }
 
 void CompleteDetail::OnNextClick() {
+  // After a race, the next level when it is open: raced with the same car and laps, through the level
+  // loading screen. Otherwise (the last level, a lost race, no race) the level selection.
+  const progress::RaceResult* result = progress::GameSession::CurrentResult();
+  progress::GameSession* session = progress::GameSession::Current();
+  const int next = result != nullptr ? result->level + 1 : 0;
+  if (session != nullptr && result != nullptr && result->level >= 1 && next <= maxLevels &&
+      progress::LevelUnlockedKey(next).Get(0) == 1) {
+    progress::RaceRequest request = session->Request().value_or(progress::RaceRequest{});
+    request.level = next;
+    request.garagePosition = result->garagePosition;
+    session->RequestRace(request);
+    progress::kLevelNumber.Set(next);
+    Leave("loadingScene");
+    return;
+  }
   Leave("Level");
 }
 
 void CompleteDetail::OnRetryClick() {
+  // The race asked for stays asked for: the loading screen races it again.
   Leave("loadingScene");
 }
 

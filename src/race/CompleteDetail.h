@@ -8,14 +8,16 @@
 
 namespace rv::race {
 
-/// The completion screen: a win unlocks the level after the one just run, the per-level tag flags move
-/// on, the player's race time shows, and the two buttons lead to the main menu or the level selection.
+/// The completion screen: it shows the last race's result (the player's time, the level its win
+/// opened), moves the per-level tag flags on, and its buttons lead to the main menu, the next level
+/// or the level selection, the same level again, or the race's replay.
 /// The screen runs with game time stopped, as the race end leaves it; nothing here waits on game time.
 class CompleteDetail : public Component {
   RV_COMPONENT(CompleteDetail)
 
  public:
   static void DescribeOperations(Ops<CompleteDetail>& ops);
+  static void DescribeRequired(Required<CompleteDetail>& required);
 
   /// Entry 0 shows the player's race time; the other entries are left alone.
   std::vector<Ref<Text>> timesLabels;
@@ -29,6 +31,7 @@ class CompleteDetail : public Component {
   /// Unlocks the next level when the player won the level recorded as played.
   void UnlockLevels();
   void OnHomeClick();
+  /// Races the next level when the race just run opened it (or it was open), else the level selection.
   void OnNextClick();
   /// Races the same level again, through the level loading screen.
   void OnRetryClick();
@@ -42,6 +45,7 @@ class CompleteDetail : public Component {
 
  private:
   void Leave(const char* scene);
+  bool toldNoResult_ = false;
 };
 
 }  // namespace rv::race

@@ -3,44 +3,23 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceClock.h"
-#include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
 
-namespace {
-
-// The finish line's third counted crossing ends a racer's race.
-constexpr int kFinishedLaps = 3;
-
-}  // namespace
-
-std::array<CompleteStandings::Row, 6> CompleteStandings::Order(RaceClock& clock, int playerPlace) {
-  std::vector<Row> others;
-  for (int slot = 1; slot < RacerSlots::kCount; ++slot) {
-    Row row;
-    row.slot = slot;
-    row.name = clock.RacerNames[static_cast<std::size_t>(slot)];
-    row.time = clock.EnemyTimer(slot);
-    row.estimated = RaceStandings::LapOf(slot) < kFinishedLaps;
-    others.push_back(std::move(row));
-  }
-  std::stable_sort(others.begin(), others.end(), [](const Row& a, const Row& b) {
-    if (a.estimated != b.estimated) {
-      return !a.estimated;
-    }
-    return a.time < b.time;
-  });
-  Row player;
-  player.slot = RacerSlots::kPlayer;
-  player.name = clock.RacerNames[0];
-  player.time = clock.RacerTime[0];
-  const auto at = static_cast<std::size_t>(std::clamp(playerPlace, 0, RacerSlots::kCount - 1));
-  others.insert(others.begin() + static_cast<std::ptrdiff_t>(at), std::move(player));
+std::array<CompleteStandings::Row, 6> CompleteStandings::Order(const progress::RaceResult& result) {
   std::array<Row, 6> ordered;
-  std::move(others.begin(), others.end(), ordered.begin());
+  for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
+    const progress::RaceResult::Racer& racer = result.racers[static_cast<std::size_t>(slot)];
+    Row& row = ordered[static_cast<std::size_t>(std::clamp(racer.place, 0, RacerSlots::kCount - 1))];
+    row.slot = slot;
+    row.name = racer.name;
+    row.time = racer.time;
+    row.estimated = racer.estimated;
+  }
   return ordered;
 }
 
@@ -50,7 +29,8 @@ std::string CompleteStandings::RowText(int place, const Row& row) {
 }
 
 void CompleteStandings::Start() {
-  const int place = progress::kPlayerPosition.Get(0);
+  const progress::RaceResult* result = progress::GameSession::CurrentResult();
+  const int place = result != nullptr ? result->Player().place : progress::kPlayerPosition.Get(0);
   const bool won = place == 0;
   if (Text* t = title.Get()) {
     t->text = won ? "YOU WIN!" : "RACE COMPLETE";
@@ -59,12 +39,11 @@ void CompleteStandings::Start() {
   if (Image* c = card.Get()) {
     c->color = won ? winCard : lossCard;
   }
-  RaceClock* clock = RaceClock::Instance;
-  if (clock == nullptr) {
-    Log::Warning("CompleteStandings: no race clock to read the standings from");
+  if (result == nullptr) {
+    Log::Warning("CompleteStandings: no race has finished to read the standings from");
     return;
   }
-  const std::array<Row, 6> ordered = Order(*clock, place);
+  const std::array<Row, 6> ordered = Order(*result);
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     if (i < rows.size()) {
       if (Text* t = rows[i].Get()) {

@@ -9,15 +9,13 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/RaceResult.h"
 
 namespace rv::race {
 
-class RaceClock;
-
 /// The completion screen's standings and its look: six rows (place, name, finish time, an estimated
 /// time marked "(est.)"), the player's row highlighted, and a title and card colour that tell a win
-/// from a loss. It reads the race clock's kept copy and the standings' lap counts, which outlive the
-/// race scene.
+/// from a loss. It reads the last race's result, which the game's session keeps.
 class CompleteStandings : public Component {
   RV_COMPONENT(CompleteStandings)
 
@@ -28,9 +26,9 @@ class CompleteStandings : public Component {
     float time = 0.0f;
     bool estimated = false;
   };
-  /// The rows in finishing order: the five opponents by time (finished before estimated, then by
-  /// slot), with the player put at `playerPlace` (0 first), the place the race itself gave.
-  static std::array<Row, 6> Order(RaceClock& clock, int playerPlace);
+  /// The rows in the result's finishing order (its places: the player's from the race, the five
+  /// opponents by time, finished before estimated, then by slot).
+  static std::array<Row, 6> Order(const progress::RaceResult& result);
   /// "3  Blue Comet  01:02:03", with " (est.)" after an estimated time.
   static std::string RowText(int place, const Row& row);
 

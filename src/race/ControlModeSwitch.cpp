@@ -12,6 +12,12 @@ void ControlModeSwitch::DescribeOperations(Ops<ControlModeSwitch>& ops) {
   ops.Add("SteeringControl", &ControlModeSwitch::SteeringControl);
 }
 
+void ControlModeSwitch::DescribeRequired(Required<ControlModeSwitch>& required) {
+  required.Add("SteeringControls", &ControlModeSwitch::SteeringControls);
+  required.Add("GyroControls", &ControlModeSwitch::GyroControls);
+  required.Add("ArrowControls", &ControlModeSwitch::ArrowControls);
+}
+
 void ControlModeSwitch::Start() {
   if (!timeReleased_) {
     Time::SetTimeScale(1.0f);

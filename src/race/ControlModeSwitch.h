@@ -14,6 +14,7 @@ class ControlModeSwitch : public Component {
 
  public:
   static void DescribeOperations(Ops<ControlModeSwitch>& ops);
+  static void DescribeRequired(Required<ControlModeSwitch>& required);
 
   /// Switch button offered for the steering-wheel mode.
   Ref<GameObject> SteeringControls;

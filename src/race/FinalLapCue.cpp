@@ -3,7 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "race/RaceStandings.h"
+#include "race/RaceSession.h"
 
 namespace rv::race {
 
@@ -15,7 +15,9 @@ void FinalLapCue::Start() {
 
 void FinalLapCue::Update() {
   GameObject* b = banner.Get();
-  if (!shown_ && RaceStandings::laps[RacerSlots::kPlayer] == finalLap) {
+  const RaceSession& session = RaceSession::In(world());
+  const int last = finalLap > 0 ? finalLap : session.laps - 1;
+  if (!shown_ && session.LapsOf(RacerSlots::kPlayer) == last) {
     shown_ = true;
     shownAt_ = Time::GameTime();
     if (b != nullptr) {

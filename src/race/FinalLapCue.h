@@ -10,7 +10,7 @@
 namespace rv::race {
 
 /// "FINAL LAP": shown for a while with a cue sound when the player's car starts the last lap (the
-/// standings' lap count reaches `finalLap`), once a race.
+/// race session's lap count reaches `finalLap`), once a race.
 class FinalLapCue : public Component {
   RV_COMPONENT(FinalLapCue)
 
@@ -19,8 +19,9 @@ class FinalLapCue : public Component {
   Ref<GameObject> banner;
   Ref<AudioSource> audio;
   std::shared_ptr<const AudioClip> clip;
-  /// The player's lap count on the last lap (counted crossings of the line; the race ends on the next).
-  int finalLap = 2;
+  /// The player's lap count on the last lap (counted crossings of the line; the race ends on the next);
+  /// 0 takes the race's own, one less than its laps.
+  int finalLap = 0;
   /// Seconds of game time the banner stays.
   float showSeconds = 2.0f;
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "progress/ProgressKeys.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 #include "race/SelectedCar.h"
 
@@ -33,10 +33,9 @@ void FinishPlaceRecorder::Update() {
   if (!lap->IsFinished()) {
     return;
   }
-  const int p = lap->FinishingPosition();
-  if (p >= 0 && p < RacerSlots::kCount) {
-    progress::kPlayerPosition.Set(p);
-  }
+  // The session stores it as "plrPosition" (0 to 5; other places are not stored) and keeps it for
+  // the race's result.
+  RaceSession::In(world()).ReportPlayerPlace(lap->FinishingPosition());
 }
 
 }  // namespace rv::race

@@ -8,8 +8,8 @@
 
 namespace rv::race {
 
-/// Watches the racing car's lap component and stores its finishing place as "plrPosition" once the
-/// race positioning package reports it finished.
+/// Watches the racing car's lap component and, once the race positioning package reports it finished,
+/// hands its finishing place to the race's session, which stores it as "plrPosition".
 class FinishPlaceRecorder : public Component {
   RV_COMPONENT_NAMED(FinishPlaceRecorder, "FinishLine")
 

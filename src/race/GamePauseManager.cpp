@@ -7,17 +7,16 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 #include "platform/core/Time.h"
+#include "progress/ControlBindings.h"
+#include "race/PlayerControls.h"
 
 namespace rv::race {
 namespace {
 
 GameObject& Panel(const Ref<GameObject>& field) {
-  GameObject* panel = field.Get();
-  if (panel == nullptr) {
-    throw std::runtime_error("GamePauseManager has no PausePanel");
-  }
-  return *panel;
+  return Require(field, GamePauseManager::kTypeName, "PausePanel");
 }
 
 }  // namespace
@@ -27,6 +26,10 @@ void GamePauseManager::DescribeOperations(Ops<GamePauseManager>& ops) {
   ops.Add("OnResumeGame", &GamePauseManager::OnResumeGame);
   ops.Add("OnRestartGame", &GamePauseManager::OnRestartGame);
   ops.Add("OnHomeClick", &GamePauseManager::OnHomeClick);
+}
+
+void GamePauseManager::DescribeRequired(Required<GamePauseManager>& required) {
+  required.Add("PausePanel", &GamePauseManager::PausePanel);
 }
 
 void GamePauseManager::Start() {
@@ -42,7 +45,7 @@ void GamePauseManager::Update() {
     PauseUnseen();
   }
   wasFocused_ = focused;
-  if (Input::GetKeyDown(Key::Escape)) {
+  if (PlayerControls::PauseAsked(progress::ControlBindings::Current())) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
     } else {

@@ -15,6 +15,7 @@ class GamePauseManager : public Component {
 
  public:
   static void DescribeOperations(Ops<GamePauseManager>& ops);
+  static void DescribeRequired(Required<GamePauseManager>& required);
 
   /// Loading overlay, shown when leaving for the main menu.
   Ref<GameObject> Loading;
@@ -22,7 +23,7 @@ class GamePauseManager : public Component {
   Ref<GameObject> pauseButton;
   Ref<GameObject> PausePanel;
   /// True while the game is paused.
-  inline static bool pausebool = false;
+  bool pausebool = false;
   /// The flag value last applied to the panel.
   bool lastPauseState = false;
 

@@ -11,8 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/replay/ReplayFile.h"
-#include "race/RaceClock.h"
-#include "race/RaceStandings.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
@@ -24,9 +23,9 @@ constexpr std::size_t kSampleBytes = 16;
 
 }  // namespace
 
-double RaceClockSeconds() {
-  RaceClock* clock = RaceClock::LiveInstance();
-  return clock != nullptr ? static_cast<double>(clock->RemainingTime) : 0.0;
+double RaceClockSeconds(World& world) {
+  const RaceSession* session = RaceSession::Find(world);
+  return session != nullptr ? static_cast<double>(session->RaceTime()) : 0.0;
 }
 
 std::string LapText(float seconds) {
@@ -156,7 +155,7 @@ GhostLap::Sample GhostLap::At(double seconds) const {
 }
 
 void Ghost::Start() {
-  seenLap_ = RaceStandings::laps[RacerSlots::kPlayer];
+  seenLap_ = RaceSession::In(world()).LapsOf(RacerSlots::kPlayer);
   Place(0.0);
   Log::Info("Ghost: the best lap of level " + std::to_string(lap.level) + ", " + LapText(lap.lapSeconds));
 }
@@ -168,13 +167,13 @@ void Ghost::Place(double seconds) {
 }
 
 void Ghost::LateUpdate() {
-  const int laps = RaceStandings::laps[RacerSlots::kPlayer];
+  const int laps = RaceSession::In(world()).LapsOf(RacerSlots::kPlayer);
   if (laps != seenLap_) {
     // A lap begins on every counted crossing of the line: the ghost starts it with the player.
     seenLap_ = laps;
-    lapStartedAt_ = RaceClockSeconds();
+    lapStartedAt_ = RaceClockSeconds(world());
   }
-  Place(seenLap_ >= 1 ? RaceClockSeconds() - lapStartedAt_ : 0.0);
+  Place(seenLap_ >= 1 ? RaceClockSeconds(world()) - lapStartedAt_ : 0.0);
 }
 
 }  // namespace rv::race

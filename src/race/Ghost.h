@@ -50,7 +50,7 @@ struct GhostLap {
 };
 
 /// The race clock's time, which the ghost laps are timed by; 0 before it runs or without one.
-double RaceClockSeconds();
+double RaceClockSeconds(World& world);
 /// A lap time as the log gives it: "12.34 s".
 std::string LapText(float seconds);
 

@@ -6,14 +6,14 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
-#include "race/RaceStandings.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 
 namespace rv::race {
 
 void GhostRecorder::LateUpdate() {
-  const int laps = RaceStandings::laps[RacerSlots::kPlayer];
-  const double now = RaceClockSeconds();
+  const int laps = RaceSession::In(world()).LapsOf(RacerSlots::kPlayer);
+  const double now = RaceClockSeconds(world());
   if (laps != seenLap_) {
     const int ended = seenLap_;
     seenLap_ = laps;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 
 namespace rv::race {
 
@@ -29,10 +30,7 @@ void LegacyPositionScreenUI::Update() {
     }
     return;
   }
-  Text* label = textUI.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("LegacyPositionScreenUI has no textUI");
-  }
+  Text* label = &Require(textUI, kTypeName, "textUI");
   label->text = PositionScreenUI::PlaceText(racePosition->CurrentPosition() + 1, textEndingEnabled);
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Require.h"
 
 namespace rv::race {
 
@@ -64,17 +65,11 @@ void PositionScreenUI::Update() {
     if (place < 0 || place >= static_cast<int>(raceSprites.size())) {
       throw std::runtime_error("PositionScreenUI: no sprite for place " + std::to_string(place));
     }
-    Image* image = positionImage.Get();
-    if (image == nullptr) {
-      throw std::runtime_error("PositionScreenUI has no positionImage");
-    }
+    Image* image = &Require(positionImage, kTypeName, "positionImage");
     image->sprite = raceSprites[static_cast<std::size_t>(place)];
     return;
   }
-  Text* label = textUI.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("PositionScreenUI has no textUI");
-  }
+  Text* label = &Require(textUI, kTypeName, "textUI");
   label->text = PlaceText(place + 1, textEndingEnabled);
 }
 

@@ -18,8 +18,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/racing/AiDriver.h"
 #include "progress/DrivingChoices.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
-#include "race/RaceClock.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -27,19 +28,14 @@ namespace rv::race {
 
 namespace {
 
-// The race ends on this counted crossing of the line (the finish line's own count).
-constexpr int kFinishingLap = 3;
 // A temporary untouched this long is a killed writer's: a live one's lasts for the moment of a write.
 constexpr long kStaleTemporarySeconds = 600;
 
-std::shared_ptr<const ReplayFile>& LatestSlot() {
-  static std::shared_ptr<const ReplayFile> latest;
-  return latest;
-}
-
-std::string& LastSavedSlot() {
-  static std::string saved;
-  return saved;
+// What the recorder keeps across scene loads lives in the game's session; outside a game nothing is
+// kept.
+progress::GameSession::Recordings* Kept() {
+  progress::GameSession* session = progress::GameSession::Current();
+  return session != nullptr ? &session->recordings() : nullptr;
 }
 
 void Mix(std::uint64_t& h, const void* data, std::size_t size) {
@@ -58,18 +54,6 @@ std::uint8_t Fold(std::uint64_t h) {
   return b;
 }
 
-int LevelOfScene(const std::string& name) {
-  constexpr std::string_view kPrefix = "Gameplay";
-  if (name.rfind(kPrefix, 0) != 0) {
-    return 0;
-  }
-  try {
-    return std::stoi(name.substr(kPrefix.size()));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 RaceRecorder::Config& RaceRecorder::Settings() {
@@ -78,34 +62,37 @@ RaceRecorder::Config& RaceRecorder::Settings() {
 }
 
 std::shared_ptr<const ReplayFile> RaceRecorder::Latest() {
-  return LatestSlot();
+  const progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr ? kept->latest : nullptr;
 }
 
 const std::string& RaceRecorder::LastSaved() {
-  return LastSavedSlot();
+  static const std::string kNone;
+  const progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr ? kept->saved : kNone;
 }
 
 void RaceRecorder::ForgetLastSaved() {
-  LastSavedSlot().clear();
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->saved.clear();
+  }
 }
 
 void RaceRecorder::RememberSaved(const std::string& path) {
-  LastSavedSlot() = path;
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->saved = path;
+  }
 }
-
-namespace {
-std::string& WatchSlot() {
-  static std::string path;
-  return path;
-}
-}  // namespace
 
 void RaceRecorder::RequestWatch(const std::string& path) {
-  WatchSlot() = path;
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->watch = path;
+  }
 }
 
 std::string RaceRecorder::TakeWatchRequest() {
-  return std::exchange(WatchSlot(), std::string());
+  progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr ? std::exchange(kept->watch, std::string()) : std::string();
 }
 
 std::string RaceRecorder::Bits(double value) {
@@ -203,9 +190,12 @@ void RaceRecorder::Awake() {
   blockHash_ = 0;
   const Config& config = Settings();
   const std::string scene = engine.scenes().GetActiveScene().name;
+  RaceSession& session = RaceSession::In(world());
+  session_ = &session;
   file_->SetField("version", config.version);
   file_->SetField("seed", std::to_string(config.seed));
-  file_->SetField("level", std::to_string(LevelOfScene(scene)));
+  file_->SetField("level", std::to_string(session.level));
+  file_->SetField("lapCount", std::to_string(session.laps));
   file_->SetField("scene", scene);
   const progress::IntKey& car = progress::kSelectedPlayerCar;
   file_->SetField("car", car.Exists() ? std::to_string(car.Get()) : "absent");
@@ -217,7 +207,9 @@ void RaceRecorder::Awake() {
   file_->SetField("date", engine.clock().Now().ToIso());
   file_->SetField("chance", PackChance(engine.random().SaveState()));
   file_->SetField("clock", ClockText(engine.time()));
-  LatestSlot() = file_;
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->latest = file_;
+  }
   if (!subscribed_) {
     inputSubscription_ = engine.inputRead.Subscribe([this](double s) { OnInputRead(s); });
     subscribed_ = true;
@@ -303,26 +295,24 @@ void RaceRecorder::LateUpdate() {
   }
 }
 
-void RaceRecorder::WriteResult(ReplayFile& file) {
-  const bool finished = RaceStandings::laps[RacerSlots::kPlayer] >= kFinishingLap;
+void RaceRecorder::WriteResult(ReplayFile& file, const RaceSession& session) {
+  // The race's result once it has one; a race cut short, as it stands.
+  const progress::RaceResult* result = session.Result() ? &*session.Result() : nullptr;
+  const bool finished = session.PlayerFinished();
   file.SetField("finished", finished ? "1" : "0");
   file.SetField("place", finished && progress::kPlayerPosition.Exists()
                              ? std::to_string(progress::kPlayerPosition.Get() + 1)
                              : "0");
   std::string times;
   std::string laps;
-  RaceClock* clock = RaceClock::Instance;
   for (int slot = 0; slot < RacerSlots::kCount; ++slot) {
-    float t = 0.0f;
-    if (clock != nullptr) {
-      t = slot == 0 ? clock->player_Timer : clock->EnemyTimer(slot);
-    }
     if (slot != 0) {
       times += ' ';
       laps += ' ';
     }
-    times += Bits(t);
-    laps += std::to_string(RaceStandings::LapOf(slot));
+    const auto i = static_cast<std::size_t>(slot);
+    times += Bits(result != nullptr ? result->racers[i].time : session.Of(slot).finishTime);
+    laps += std::to_string(result != nullptr ? result->racers[i].laps : session.LapsOf(slot));
   }
   file.SetField("times", times);
   file.SetField("laps", laps);
@@ -341,7 +331,10 @@ void RaceRecorder::OnDestroy() {
   if (hashes_.size() % kBlockFrames != 0) {
     file_->blockChecks.push_back(static_cast<std::uint32_t>(blockHash_ ^ (blockHash_ >> 32)));
   }
-  WriteResult(*file_);
+  // The session is destroyed with the scene too, but is still there until the whole scene is gone.
+  if (const RaceSession* session = session_.Get()) {
+    WriteResult(*file_, *session);
+  }
   if (file_->Field("finished") == "1") {
     Save();
   }

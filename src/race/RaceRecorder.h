@@ -13,6 +13,8 @@
 
 namespace rv::race {
 
+class RaceSession;
+
 /// Records the race it sits in so that it can be run again exactly: the set-up (version, level, car,
 /// paint, control mode, the chance and the clocks as the race was built), every frame's time step,
 /// input and driver, a checksum of the cars after every frame, and at the finish every racer's time.
@@ -42,7 +44,9 @@ class RaceRecorder : public Component {
   static constexpr std::uint32_t kAutopilotMark = 1;
   static constexpr const char* kExtension = ".rvr";
 
-  /// The recording of the race now running, or of the last one ended; nullptr before any race.
+  /// The recording of the race now running, or of the last one ended; nullptr before any race. These
+  /// and the two below are kept in the game's session (progress::GameSession); outside a game nothing
+  /// is kept.
   static std::shared_ptr<const ReplayFile> Latest();
   /// The file the last finished race was written to; "" when none was.
   static const std::string& LastSaved();
@@ -69,8 +73,8 @@ class RaceRecorder : public Component {
   static bool ParseClock(const std::string& text, TimeState& time);
 
   /// Sets the racers' result fields ("finished", "place", "times", "laps") on `file` from the race
-  /// state now: the clock's times, the standings' laps, the stored place.
-  static void WriteResult(ReplayFile& file);
+  /// state now: the session's times and laps, the stored place.
+  static void WriteResult(ReplayFile& file, const RaceSession& session);
 
  protected:
   void Awake() override;
@@ -89,6 +93,7 @@ class RaceRecorder : public Component {
   Ref<GameObject> racing_;
   SubscriptionId inputSubscription_ = 0;
   bool subscribed_ = false;
+  Ref<RaceSession> session_;
   std::uint64_t blockHash_ = 0;
 };
 

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Require.h"
 #include "platform/racing/MapMarker.h"
 #include "race/FixedArrays.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 #include "race/RacerStatistics.h"
 #include "race/SelectedCar.h"
@@ -19,10 +21,7 @@ constexpr Color kPlayerRow{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr Color kOtherRow{1.0f, 1.0f, 1.0f, 1.0f};
 
 MapMarker& MarkerFor(const Ref<GameObject>& pointer, const char* field, GameObject* target) {
-  const GameObject* templ = pointer.Get();
-  if (templ == nullptr) {
-    throw std::runtime_error(std::string("RaceManger has no ") + field);
-  }
+  const GameObject* templ = &Require(pointer, RaceStandings::kTypeName, field);
   GameObject* copy = Instantiate(*templ);
   MapMarker* marker = copy->GetComponent<MapMarker>();
   if (marker == nullptr) {
@@ -43,17 +42,18 @@ void RaceStandings::DescribeOperations(Ops<RaceStandings>& ops) {
   ops.Add("CheckForWrongWay", &RaceStandings::CheckForWrongWay);
 }
 
-int& RaceStandings::LapOf(int slot) {
-  return laps[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
-}
-
-int& RaceStandings::CheckpointOf(int slot) {
-  return checkpoints[static_cast<std::size_t>(std::clamp(slot, 0, RacerSlots::kCount - 1))];
+void RaceStandings::DescribeRequired(Required<RaceStandings>& required) {
+  required.Add("VehiclePlayers", &RaceStandings::VehiclePlayers);
+  required.Add("VehicleEnemies", &RaceStandings::VehicleEnemies);
+  required.Add("RacerPosition", &RaceStandings::RacerPosition);
+  required.Add("RacerName", &RaceStandings::RacerName);
+  required.Add("LapIndicator", &RaceStandings::LapIndicator);
+  required.Add("WrongwayIndicator", &RaceStandings::WrongwayIndicator);
+  required.Add("playerPointer", &RaceStandings::playerPointer);
+  required.Add("opponentPointer", &RaceStandings::opponentPointer);
 }
 
 void RaceStandings::ResetRaceData() {
-  laps.fill(0);
-  checkpoints.fill(0);
   lapChecks.fill(0);
   boardRows.fill(0);
 }
@@ -96,8 +96,9 @@ int RaceStandings::GetLapCheckValue(int lap) const {
 }
 
 void RaceStandings::Update_RacerLaps() {
+  const RaceSession& session = RaceSession::In(world());
   for (std::size_t slot = 0; slot < lapChecks.size(); ++slot) {
-    lapChecks[slot] = GetLapCheckValue(laps[slot]);
+    lapChecks[slot] = GetLapCheckValue(session.LapsOf(static_cast<int>(slot)));
   }
 }
 
@@ -175,15 +176,14 @@ void RaceStandings::Update_RacerPosition() {
 }
 
 void RaceStandings::UI_Laps() {
-  Text* label = LapIndicator.Get();
-  if (label == nullptr) {
-    throw std::runtime_error("RaceManger has no LapIndicator");
-  }
-  label->text = std::to_string(laps[RacerSlots::kPlayer]) + "/" + std::to_string(maxLaps);
+  Text* label = &Require(LapIndicator, kTypeName, "LapIndicator");
+  const RaceSession& session = RaceSession::In(world());
+  const int shown = maxLaps > 0 ? maxLaps : session.laps - 1;
+  label->text = std::to_string(session.LapsOf(RacerSlots::kPlayer)) + "/" + std::to_string(shown);
 }
 
 void RaceStandings::CheckForWrongWay() {
-  const int i = std::max(checkpoints[RacerSlots::kPlayer] - 1, 0);
+  const int i = std::max(RaceSession::In(world()).CheckpointOf(RacerSlots::kPlayer) - 1, 0);
   if (static_cast<std::size_t>(i) >= RaceCheckpoints.size()) {
     throw std::runtime_error("RaceManger: checkpoint " + std::to_string(i + 1) + " is not among the " +
                              std::to_string(RaceCheckpoints.size()) + " numbered checkpoints");
@@ -192,10 +192,7 @@ void RaceStandings::CheckForWrongWay() {
   if (checkpoint == nullptr) {
     throw std::runtime_error("RaceManger: numbered checkpoint " + std::to_string(i + 1) + " is gone");
   }
-  GameObject* indicator = WrongwayIndicator.Get();
-  if (indicator == nullptr) {
-    throw std::runtime_error("RaceManger has no WrongwayIndicator");
-  }
+  GameObject* indicator = &Require(WrongwayIndicator, kTypeName, "WrongwayIndicator");
   const float d = glm::dot(checkpoint->transform().Forward(), PlayerCar().transform().Forward());
   indicator->SetActive(d < 0.0f);
 }

@@ -14,16 +14,14 @@ class RacerStatistics;
 
 /// The standings component, one per race scene. At start-up it puts the car chosen in the garage on
 /// the track, collects the numbered checkpoints in order and gives every car a map marker; every
-/// frame it redraws the standings board, the lap indicator and the wrong-way indicator.
-///
-/// It also holds the shared state of the six racer slots (laps counted by the finish line, last
-/// numbered checkpoint passed), class-wide because the checkpoints, the finish line and the clock of
-/// the same race write and read it. It lives for the whole process and is zeroed when a race starts.
+/// frame it redraws the standings board, the lap indicator and the wrong-way indicator from the race's
+/// session, which holds the racers' laps and checkpoints.
 class RaceStandings : public Component {
   RV_COMPONENT_NAMED(RaceStandings, "RaceManger")
 
  public:
   static void DescribeOperations(Ops<RaceStandings>& ops);
+  static void DescribeRequired(Required<RaceStandings>& required);
 
   /// One car per garage position, entry k - 1 for position k; all inactive in the scene.
   std::vector<Ref<GameObject>> VehiclePlayers;
@@ -35,22 +33,17 @@ class RaceStandings : public Component {
   std::vector<Ref<Text>> RacerName = std::vector<Ref<Text>>(6);
   /// The numbered checkpoints in ascending number, filled at start-up.
   std::vector<Ref<GameObject>> RaceCheckpoints;
-  /// Lap total shown by the lap indicator; the race itself ends on the third counted crossing.
-  int maxLaps = 2;
+  /// Lap total shown by the lap indicator; 0 shows the race's own, its laps less the crossing at the
+  /// start (the race itself ends on its last counted crossing).
+  int maxLaps = 0;
   int checkpointsPerLap = 10;
   /// The garage position the race runs with, handed over by the scene builder; 0 reads
   /// "SelectedPlayerCar" at start-up.
   int garagePosition = 0;
 
-  // Everything below indexed by racer slot (RacerSlots: 0 the player, 1 to 5 the opponents).
-
-  /// Finish-line crossings counted for each slot (the finish line increments them).
-  inline static std::array<int, RacerSlots::kCount> laps{};
-  /// Lap check value of each slot: its lap count times checkpointsPerLap times 100.
+  /// Lap check value of each racer slot (RacerSlots: 0 the player): its lap count times
+  /// checkpointsPerLap times 100.
   std::array<int, RacerSlots::kCount> lapChecks{};
-  /// Number of the last numbered checkpoint each slot passed, 0 before the first (the numbered
-  /// checkpoints write them).
-  inline static std::array<int, RacerSlots::kCount> checkpoints{};
   /// Board row (1 to 6) on which the slot's name stood at the last redraw; 0 before the first. Only
   /// the player's is kept up; the others are zeroed at start-up and left so.
   std::array<int, RacerSlots::kCount> boardRows{};
@@ -64,11 +57,6 @@ class RaceStandings : public Component {
   /// Templates of the map markers (each with a MapMarker).
   Ref<GameObject> playerPointer;
   Ref<GameObject> opponentPointer;
-
-  /// The class-wide lap count and checkpoint number of racer slot 0 to 5 (a slot beyond is held to
-  /// that range).
-  static int& LapOf(int slot);
-  static int& CheckpointOf(int slot);
 
   void Update_RacerLaps();
   void Update_RacerPosition();
@@ -87,8 +75,8 @@ class RaceStandings : public Component {
 
   // The garage position this race runs with, fixed at start-up.
   int selected_ = 1;
-  // A start-up that failed half way is tried again next frame; these keep the retry from zeroing
-  // laps already counted or making a second set of markers.
+  // A start-up that failed half way is tried again next frame; these keep the retry from reading the
+  // car again or making a second set of markers.
   bool reset_ = false;
   bool playerMarkerMade_ = false;
   std::size_t opponentMarkersMade_ = 0;

@@ -10,8 +10,7 @@
 #include "platform/core/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "race/DecimalName.h"
-#include "race/FinishLineLapCounter.h"
-#include "race/RaceStandings.h"
+#include "race/RaceSession.h"
 #include "race/RacerSlots.h"
 #include "race/RacerStatistics.h"
 
@@ -56,16 +55,8 @@ void RacerCheckPoints::OnTriggerEnter(Collider& other) {
     const Rigidbody* body = car.GetComponentInParent<Rigidbody>();
     const float along = body != nullptr ? glm::dot(body->Velocity(), transform().Forward()) : 0.0f;
     stats->PlayerOnWrongWay = std::abs(along) > kSpeedToTellDirection ? along < 0.0f : previous % 2 != 0;
-    RaceStandings::checkpoints[RacerSlots::kPlayer] = Number();
-    if (Crossed) {
-      FinishLineLapCounter::RaceNow = true;
-    }
-    return;
   }
-  RaceStandings::CheckpointOf(slot) = Number();
-  if (Crossed) {
-    FinishLineLapCounter::OpponentArmed[static_cast<std::size_t>(slot)] = true;
-  }
+  RaceSession::In(world()).ReportCheckpoint(slot, Number(), Crossed);
 }
 
 }  // namespace rv::race

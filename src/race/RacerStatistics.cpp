@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Require.h"
 #include "race/RaceStandings.h"
 
 namespace rv::race {
@@ -33,10 +34,7 @@ void RacerStatistics::CheckWrongWay() {
   if (!isPlayerCar) {
     return;
   }
-  GameObject* image = manager->WrongWayImage.Get();
-  if (image == nullptr) {
-    throw std::runtime_error("RaceManger has no WrongWayImage");
-  }
+  GameObject* image = &Require(manager->WrongWayImage, RaceStandings::kTypeName, "WrongWayImage");
   image->SetActive(PlayerOnWrongWay);
 }
 

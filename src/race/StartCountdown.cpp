@@ -23,6 +23,15 @@ void StartCountdown::DescribeOperations(Ops<StartCountdown>& ops) {
   ops.Add("HideCountdownText", &StartCountdown::HideCountdownText);
 }
 
+void StartCountdown::DescribeRequired(Required<StartCountdown>& required) {
+  required.Add("startText", &StartCountdown::startText);
+  required.Add("canvas", &StartCountdown::canvas);
+  required.Add("R", &StartCountdown::R);
+  required.Add("Y", &StartCountdown::Y);
+  required.Add("G", &StartCountdown::G);
+  required.Add("starter", &StartCountdown::starter);
+}
+
 void StartCountdown::Start() {
   countdownTimer = countdownDuration;
 }

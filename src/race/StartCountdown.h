@@ -17,6 +17,7 @@ class StartCountdown : public Component {
 
  public:
   static void DescribeOperations(Ops<StartCountdown>& ops);
+  static void DescribeRequired(Required<StartCountdown>& required);
 
   /// Intro cameras; entries 0 to 2 are used by the count.
   std::vector<Ref<GameObject>> Cameras;

@@ -31,11 +31,13 @@ TEST(CommandLineTest, ReadsEveryOptionItKnows) {
   EXPECT_TRUE(o.fullscreen);
 
   ParseResult race =
-      ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--autopilot", "--headless"});
+      ParseCommandLine({"--race-now", "--level", "10", "--car", "6", "--laps", "9", "--autopilot", "--headless"});
   ASSERT_EQ(race.error, "");
   EXPECT_EQ(race.options.level, 10);
   EXPECT_EQ(race.options.car, 6);
+  EXPECT_EQ(race.options.laps, 9);
   EXPECT_TRUE(race.options.autopilot);
+  EXPECT_EQ(ParseCommandLine({"--race-now"}).options.laps, 0) << "the level's own";
 
   ParseResult sound = ParseCommandLine({"--race-now", "--headless", "--sound-file", "race.wav"});
   ASSERT_EQ(sound.error, "");
@@ -61,6 +63,8 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--fps", "60x"}, "--fps takes a whole number from 1 to 1000, not '60x'"},
       {{"--level", "11"}, "--level takes a level from 1 to 10, not '11'"},
       {{"--car", "0"}, "--car takes a garage position from 1 to 6, not '0'"},
+      {{"--laps", "0"}, "--laps takes a number of laps from 1 to 9, not '0'"},
+      {{"--laps", "10"}, "--laps takes a number of laps from 1 to 9, not '10'"},
       {{"--seed", "-1"}, "--seed takes a whole number, not '-1'"},
       {{"--script"}, "--script needs a value"},
       {{"--data-dir", ""}, "--data-dir needs a directory"},
@@ -87,6 +91,7 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
   std::string help = HelpText();
   for (const char* word : {"--headless",   "--script",         "--race-now",  "--data-dir",   "--seed",
                            "--fps",        "--scene",          "--log-file",  "--test-track", "--version",
+                           "--laps",
                            "scene NAME",   "frames N",         "click NAME",  "call TYPE",    "key KEY",
                            "hold KEY",     "trigger NAME TAG", "clock set",   "prefs set",    "expect scene",
                            "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {

@@ -11,7 +11,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/physics/CarController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
+#include "progress/ControlBindings.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 
 namespace rv::app {
@@ -69,6 +73,124 @@ TEST(QuickRaceTest, EveryLevelIsDrivenToTheFinishByEveryCarInOrder) {
   EXPECT_GT(places.size(), 1u) << "the same place on every level: the races are processions";
   EXPECT_TRUE(places.count(1) == 1) << "the autopilot never wins";
   EXPECT_FALSE(places.size() == 1 && places.count(1) == 1) << "the autopilot always wins";
+}
+
+TEST(QuickRaceTest, ARaceOfNLapsIsNLapsForThePlayerAndEveryFinisher) {
+  struct Case {
+    int level;
+    int laps;
+  };
+  // The first car loses level 10, so there the opponents finish too.
+  for (const Case c : {Case{1, 1}, Case{1, 5}, Case{10, 1}, Case{10, 5}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.laps) + " laps");
+    Log::SetStderr(false);
+    Game::Config config;
+    config.seed = 1;
+    Game game(config);
+    QuickRaceResult r = RunQuickRace(game, c.level, kCar, 1, /*autopilot=*/true, 60, kLimitSeconds, nullptr, {},
+                                     nullptr, nullptr, /*handDrive=*/false, c.laps);
+    Log::SetStderr(true);
+    ASSERT_TRUE(r.finished) << QuickRaceJson(r);
+    EXPECT_EQ(r.laps, c.laps);
+    EXPECT_NE(QuickRaceJson(r).find("\"laps\":" + std::to_string(c.laps) + ","), std::string::npos);
+    EXPECT_EQ(r.racers[0].laps, c.laps);
+    int finishers = 0;
+    for (const QuickRaceResult::Racer& racer : r.racers) {
+      if (!racer.estimated) {
+        EXPECT_EQ(racer.laps, c.laps) << racer.tag;
+        ++finishers;
+      } else {
+        EXPECT_LT(racer.laps, c.laps) << racer.tag;
+      }
+    }
+    if (c.level == 10 && c.laps == 5) {
+      EXPECT_GT(finishers, 1) << "opponents finished as well";
+    }
+    // The result the race left in the game's session is what the report says.
+    ASSERT_TRUE(game.session().LastResult().has_value());
+    const progress::RaceResult& kept = *game.session().LastResult();
+    EXPECT_EQ(kept.level, c.level);
+    EXPECT_EQ(kept.laps, c.laps);
+    EXPECT_EQ(kept.Player().place + 1, r.place);
+    for (const QuickRaceResult::Racer& racer : r.racers) {
+      const progress::RaceResult::Racer& same = kept.racers[static_cast<std::size_t>(racer.slot)];
+      EXPECT_EQ(same.time, racer.finishTime) << racer.tag;
+      EXPECT_EQ(same.laps, racer.laps) << racer.tag;
+      EXPECT_EQ(same.rescues, racer.rescues) << racer.tag;
+      EXPECT_EQ(same.name, racer.name) << racer.tag;
+    }
+  }
+}
+
+TEST(QuickRaceTest, AfterAQuickRaceRetryRacesTheLevelAgainAndNextTheLevelItOpened) {
+  Log::SetStderr(false);
+  Game game(Game::Config{});
+  Engine& engine = game.engine();
+  auto runUntil = [&](const std::string& scene) {
+    for (int frame = 0; frame < 60 * 60 && engine.scenes().GetActiveScene().name != scene; ++frame) {
+      engine.Frame(1.0 / 60.0);
+    }
+    return engine.scenes().GetActiveScene().name;
+  };
+  auto click = [&](const char* button) {
+    GameObject* object = engine.world().FindByName(button);
+    return object != nullptr && object->GetComponent<Button>()->Click();
+  };
+  auto raced = [&] {
+    const race::RaceSession* session = race::RaceSession::Find(engine.world());
+    return session == nullptr ? std::string("no race")
+                              : "level " + std::to_string(session->level) + ", car " +
+                                    std::to_string(session->garagePosition) + ", " +
+                                    std::to_string(session->laps) + " laps";
+  };
+  // One lap (the crossing from the grid) on level 7 with the best car: a win that opens level 8.
+  ASSERT_TRUE(PrepareQuickRace(game, 7, 6, /*autopilot=*/true, /*handDrive=*/false, 1));
+  EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
+  ASSERT_EQ(runUntil("Complete"), "Complete");
+  ASSERT_TRUE(game.session().LastResult().has_value());
+  ASSERT_TRUE(game.session().LastResult()->Won());
+  ASSERT_TRUE(click("OnRetryClick"));
+  ASSERT_EQ(runUntil("Gameplay7"), "Gameplay7");
+  EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
+  engine.Frame(1.0 / 60.0);  // its start-up puts the car on the track
+  ASSERT_TRUE(content::SetAutopilot(engine.world(), true));
+  ASSERT_EQ(runUntil("Complete"), "Complete");
+  ASSERT_TRUE(click("OnNextClick"));
+  ASSERT_EQ(runUntil("Gameplay8"), "Gameplay8");
+  EXPECT_EQ(raced(), "level 8, car 6, 1 laps");
+  Log::SetStderr(true);
+}
+
+TEST(QuickRaceTest, TheRacingCarTakesTheKeysOfTheBindingsInForce) {
+  Log::SetStderr(false);
+  Game game(Game::Config{});
+  progress::ControlBindings& bindings = game.session().bindings;
+  bindings[progress::DriverAction::Throttle] = {{Key::I}, {}};
+  ASSERT_TRUE(PrepareQuickRace(game, 1, kCar, /*autopilot=*/false));
+  Engine& engine = game.engine();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.Frame(1.0 / 60.0);
+    }
+  };
+  frames(60 * 5);  // past the countdown
+  auto* standings = engine.world().FindObjectOfType<race::RaceStandings>();
+  ASSERT_NE(standings, nullptr);
+  auto* car = standings->VehiclePlayers[kCar - 1]->GetComponent<CarController>();
+  engine.input().PressKey(Key::Up);
+  frames(30);
+  EXPECT_EQ(car->throttle, 0.0f) << "Up drives no more";
+  engine.input().ReleaseKey(Key::Up);
+  engine.input().PressKey(Key::I);
+  frames(30);
+  EXPECT_EQ(car->throttle, 1.0f);
+  engine.input().ReleaseKey(Key::I);
+  // The table changed mid-race applies at once.
+  bindings = progress::ControlBindings::Defaults();
+  engine.input().PressKey(Key::Up);
+  frames(2);
+  EXPECT_EQ(car->throttle, 1.0f);
+  Log::SetStderr(true);
 }
 
 TEST(QuickRaceTest, ACarTurnedRoundMidLapIsToldItDrivesTheWrongWayWithinASecond) {

@@ -26,6 +26,7 @@
 #include "race/Ghost.h"
 #include "race/RaceClock.h"
 #include "race/RaceRecorder.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerSlots.h"
 
@@ -280,13 +281,14 @@ TEST_F(GhostTest, TheGhostWaitsOnTheLineThenDrivesTheLapFromTheCrossing) {
   GameObject* ghost = game.engine().world().FindByName("Ghost");
   ASSERT_NE(ghost, nullptr);
   EXPECT_EQ(ghost->GetComponentsInChildren<Collider>(true).size(), 0u);
-  auto clock = [] { return static_cast<double>(race::RaceClock::LiveInstance()->RemainingTime); };
+  race::RaceSession& session = race::RaceSession::In(game.engine().world());
+  auto clock = [&session] { return static_cast<double>(session.RaceTime()); };
   long frames = 0;
-  while (race::RaceStandings::laps[race::RacerSlots::kPlayer] < 1 && frames++ < 60 * 120) {
+  while (session.LapsOf(race::RacerSlots::kPlayer) < 1 && frames++ < 60 * 120) {
     game.engine().Frame(1.0 / 60.0);
     ASSERT_NEAR(ghost->transform().Position().x, 0.0f, 1e-4f) << "frame " << frames;
   }
-  ASSERT_EQ(race::RaceStandings::laps[race::RacerSlots::kPlayer], 1);
+  ASSERT_EQ(session.LapsOf(race::RacerSlots::kPlayer), 1);
   const double crossed = clock();
   for (int i = 0; i < 90; ++i) {
     game.engine().Frame(1.0 / 60.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "content/TrackLayout.h"
@@ -78,6 +79,43 @@ TEST(TrackLayoutTest, DistancesAndSideOffsetsSurviveARoundTrip) {
       }
     }
   }
+}
+
+TEST(TrackLayoutTest, TheRoadLocatorAnswersAsLocateToTheBit) {
+  for (const TrackLayout& t : {Circle(), Paperclip(), TestTrack()}) {
+    SCOPED_TRACE(t.lapLength);
+    const RoadLocator road(t);
+    glm::vec3 low(1e9f), high(-1e9f);
+    for (const TrackLayout::Sample& s : t.centreLine) {
+      low = glm::min(low, s.position);
+      high = glm::max(high, s.position);
+    }
+    std::vector<glm::vec3> points;
+    // Across the track and well beyond it, on every sample and halfway between samples (where two
+    // segments are equally near), and a point that is not a number.
+    for (float x = low.x - 300.0f; x <= high.x + 300.0f; x += 3.7f) {
+      for (float z = low.z - 300.0f; z <= high.z + 300.0f; z += 4.1f) {
+        points.emplace_back(x, 0.0f, z);
+      }
+    }
+    for (std::size_t i = 0; i < t.centreLine.size(); ++i) {
+      const glm::vec3& a = t.centreLine[i].position;
+      const glm::vec3& b = t.centreLine[(i + 1) % t.centreLine.size()].position;
+      points.insert(points.end(), {a, (a + b) * 0.5f, a + glm::vec3(0.0f, 5.0f, 0.0f)});
+    }
+    points.emplace_back(std::nanf(""), 0.0f, 0.0f);
+    for (const glm::vec3& p : points) {
+      const TrackLayout::Location want = t.Locate(p);
+      const TrackLayout::Location got = road.Locate(p);
+      ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0)
+          << p.x << ", " << p.z << ": " << got.distance << " / " << got.lateral << " instead of " << want.distance
+          << " / " << want.lateral;
+    }
+  }
+  // A layout too short to search answers as Locate does.
+  TrackLayout empty;
+  const RoadLocator none(empty);
+  EXPECT_EQ(none.Locate({1.0f, 0.0f, 2.0f}).distance, 0.0f);
 }
 
 TEST(TrackLayoutTest, LocateNearSearchesOnlyItsWindow) {

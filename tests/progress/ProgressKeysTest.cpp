@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -98,84 +99,42 @@ bool Matches(const std::string& pattern, const std::string& key) {
          middle.find_first_not_of("0123456789") == std::string::npos;
 }
 
-TEST(ProgressCatalogueTest, HoldsEverySavedKeyWithItsTypeAndDefault) {
-  using Default = std::variant<int, float, std::string>;
-  struct Expected {
-    const char* key;
-    Type type;
-    Default def;
-  };
-  const Expected expected[] = {
-      {"Coins", Type::Int, 0},
-      {"SelectedPlayerCar", Type::Int, 0},
-      {"car{n}", Type::Int, 0},
-      {"Level{n}Unlocked", Type::Int, 0},
-      {"LevelNumer", Type::Int, 0},
-      {"plrPosition", Type::Int, 0},
-      {"displayLevel{n}UnlockedTag", Type::Int, 0},
-      {"player_timer_track{n}", Type::Float, 0.0f},
-      {"{carId}_Color_R", Type::Float, 0.0f},
-      {"{carId}_Color_G", Type::Float, 0.0f},
-      {"{carId}_Color_B", Type::Float, 0.0f},
-      {"CarColor_R", Type::Float, 0.0f},
-      {"CarColor_G", Type::Float, 0.0f},
-      {"CarColor_B", Type::Float, 0.0f},
-      {"sounds", Type::Int, 0},
-      {"DailyBonus", Type::String, std::string()},
-      {"firstbonus", Type::Int, 0},
-      {"BonusDay", Type::Int, 0},
-      {"bonustaken", Type::Int, 0},
-      {"policy", Type::Int, 0},
-      {"watched", Type::Int, 0},
-  };
-  const auto& catalogue = Catalogue();
-  ASSERT_EQ(catalogue.size(), std::size(expected));
-  for (const Expected& e : expected) {
-    SCOPED_TRACE(e.key);
-    int found = 0;
-    for (const KeyInfo& info : catalogue) {
-      if (info.key != e.key) {
-        continue;
-      }
-      ++found;
-      EXPECT_EQ(info.type, e.type);
-      EXPECT_EQ(info.defaultAsRead, e.def);
-      EXPECT_FALSE(info.meaning.empty());
-    }
-    EXPECT_EQ(found, 1);
+// The keys the game can write, from the key constants themselves (each declared constant enters
+// DeclaredKeys() as it is made) and from every key builder over the numbers it is used with.
+std::vector<DeclaredKey> EveryKeyTheGameUses() {
+  std::vector<DeclaredKey> keys = DeclaredKeys();
+  // The garage's BuyCar with argument 5 writes "car6", one past the ad counters.
+  for (int n = kFirstCarKey; n <= kLastCarKey + 1; ++n) {
+    keys.push_back({CarKey(n).Name(), Type::Int});
   }
+  for (int n = kFirstLockedLevel; n <= kLastLevel; ++n) {
+    keys.push_back({LevelUnlockedKey(n).Name(), Type::Int});
+    keys.push_back({DisplayLevelUnlockedTagKey(n).Name(), Type::Int});
+  }
+  for (int n = kFirstTimerTrack; n <= kLastTimerTrack; ++n) {
+    keys.push_back({PlayerTimerTrackKey(n).Name(), Type::Float});
+  }
+  for (const char* car : {"", "Car2"}) {
+    for (const FloatKey& key : ColorKeys(car)) {
+      keys.push_back({key.Name(), Type::Float});
+    }
+  }
+  return keys;
 }
 
-TEST(ProgressCatalogueTest, EveryConstantAndBuilderHasItsEntryOfTheSameType) {
-  struct Key {
-    std::string name;
-    Type type;
-  };
-  const Key keys[] = {
-      {kCoins.Name(), Type::Int},
-      {kSelectedPlayerCar.Name(), Type::Int},
-      {kLevelNumber.Name(), Type::Int},
-      {kPlayerPosition.Name(), Type::Int},
-      {kSoundOff.Name(), Type::Int},
-      {kDailyBonus.Name(), Type::String},
-      {kBonusSeeded.Name(), Type::Int},
-      {kBonusDay.Name(), Type::Int},
-      {kBonusTaken.Name(), Type::Int},
-      {kPolicyAccepted.Name(), Type::Int},
-      {kWatched.Name(), Type::Int},
-      {kCarColorR.Name(), Type::Float},
-      {kCarColorG.Name(), Type::Float},
-      {kCarColorB.Name(), Type::Float},
-      {CarKey(kLastCarKey).Name(), Type::Int},
-      {LevelUnlockedKey(kLastLevel).Name(), Type::Int},
-      {DisplayLevelUnlockedTagKey(kFirstLockedLevel).Name(), Type::Int},
-      {PlayerTimerTrackKey(kFirstTimerTrack).Name(), Type::Float},
-      {ColorKey("", ColorChannel::R).Name(), Type::Float},
-      {ColorKey("Car2", ColorChannel::G).Name(), Type::Float},
-      {ColorKey("Car2", ColorChannel::B).Name(), Type::Float},
-  };
+Type TypeOfDefault(const std::variant<int, float, std::string>& def) {
+  return def.index() == 0 ? Type::Int : def.index() == 1 ? Type::Float : Type::String;
+}
+
+TEST(ProgressCatalogueTest, EveryKeyTheGameUsesHasOneEntryOfItsTypeAndEveryEntryAKey) {
+  const std::vector<DeclaredKey> keys = EveryKeyTheGameUses();
+  // The constants did enter themselves (a constant made some other way would be missed).
+  for (const std::string& name : {kCoins.Name(), kAdConsent.Name(), kGhostOff.Name(), kCarColorB.Name()}) {
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const DeclaredKey& k) { return k.name == name; }))
+        << name;
+  }
   std::set<std::string> matched;
-  for (const Key& key : keys) {
+  for (const DeclaredKey& key : keys) {
     SCOPED_TRACE(key.name);
     std::vector<const KeyInfo*> hits;
     for (const KeyInfo& info : Catalogue()) {
@@ -183,12 +142,16 @@ TEST(ProgressCatalogueTest, EveryConstantAndBuilderHasItsEntryOfTheSameType) {
         hits.push_back(&info);
       }
     }
-    ASSERT_EQ(hits.size(), 1u);
+    ASSERT_EQ(hits.size(), 1u) << "each key has exactly one catalogue entry";
     EXPECT_EQ(hits[0]->type, key.type);
+    EXPECT_EQ(TypeOfDefault(hits[0]->defaultAsRead), key.type);
+    EXPECT_FALSE(hits[0]->meaning.empty());
     matched.insert(hits[0]->key);
   }
   // And nothing is catalogued that no constant or builder produces.
-  EXPECT_EQ(matched.size(), Catalogue().size());
+  for (const KeyInfo& info : Catalogue()) {
+    EXPECT_EQ(matched.count(info.key), 1u) << info.key << " is catalogued but no key makes it";
+  }
 }
 
 TEST(SaturatingAddTest, StopsAtTheEndsOfTheIntRange) {

@@ -41,7 +41,7 @@ TEST_F(CheckpointTest, EveryEntryOfThePlayerFlipsTheWrongWayFlagAndTheImageFollo
     EXPECT_EQ(Numbered("4")->count, step.count);
     EXPECT_EQ(PlayerStats()->PlayerOnWrongWay, step.wrongWay) << "count " << step.count;
     EXPECT_EQ(race.wrongWayImage->ActiveSelf(), step.wrongWay);
-    EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 4);
+    EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 4);
   }
 }
 
@@ -93,18 +93,18 @@ TEST_F(CheckpointTest, AMovingPlayerIsJudgedByTheWayItGoesThroughTheGate) {
 }
 
 TEST_F(CheckpointTest, OpponentsRecordTheirCheckpointAndChangeNothingElse) {
-  FinishLineLapCounter::RaceNow = false;
+  Disarm();
   for (int n = 1; n <= 5; ++n) {
     Enter(Checkpoint(std::to_string(n % 4 + 1)), race.opponents[static_cast<std::size_t>(n - 1)]);
   }
   Enter(Checkpoint("4"), race.opponents[0]);  // the arming checkpoint arms only for the player
   std::vector<int> recorded;
   for (int slot = 1; slot <= 5; ++slot) {
-    recorded.push_back(RaceStandings::CheckpointOf(slot));
+    recorded.push_back(Session().CheckpointOf(slot));
   }
   EXPECT_THAT(recorded, ElementsAre(4, 3, 4, 1, 2));
-  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 0);
-  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
+  EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 0);
+  EXPECT_FALSE(Session().Of(RacerSlots::kPlayer).armed);
   for (GameObject* c : race.checkpoints) {
     EXPECT_EQ(c->GetComponent<RacerCheckPoints>()->count, 0) << c->Name();
   }
@@ -119,30 +119,30 @@ TEST_F(CheckpointTest, OpponentSlotTwoAtCheckpointSeven) {
   auto* numbered = seven->AddComponent<RacerCheckPoints>();
   Frames(1);
   Enter(seven, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::checkpoints[2], 7);
+  EXPECT_EQ(Session().CheckpointOf(2), 7);
   EXPECT_EQ(numbered->count, 0);
 }
 
 TEST_F(CheckpointTest, ACrossedCheckpointArmsTheFinishLineOnEveryPlayerEntryInEitherDirection) {
   for (int entry = 0; entry < 3; ++entry) {
-    FinishLineLapCounter::RaceNow = false;
+    Disarm();
     Enter(Checkpoint("4"), Player());
-    EXPECT_TRUE(FinishLineLapCounter::RaceNow) << "entry " << entry;
+    EXPECT_TRUE(Session().Of(RacerSlots::kPlayer).armed) << "entry " << entry;
   }
-  FinishLineLapCounter::RaceNow = false;
+  Disarm();
   Enter(Checkpoint("3"), Player());
-  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
+  EXPECT_FALSE(Session().Of(RacerSlots::kPlayer).armed);
 }
 
 TEST_F(CheckpointTest, OtherTagsAreIgnored) {
   GameObject* stray = engine.world().CreateObject("Untagged car");
   stray->AddComponent<Collider>();
   stray->AddComponent<RacerStatistics>();
-  FinishLineLapCounter::RaceNow = false;
+  Disarm();
   Enter(Checkpoint("4"), stray);
   Enter(race.markers[0], stray);
   EXPECT_EQ(Numbered("4")->count, 0);
-  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
+  EXPECT_FALSE(Session().Of(RacerSlots::kPlayer).armed);
   EXPECT_EQ(race.markers[0]->GetComponent<AudioSource>()->PlayCount(), 0u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(CheckpointTest, ColliderOnAChildOfTheCarFindsTheCarsStatistics) {
 TEST_F(CheckpointTest, AnUnreadableNumberLeavesTheCheckpointAndArmingAsTheyWere) {
   Enter(Checkpoint("2"), Player());
   Checkpoint("4")->SetName("four");
-  FinishLineLapCounter::RaceNow = false;
+  Disarm();
   LogCapture log;
   Enter(race.checkpoints[3], Player());
   EXPECT_TRUE(log.Contains(LogLevel::Error,
@@ -166,11 +166,11 @@ TEST_F(CheckpointTest, AnUnreadableNumberLeavesTheCheckpointAndArmingAsTheyWere)
                            "'four' is not a decimal number"));
   EXPECT_EQ(race.checkpoints[3]->GetComponent<RacerCheckPoints>()->count, 1)
       << "counted before the number is read";
-  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 2);
-  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
+  EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 2);
+  EXPECT_FALSE(Session().Of(RacerSlots::kPlayer).armed);
 
   Enter(race.checkpoints[3], race.opponents[2]);
-  EXPECT_EQ(RaceStandings::checkpoints[3], 0);
+  EXPECT_EQ(Session().CheckpointOf(3), 0);
 }
 
 TEST_F(CheckpointTest, APlayerCarWithoutStatisticsStopsAfterCounting) {
@@ -181,7 +181,7 @@ TEST_F(CheckpointTest, APlayerCarWithoutStatisticsStopsAfterCounting) {
   Enter(Checkpoint("4"), bare);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_EQ(Numbered("4")->count, 1);
-  EXPECT_EQ(RaceStandings::checkpoints[RacerSlots::kPlayer], 0);
+  EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 0);
 }
 
 TEST_F(CheckpointTest, StartZeroesTheCount) {

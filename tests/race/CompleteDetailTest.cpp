@@ -13,15 +13,19 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/CompleteDetail.h"
 #include "race/FinishPlaceAnnouncement.h"
 #include "race/RaceClock.h"
+#include "race/RaceSession.h"
 
 namespace rv::race::test {
 namespace {
 
-/// A race scene holding only its clock, and the completion screen as the race end loads it.
+/// A race scene holding only its session and clock, and the completion screen as the race end loads
+/// it. Without a game session the screen works from the saved level and place alone, as when it is
+/// opened without a race; with one, from the result the race's end left there.
 class CompleteDetailTest : public ::testing::Test {
  protected:
   static constexpr double kFrame = 1.0 / 64.0;
@@ -29,13 +33,13 @@ class CompleteDetailTest : public ::testing::Test {
   CompleteDetailTest() {
     Log::SetStderr(false);
     PlayerPrefs::SetStore(&store);
-    RaceClock::Instance = nullptr;
     ads::AdsManager::instance = nullptr;
     SceneManager& scenes = engine.scenes();
-    for (const char* name : {"Menu", "Level"}) {
+    for (const char* name : {"Menu", "Level", "loadingScene"}) {
       scenes.Register(name, [name](World& world) { world.CreateObject(name); });
     }
     scenes.Register("Gameplay1", [this](World& world) {
+      raceSession = world.CreateObject("RaceSession")->AddComponent<RaceSession>();
       clock = world.CreateObject("GuiManager")->AddComponent<RaceClock>();
       clock->UITimer = world.CreateObject("UITimer")->AddComponent<Text>();
     });
@@ -55,15 +59,31 @@ class CompleteDetailTest : public ::testing::Test {
     });
   }
   ~CompleteDetailTest() override {
+    engine.world().Clear();
     ads::AdsManager::instance = nullptr;
-    RaceClock::Instance = nullptr;
+    progress::GameSession::SetCurrent(nullptr);
     PlayerPrefs::SetStore(nullptr);
   }
 
-  /// A race of level `level` that the player ends in `seconds`, then the completion screen.
-  void FinishRace(std::optional<int> level, std::optional<int> place, float seconds = 60.0f) {
+  /// A race of level `level` that the player ends in `seconds` in place `place` (0 first), ended as the
+  /// finish line ends it, in a game: the completion screen shows the result the race left.
+  void FinishRaceInGame(int level, int place, float seconds) {
+    progress::GameSession::SetCurrent(&game);
+    game.RequestRace({level, 1, 0});
     ASSERT_TRUE(engine.LoadSceneNow("Gameplay1"));
-    clock->RacerTime[0] = seconds;
+    raceSession->level = level;
+    clock->RemainingTime = seconds;
+    for (int lap = 0; lap < raceSession->laps; ++lap) {
+      raceSession->ReportCheckpoint(0, 1, true);
+      raceSession->ReportFinishLine(0);
+    }
+    raceSession->ReportPlayerPlace(place);
+    raceSession->Finish();
+    ASSERT_TRUE(engine.LoadSceneNow("Complete"));
+  }
+  /// The completion screen opened with the level and place saved, and no race result.
+  void FinishRace(std::optional<int> level, std::optional<int> place) {
+    ASSERT_TRUE(engine.LoadSceneNow("Gameplay1"));
     if (level) {
       progress::kLevelNumber.Set(*level);
     }
@@ -87,6 +107,8 @@ class CompleteDetailTest : public ::testing::Test {
   static int Lock(int level) { return progress::LevelUnlockedKey(level).Get(-1); }
 
   PreferenceStore store{""};
+  progress::GameSession game;
+  RaceSession* raceSession = nullptr;
   RaceClock* clock = nullptr;
   CompleteDetail* screen = nullptr;
   Text* timeLabel = nullptr;
@@ -175,8 +197,8 @@ TEST_F(CompleteDetailTest, LaterScreensLogEachPresentTagAndNeverSetACleared) {
   EXPECT_EQ(Tag(5), 1);
 }
 
-TEST_F(CompleteDetailTest, ShowsTheRaceTimeOfTheClosedRaceWhileTimeStandsStill) {
-  FinishRace(1, 0, 83.5f);
+TEST_F(CompleteDetailTest, ShowsTheRaceTimeOfTheFinishedRaceWhileTimeStandsStill) {
+  FinishRaceInGame(1, 0, 83.5f);
   EXPECT_EQ(timeLabel->text, "");
   Time::SetTimeScale(0.0f);  // as the race end leaves it
   Frames(1);
@@ -187,20 +209,48 @@ TEST_F(CompleteDetailTest, ShowsTheRaceTimeOfTheClosedRaceWhileTimeStandsStill) 
   EXPECT_EQ(timeLabel->text, "01:23:50");
 }
 
-TEST_F(CompleteDetailTest, WithoutARaceClockTheLabelFailsLoudlyOnceAndTheButtonsStillWork) {
+TEST_F(CompleteDetailTest, TheRacesEndUnlocksOnceAndNextRacesTheLevelItOpened) {
+  progress::kLevelNumber.Set(9);  // saved by another screen: the race's own level is what counts
+  FinishRaceInGame(3, 0, 70.0f);
+  EXPECT_EQ(Lock(4), 1) << "unlocked by the race's end";
+  progress::LevelUnlockedKey(4).Set(0);  // were the screen to write it again, this would not stay
+  Frames(1);
+  EXPECT_EQ(Lock(4), 0);
+  ASSERT_TRUE(next->Click());
+  Frames(1);
+  EXPECT_EQ(engine.scenes().GetActiveScene().name, "Level") << "level 4 is locked again: the level screen";
+
+  FinishRaceInGame(3, 0, 70.0f);
+  Frames(1);
+  ASSERT_TRUE(next->Click());
+  Frames(1);
+  EXPECT_EQ(engine.scenes().GetActiveScene().name, "loadingScene");
+  ASSERT_TRUE(game.Request().has_value());
+  EXPECT_EQ(game.Request()->level, 4);
+  EXPECT_EQ(progress::kLevelNumber.Get(), 4);
+
+  FinishRaceInGame(3, 2, 70.0f);  // a loss opens nothing; level 4 is open from before
+  EXPECT_EQ(Lock(4), 1) << "opened before";
+  Frames(1);
+  ASSERT_TRUE(next->Click());
+  Frames(1);
+  EXPECT_EQ(engine.scenes().GetActiveScene().name, "loadingScene") << "level 4 was open";
+  FinishRaceInGame(10, 0, 70.0f);
+  Frames(1);
+  ASSERT_TRUE(next->Click());
+  Frames(1);
+  EXPECT_EQ(engine.scenes().GetActiveScene().name, "Level") << "no level after the last";
+}
+
+TEST_F(CompleteDetailTest, WithoutARaceResultTheTimeShowsZeroWithOneWarningAndTheButtonsStillWork) {
   ASSERT_TRUE(engine.LoadSceneNow("Complete"));
   LogCapture log;
-  Frames(2);
-  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the second frame's failure is counted, not logged again";
-  EXPECT_TRUE(log.Contains(LogLevel::Error,
-                           "Update of CompleteDetail on 'CompleteDetail' failed: CompleteDetail has no race "
-                           "clock to read the race time from"));
-  Frames(63);  // a second after the first failure
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
-  EXPECT_TRUE(
-      log.Contains(LogLevel::Error,
-                   "Update of CompleteDetail on 'CompleteDetail' failed 64 more times: CompleteDetail "
-                   "has no race clock to read the race time from"));
+  Frames(70);
+  EXPECT_EQ(timeLabel->text, "00:00:00");
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                           "CompleteDetail: no race has finished in this run; the race time shows 00:00:00"));
   ASSERT_TRUE(home->Click());
   Frames(1);
   EXPECT_EQ(engine.scenes().GetActiveScene().name, "Menu");

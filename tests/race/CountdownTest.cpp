@@ -191,7 +191,7 @@ TEST_F(CountdownTest, InTheRaceSceneTheClockRunsOneSecondBeforeLetsGo) {
   LoadRace();
   Build(4.0f);
   Frames(193);  // 3.015625 s
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(text->text, "1");
 }
 

@@ -12,7 +12,9 @@
 #include "platform/physics/CarHandling.h"
 #include "platform/physics/CarInput.h"
 #include "platform/physics/Rigidbody.h"
+#include "progress/ControlBindings.h"
 #include "race/DrivingAssists.h"
+#include "race/PlayerControls.h"
 
 namespace rv::race {
 namespace {
@@ -49,7 +51,8 @@ class DrivingAssistsTest : public ::testing::Test {
     o->transform().SetPosition({x, 0.0f, 0.0f});
     CarController* car = AddCar(*o, CarHandling::Defaults());
     o->GetComponent<Rigidbody>()->useGravity = false;
-    o->AddComponent<CarInput>();
+    // The player's keys as the race reads them: through the bindings in force.
+    o->AddComponent<CarInput>()->pressed = [] { return PlayerControls::Car(progress::ControlBindings::Current()); };
     auto* assists = o->AddComponent<DrivingAssists>();
     assists->autoAccelerate = autoAccelerate;
     assists->steeringAssist = steeringAssist;

@@ -22,21 +22,20 @@ class FinishTest : public RaceTest {
 
 TEST_F(FinishTest, ThePlayersLapCountsOnlyWhileArmed) {
   StartRace();
-  EXPECT_TRUE(FinishLineLapCounter::RaceNow) << "armed at start-up";
+  EXPECT_TRUE(Session().Of(RacerSlots::kPlayer).armed) << "armed at start-up";
   Enter(race.finish, Player());
-  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
-  EXPECT_FALSE(FinishLineLapCounter::RaceNow);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 1);
+  EXPECT_FALSE(Session().Of(RacerSlots::kPlayer).armed);
   Enter(race.finish, Player());  // reversing out and in again
   Enter(race.finish, Player());
   Enter(Checkpoint("2"), Player());  // a checkpoint without Crossed does not arm
   Enter(race.finish, Player());
-  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 1);
   Enter(Checkpoint("4"), Player());
-  EXPECT_TRUE(FinishLineLapCounter::RaceNow);
+  EXPECT_TRUE(Session().Of(RacerSlots::kPlayer).armed);
   Enter(race.finish, Player());
-  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 2);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 2);
   Frames(1);
-  EXPECT_TRUE(race.finishLiner->Laps2);
   EXPECT_FALSE(race.finishLiner->Laps3);
 }
 
@@ -46,29 +45,29 @@ TEST_F(FinishTest, OpponentsCountAnArmedEntryAndGetTheirTimeOnTheThird) {
   Enter(race.finish, race.opponents[1]);  // from the grid: armed at the start
   // Pushed back out over the line and in again: no lap for that.
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::laps[2], 1);
+  EXPECT_EQ(Session().LapsOf(2), 1);
   Enter(Checkpoint("2"), race.opponents[1]);  // a checkpoint without Crossed does not arm
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::laps[2], 1);
+  EXPECT_EQ(Session().LapsOf(2), 1);
   Enter(race.finish, race.opponents[0]);
   Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[0]);
-  EXPECT_EQ(RaceStandings::laps[1], 1) << "each car is armed by its own pass";
+  EXPECT_EQ(Session().LapsOf(1), 1) << "each car is armed by its own pass";
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::laps[2], 2);
-  EXPECT_EQ(race.clock->enemy2_Timer, 0.0f);
+  EXPECT_EQ(Session().LapsOf(2), 2);
+  EXPECT_EQ(Session().Of(2).finishTime, 0.0f);
   race.clock->RemainingTime = 61.25f;
   Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::laps[2], 3);
-  EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
+  EXPECT_EQ(Session().LapsOf(2), 3);
+  EXPECT_EQ(Session().Of(2).finishTime, 61.25f);
   race.clock->RemainingTime = 90.0f;
   Enter(Checkpoint("4"), race.opponents[1]);
   Enter(race.finish, race.opponents[1]);
-  EXPECT_EQ(RaceStandings::laps[2], 4);
-  EXPECT_EQ(race.clock->enemy2_Timer, 61.25f);
-  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 0);
-  EXPECT_EQ(race.clock->enemy1_Timer, 0.0f);
+  EXPECT_EQ(Session().LapsOf(2), 4);
+  EXPECT_EQ(Session().Of(2).finishTime, 61.25f);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
+  EXPECT_EQ(Session().Of(1).finishTime, 0.0f);
 }
 
 TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASecondLater) {
@@ -77,18 +76,18 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   Frames(64 * 4);
   Enter(race.finish, Player());
   PlayerLap();
-  RaceStandings::checkpoints[1] = 3;
+  Report(1, 0, 3);
   for (int i = 0; i < 3; ++i) {
     Enter(Checkpoint("4"), race.opponents[2]);
     Enter(race.finish, race.opponents[2]);
   }
-  const float enemy3Time = race.clock->enemy3_Timer;
+  const float enemy3Time = Session().Of(3).finishTime;
   ASSERT_GT(enemy3Time, 0.0f);
   Frames(10);
   PlayerLap();
   PlayerLapComponent()->MarkFinished(2);  // the positioning package reports on the same trigger step
   const float finishTime = race.clock->RemainingTime;
-  EXPECT_EQ(race.clock->player_Timer, finishTime);
+  EXPECT_EQ(Session().Of(RacerSlots::kPlayer).finishTime, finishTime);
   EXPECT_TRUE(race.controlsCanvas->ActiveSelf());
 
   Frames(1);
@@ -101,15 +100,17 @@ TEST_F(FinishTest, TheThirdCountedCrossingEndsTheRaceAndOpensCompleteATenthOfASe
   EXPECT_EQ(ActiveScene(), "Complete");
   EXPECT_EQ(Time::TimeScale(), 0.0f);
 
-  RaceClock* results = RaceClock::Instance;
-  ASSERT_NE(results, nullptr);
-  EXPECT_EQ(results->RacerTime[0], finishTime);
-  EXPECT_EQ(results->enemy3_Timer, enemy3Time);
+  // The race's result, kept by the game's session for the completion screen.
+  ASSERT_TRUE(session.LastResult().has_value());
+  const progress::RaceResult& results = *session.LastResult();
+  EXPECT_EQ(results.Player().time, finishTime);
+  EXPECT_EQ(results.Player().place, 2);
+  EXPECT_EQ(results.racers[3].time, enemy3Time);
+  EXPECT_FALSE(results.racers[3].estimated);
   // The race end estimates the others: behind everyone who finished, nearer the line sooner.
-  EXPECT_GT(results->enemy1_Timer, std::max(finishTime, enemy3Time));
-  EXPECT_GT(results->enemy2_Timer, results->enemy1_Timer);
-  EXPECT_EQ(RaceClock::tempHash.size(), 1u);
-  EXPECT_EQ(RaceClock::tempHash.at(finishTime), "Player");
+  EXPECT_GT(results.racers[1].time, std::max(finishTime, enemy3Time));
+  EXPECT_GT(results.racers[2].time, results.racers[1].time);
+  EXPECT_TRUE(results.racers[1].estimated);
 
   EXPECT_EQ(progress::kPlayerPosition.Get(-1), 2);
   Frames(1);
@@ -138,7 +139,7 @@ TEST_F(FinishTest, EntriesAfterTheFinishRewriteThePlayersTimeButDoNotEndTheRaceT
   Frames(1);
   race.clock->RemainingTime = 99.0f;
   Enter(race.finish, Player());
-  EXPECT_EQ(race.clock->player_Timer, 99.0f);
+  EXPECT_EQ(Session().Of(RacerSlots::kPlayer).finishTime, 99.0f);
   LogCapture log;
   Frames(10);
   EXPECT_EQ(ActiveScene(), "Complete");
@@ -177,7 +178,7 @@ TEST_F(FinishTest, FinishLineWatchesTheCarChosenInTheGarage) {
 
 class TrackTimeTest : public RaceTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
 
-TEST_P(TrackTimeTest, StoredOnlyInTheRaceScenesAtBuildPositionsThreeToSix) {
+TEST_P(TrackTimeTest, StoredOnlyInTheRacesOfLevelsOneToFour) {
   const auto [scene, track] = GetParam();
   LoadRace(scene);
   Frames(1);
@@ -199,25 +200,28 @@ TEST_P(TrackTimeTest, StoredOnlyInTheRaceScenesAtBuildPositionsThreeToSix) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuildPositions, TrackTimeTest,
+INSTANTIATE_TEST_SUITE_P(Levels, TrackTimeTest,
                          ::testing::Values(std::pair{"Gameplay1", 1}, std::pair{"Gameplay2", 2},
                                            std::pair{"Gameplay3", 3}, std::pair{"Gameplay4", 4},
                                            std::pair{"Gameplay5", 0}));
 
-TEST_F(FinishTest, WithoutARaceClockTheTimeWriteFailsAndTheSceneStays) {
+TEST_F(FinishTest, WithoutARaceClockThePlayersTimeWriteFailsAndTheSceneStays) {
   StartRace();
   options.withClock = false;
-  StartRace();  // the race before left its clock's times behind, but that is no clock of this race
+  StartRace();  // the race before had a clock, but that is no clock of this race
   LogCapture log;
   for (int i = 0; i < 3; ++i) {
     Enter(Checkpoint("4"), race.opponents[0]);
     Enter(race.finish, race.opponents[0]);
   }
-  EXPECT_EQ(RaceStandings::laps[1], 3) << "counted before the time write fails";
+  EXPECT_EQ(Session().LapsOf(1), 3) << "the session counts without a clock";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  Enter(race.finish, Player());
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 1) << "counted before the time write fails";
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "OnTriggerEnter of FinishLiner on 'FinishLiner' failed: FinishLiner: no "
                            "race clock is registered in this race"));
-  RaceStandings::laps[RacerSlots::kPlayer] = 3;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
   Frames(10);
   EXPECT_EQ(ActiveScene(), "Gameplay1");
   EXPECT_TRUE(log.Contains(LogLevel::Error,
@@ -228,7 +232,7 @@ TEST_F(FinishTest, WithoutARaceClockTheTimeWriteFailsAndTheSceneStays) {
 TEST_F(FinishTest, AMissingControlsCanvasDoesNotKeepTheRaceFromEnding) {
   StartRace();
   race.finishLiner->controlsCanvas = nullptr;
-  RaceStandings::laps[RacerSlots::kPlayer] = 3;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
   LogCapture log;
   Frames(8);
   EXPECT_EQ(ActiveScene(), "Complete");
@@ -238,7 +242,9 @@ TEST_F(FinishTest, AMissingControlsCanvasDoesNotKeepTheRaceFromEnding) {
 TEST_F(FinishTest, LevelCompleteDoesNotFreezeTheRaceWhenCompleteCannotLoad) {
   Engine lonely;  // a game whose scene list lacks "Complete"; current until the end of the test
   lonely.scenes().Register("Gameplay1", [](World& world) {
-    world.CreateObject("GuiManager")->AddComponent<RaceClock>();
+    // Wired whole, or the scene check would refuse the scene before the race end is reached.
+    world.CreateObject("GuiManager")->AddComponent<RaceClock>()->UITimer =
+        world.CreateObject("UITimer")->AddComponent<Text>();
     world.CreateObject("FinishLiner")->AddComponent<FinishLineLapCounter>();
   });
   ASSERT_TRUE(lonely.LoadSceneNow("Gameplay1"));

@@ -22,7 +22,7 @@ class PauseTest : public RaceTest {
   }
   void ExpectPaused(bool paused) {
     EXPECT_EQ(Time::TimeScale(), paused ? 0.0f : 1.0f);
-    EXPECT_EQ(GamePauseManager::pausebool, paused);
+    EXPECT_EQ(race.pause->pausebool, paused);
     EXPECT_EQ(race.pausePanel->ActiveSelf(), paused);
   }
 };
@@ -30,7 +30,7 @@ class PauseTest : public RaceTest {
 TEST_F(PauseTest, ButtonsPauseAndResumeAndThePanelFollowsTheFlagOnTheNextFrame) {
   ASSERT_TRUE(race.pauseButton->Click());
   EXPECT_EQ(Time::TimeScale(), 0.0f);
-  EXPECT_TRUE(GamePauseManager::pausebool);
+  EXPECT_TRUE(race.pause->pausebool);
   EXPECT_FALSE(race.pausePanel->ActiveSelf()) << "the panel opens on the next frame";
   Frames(1);
   ExpectPaused(true);
@@ -139,7 +139,7 @@ TEST_F(PauseTest, BackKeyLooksAtThePanelNotAtTheFlag) {
 TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
   Frames(64 * 4);
   Enter(race.finish, Player());
-  ASSERT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
+  ASSERT_EQ(Session().LapsOf(RacerSlots::kPlayer), 1);
   race.pauseButton->Click();
   Frames(1);
   ASSERT_TRUE(race.restartButton->Click());
@@ -148,8 +148,8 @@ TEST_F(PauseTest, RestartRunsTheRaceAgainFromItsStartUp) {
   EXPECT_EQ(ActiveScene(), "Gameplay1");
   Frames(1);
   ExpectPaused(false);
-  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 0);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
 }
 
@@ -170,7 +170,7 @@ TEST_F(PauseTest, HomeShowsLoadingAndLeavesRunningAndUnpaused) {
   ASSERT_TRUE(race.homeButton->Click());
   EXPECT_TRUE(loading->ActiveSelf());
   EXPECT_EQ(Time::TimeScale(), 1.0f);
-  EXPECT_FALSE(GamePauseManager::pausebool);
+  EXPECT_FALSE(race.pause->pausebool);
   Frames(1);
   EXPECT_EQ(ActiveScene(), "Menu");
 }
@@ -188,7 +188,7 @@ TEST_F(PauseTest, APauseNeverCarriesOverIntoTheNextRace) {
   race.pauseButton->Click();
   Frames(1);
   LoadRace("Gameplay2");
-  EXPECT_FALSE(GamePauseManager::pausebool);
+  EXPECT_FALSE(race.pause->pausebool);
   Frames(1);
   EXPECT_FALSE(race.pausePanel->ActiveSelf());
 }

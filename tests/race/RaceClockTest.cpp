@@ -1,4 +1,4 @@
-// Race clock: the time text, the hold, the finishing times and the clock that outlives its scene.
+// Race clock: the time text, the hold, the finishing times, and the result that outlives its scene.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@ namespace rv::race::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::Pair;
 
 TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
   struct Case {
@@ -26,12 +25,7 @@ TEST(TimeTextTest, MinutesSecondsAndHundredthsEachRoundedDown) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RaceClock::setTimeFormatforDisplay(c.seconds), c.text) << c.seconds;
-    EXPECT_EQ(RaceClock::timerText, c.text);
   }
-  RaceClock::setTimeFormatforDisplay(83.5f);
-  EXPECT_EQ(RaceClock::displayMinutes, 1.0f);
-  EXPECT_EQ(RaceClock::displaySeconds, 23.5f);
-  EXPECT_EQ(RaceClock::displayFractionSeconds, 50.0f);
 }
 
 TEST(TimeTextTest, ValuesThatAreNoTimeShowZeroInsteadOfGarbage) {
@@ -47,8 +41,8 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
   options.withControlSwitch = false;
   LoadRace();
   EXPECT_EQ(Time::TimeScale(), 0.0f);
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_EQ(Session().Clock(), race.clock) << "the race is timed by its clock";
+  EXPECT_FALSE(race.clock->RacerStart);
 
   options.withControlSwitch = true;
   LoadRace("Gameplay2");
@@ -58,12 +52,11 @@ TEST_F(ClockTest, StartUpFreezesTimeAndTheControlSwitchReleasesIt) {
 TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   LoadRace();
   Frames(192);  // exactly 3 s: countDown is 1, not below it
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
-  EXPECT_EQ(race.clock->countDownText, "01");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f);
   Frames(1);
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
   EXPECT_EQ(race.clock->RemainingTime, 0.0f) << "the race time grows from the next frame on";
   Frames(1);
@@ -72,19 +65,11 @@ TEST_F(ClockTest, HoldsForThreeSecondsOfGameTimeThenRuns) {
   EXPECT_EQ(race.uiTimer->text, "01:23:48");
 }
 
-TEST_F(ClockTest, CountDownTextRoundsToTheNearestWholeSecond) {
-  LoadRace();
-  Frames(32);  // 3.5 s left
-  EXPECT_EQ(race.clock->countDownText, "04");
-  Frames(1);
-  EXPECT_EQ(race.clock->countDownText, "03");
-}
-
 TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
   options.withControlSwitch = false;
   LoadRace();
   Frames(64 * 10);
-  EXPECT_FALSE(RaceClock::RacerStart);
+  EXPECT_FALSE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->countDown, 4.0f);
   EXPECT_EQ(race.uiTimer->text, "00:00:00");
 }
@@ -92,11 +77,11 @@ TEST_F(ClockTest, AtTimeScaleZeroTheHoldNeverEnds) {
 TEST_F(ClockTest, PausingStopsTheRunningClockWithoutChangingItsPhase) {
   LoadRace();
   Frames(64 * 4);
-  ASSERT_TRUE(RaceClock::RacerStart);
+  ASSERT_TRUE(race.clock->RacerStart);
   const float before = race.clock->RemainingTime;
   Time::SetTimeScale(0.0f);
   Frames(100);
-  EXPECT_TRUE(RaceClock::RacerStart);
+  EXPECT_TRUE(race.clock->RacerStart);
   EXPECT_EQ(race.clock->RemainingTime, before);
 }
 
@@ -106,9 +91,12 @@ TEST_F(ClockTest, AnUnfinishedOpponentDrivesWhatIsLeftAtItsOwnPaceSoFar) {
   options.totalCheckpoints = 20;
   LoadRace();
   RaceClock& clock = *race.clock;
-  clock.player_Timer = 100.0f;
+  const int laps = Session().laps;
+  clock.RemainingTime = 95.25f;
+  Report(3, laps, 2);  // finished: its checkpoint after the line does not matter
+  clock.RemainingTime = 100.0f;
+  Report(RacerSlots::kPlayer, laps, 0);
   clock.RemainingTime = 100.5f;  // the race ends a moment after the player's crossing
-  clock.enemy3_Timer = 95.25f;
   struct Case {
     int slot;
     int laps;
@@ -123,10 +111,8 @@ TEST_F(ClockTest, AnUnfinishedOpponentDrivesWhatIsLeftAtItsOwnPaceSoFar) {
       {5, 0, 0, 42.0f, 0.42f},  // never crossed, no checkpoint: taken to have covered 1 % of the course
   };
   for (const Case& c : cases) {
-    RaceStandings::LapOf(c.slot) = c.laps;
-    RaceStandings::CheckpointOf(c.slot) = c.checkpoint;
+    Report(c.slot, c.laps, c.checkpoint);
   }
-  RaceStandings::CheckpointOf(3) = 2;  // finished: its checkpoint does not matter
   clock.VehicleAssignTime();
   EXPECT_EQ(clock.enemy3_Timer, 95.25f);
   for (const Case& c : cases) {
@@ -142,16 +128,17 @@ TEST_F(ClockTest, AnEstimateLevelWithACarAheadIsMovedBehindItAndTheOrderIsTheDis
   options.totalCheckpoints = 20;
   LoadRace();
   RaceClock& clock = *race.clock;
-  clock.player_Timer = 60.0f;
-  clock.RemainingTime = 60.1f;
+  const int laps = Session().laps;
   // A finisher whose time is above what the three cars level on the last checkpoint would get.
-  clock.enemy4_Timer = 61.6f;
+  clock.RemainingTime = 61.6f;
+  Report(4, laps, 0);
+  clock.RemainingTime = 60.0f;
+  Report(RacerSlots::kPlayer, laps, 0);
+  clock.RemainingTime = 60.1f;
   for (int slot : {1, 2, 3}) {
-    RaceStandings::LapOf(slot) = 2;
-    RaceStandings::CheckpointOf(slot) = 20;
+    Report(slot, 2, 20);
   }
-  RaceStandings::LapOf(5) = 2;
-  RaceStandings::CheckpointOf(5) = 19;
+  Report(5, 2, 19);
   clock.VehicleAssignTime();
   float ahead = clock.enemy4_Timer;
   std::string shownAhead = RaceClock::setTimeFormatforDisplay(ahead);
@@ -168,45 +155,44 @@ TEST_F(ClockTest, AnEstimateLevelWithACarAheadIsMovedBehindItAndTheOrderIsTheDis
 
 TEST_F(ClockTest, AssignGamePositionEntersOnlyThePlayer) {
   LoadRace();
-  RaceClock::tempHash[12.0f] = "stale";
-  LoadRace("Gameplay2");
-  EXPECT_TRUE(RaceClock::tempHash.empty()) << "every clock start-up empties the results";
-  race.clock->player_Timer = 101.5f;
+  race.clock->RemainingTime = 101.5f;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
+  Report(2, Session().laps, 0);
   race.clock->AssignGamePosition();
-  EXPECT_THAT(RaceClock::tempHash, ElementsAre(Pair(101.5f, "Player")));
   EXPECT_THAT(race.clock->RacerTime, ElementsAre(101.5f, 0, 0, 0, 0, 0));
-  EXPECT_THAT(race.clock->RacerTime1, ElementsAre(0, 0, 0, 0, 0, 0));
 }
 
-TEST_F(ClockTest, TheClosedRacesTimesStayReadableUntilTheNextRaceClockTakesOver) {
+TEST_F(ClockTest, TheFinishedRacesResultOutlivesItsSceneAndTheNextRaceStartsAfresh) {
   LoadRace();
-  race.clock->player_Timer = 77.25f;
-  race.clock->AssignGamePosition();
-  ASSERT_TRUE(engine.LoadSceneNow("Complete"));
-  ASSERT_NE(RaceClock::Instance, nullptr);
-  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
-  EXPECT_EQ(RaceClock::Instance->player_Timer, 77.25f);
-  EXPECT_EQ(RaceClock::LiveInstance(), nullptr) << "the kept times are not a running race's clock";
+  race.clock->RemainingTime = 77.25f;
+  Report(RacerSlots::kPlayer, Session().laps, 0);
+  race.finishLiner->LevelComplete();
+  Frames(1);
+  ASSERT_EQ(ActiveScene(), "Complete");
+  ASSERT_TRUE(session.LastResult().has_value());
+  EXPECT_EQ(session.LastResult()->Player().time, 77.25f);
+  EXPECT_EQ(session.LastResult()->Player().laps, 3);
   Frames(3);
-  EXPECT_EQ(RaceClock::Instance->RacerTime[0], 77.25f);
+  EXPECT_EQ(session.LastResult()->Player().time, 77.25f);
 
   LoadRace("Gameplay3");
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_EQ(RaceClock::LiveInstance(), race.clock);
+  EXPECT_EQ(Session().Clock(), race.clock);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
   EXPECT_EQ(race.clock->RacerTime[0], 0.0f);
 }
 
-TEST_F(ClockTest, RestartRegistersTheNewScenesClock) {
+TEST_F(ClockTest, RestartTimesTheNewSceneWithItsOwnClock) {
   LoadRace();
   const std::uint64_t first = race.clock->InstanceId();  // the new clock may reuse the old one's memory
-  RaceClock::tempHash[3.0f] = "Player";
+  Report(RacerSlots::kPlayer, 2, 3);
   race.pausePanel->SetActive(true);
   ASSERT_TRUE(race.restartButton->Click());
   Frames(1);
   ASSERT_NE(race.clock->InstanceId(), first);
   Frames(1);
-  EXPECT_EQ(RaceClock::Instance, race.clock);
-  EXPECT_TRUE(RaceClock::tempHash.empty());
+  EXPECT_EQ(Session().Clock(), race.clock);
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 0);
+  EXPECT_EQ(Session().CheckpointOf(RacerSlots::kPlayer), 0);
 }
 
 TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
@@ -215,7 +201,7 @@ TEST_F(ClockTest, ASecondClockInTheSameRaceLeavesTheFirstRegistered) {
   second->UITimer = race.uiTimer;
   Frames(1);
   EXPECT_TRUE(second->Started());
-  EXPECT_EQ(RaceClock::Instance, race.clock);
+  EXPECT_EQ(Session().Clock(), race.clock);
 }
 
 TEST_F(ClockTest, AMissingDisplayIsLoggedOnceThoughItFailsEveryFrame) {

@@ -22,6 +22,7 @@
 #include "platform/racing/RacePosition.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/CheckpointMarker.h"
 #include "race/CheckpointMarkerReset.h"
@@ -32,6 +33,7 @@
 #include "race/FinishPlaceRecorder.h"
 #include "race/GamePauseManager.h"
 #include "race/RaceClock.h"
+#include "race/RaceSession.h"
 #include "race/RaceStandings.h"
 #include "race/RacerCheckPoints.h"
 #include "race/RacerStatistics.h"
@@ -86,9 +88,9 @@ struct RaceObjects {
   std::array<Button*, 3> switches{};  // arrow, gyro, steering
 };
 
-/// An engine with the game's scene list as far as the race needs it ("Gameplay1" to "Gameplay4" at
-/// build positions 3 to 6, "Complete" after them), an in-memory preference store, and the class-wide
-/// race state put back before every test.
+/// An engine with the game's scene list as far as the race needs it ("Gameplay1" to "Gameplay5" at
+/// build positions 3 to 7, "Complete" after them), an in-memory preference store, and a game session
+/// of its own, as the game has. Every race scene starts with a race session of its own.
 class RaceTest : public ::testing::Test {
  protected:
   static constexpr double kFrame = 1.0 / 64.0;  // exact in binary, so holds end on known frames
@@ -97,11 +99,7 @@ class RaceTest : public ::testing::Test {
   RaceTest() {
     Log::SetStderr(false);
     PlayerPrefs::SetStore(&store);
-    RaceClock::Instance = nullptr;
-    RaceClock::RacerStart = false;
-    RaceClock::tempHash.clear();
-    FinishLineLapCounter::RaceNow = false;
-    GamePauseManager::pausebool = false;
+    progress::GameSession::SetCurrent(&session);
     CarControllerSettings::Instance().mobileController = MobileControllerType::TouchScreen;
     SceneManager& scenes = engine.scenes();
     for (const char* name : {"Loading", "Menu", "CarSelection"}) {
@@ -112,7 +110,30 @@ class RaceTest : public ::testing::Test {
     }
     scenes.Register("Complete", [this](World& world) { BuildComplete(world); });
   }
-  ~RaceTest() override { PlayerPrefs::SetStore(nullptr); }
+  ~RaceTest() override {
+    engine.world().Clear();
+    progress::GameSession::SetCurrent(nullptr);
+    PlayerPrefs::SetStore(nullptr);
+  }
+  /// The race session of the scene now loaded.
+  RaceSession& Session() { return RaceSession::In(engine.world()); }
+  /// The finish line no longer counts the player's next entry: the player has just crossed it.
+  void Disarm() {
+    if (Session().Of(RacerSlots::kPlayer).armed) {
+      Enter(race.finish, Player());
+    }
+  }
+  /// Racer slot `slot` reported as the gates would report it: `laps` counted laps (each through an
+  /// arming checkpoint, then the line), then numbered checkpoint `checkpoint` (0: none after them).
+  void Report(int slot, int laps, int checkpoint) {
+    for (int lap = 0; lap < laps; ++lap) {
+      Session().ReportCheckpoint(slot, 1, true);
+      Session().ReportFinishLine(slot);
+    }
+    if (checkpoint > 0) {
+      Session().ReportCheckpoint(slot, checkpoint, false);
+    }
+  }
 
   void SelectCar(int position) { progress::kSelectedPlayerCar.Set(position); }
   /// Loads a race scene as the game does and runs its start-up.
@@ -150,6 +171,7 @@ class RaceTest : public ::testing::Test {
   std::string ActiveScene() { return engine.scenes().GetActiveScene().name; }
 
   PreferenceStore store{""};
+  progress::GameSession session;
   RaceOptions options;
   RaceObjects race;
   Text* completeResult = nullptr;
@@ -182,6 +204,9 @@ class RaceTest : public ::testing::Test {
 
   void BuildRace(World& world) {
     race = {};
+    // As the game's builder does, the session first; its level is the scene's (build position 3 on).
+    auto* raceSession = world.CreateObject("RaceSession")->AddComponent<RaceSession>();
+    raceSession->level = engine.scenes().GetActiveScene().buildIndex - 2;
     {
       const int k = progress::kSelectedPlayerCar.Get();
       selected_ = (k >= 1 && k <= 6) ? k : 1;

@@ -76,16 +76,17 @@ TEST_F(StandingsTest, AnOpponentNamedLikeThePlayerIsGreenAndTheLowerRowCounts) {
   EXPECT_EQ(race.manager->boardRows[RacerSlots::kPlayer], 5);
 }
 
-TEST_F(StandingsTest, RaceStartZeroesTheSharedStateAndActivatesOnlyTheChosenCar) {
-  RaceStandings::laps[RacerSlots::kPlayer] = 3;
-  RaceStandings::laps[4] = 2;
-  RaceStandings::checkpoints[5] = 9;
-  RaceStandings::checkpoints[RacerSlots::kPlayer] = 7;
-  SelectCar(3);
+TEST_F(StandingsTest, EveryRaceStartsFromNothingAndActivatesOnlyTheChosenCar) {
   LoadRace();
+  Report(RacerSlots::kPlayer, 3, 0);
+  Report(4, 2, 0);
+  Report(5, 0, 9);
+  Report(RacerSlots::kPlayer, 0, 7);
+  SelectCar(3);
+  LoadRace("Gameplay2");
   for (int slot = 0; slot < 6; ++slot) {
-    EXPECT_EQ(RaceStandings::LapOf(slot), 0) << "slot " << slot;
-    EXPECT_EQ(RaceStandings::CheckpointOf(slot), 0) << "slot " << slot;
+    EXPECT_EQ(Session().LapsOf(slot), 0) << "slot " << slot;
+    EXPECT_EQ(Session().CheckpointOf(slot), 0) << "slot " << slot;
   }
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(race.playerCars[i]->ActiveSelf(), i == 2) << "VehiclePlayers entry " << i;
@@ -120,7 +121,7 @@ TEST_F(StandingsTest, LapIndicatorShowsCountedCrossingsOverMaxLaps) {
 TEST_F(StandingsTest, LapCheckValuesFollowTheLapCounts) {
   LoadRace();
   race.manager->checkpointsPerLap = 7;
-  RaceStandings::laps[3] = 2;
+  Report(3, 2, 0);
   Frames(1);
   EXPECT_EQ(race.manager->lapChecks[3], 1400);
   EXPECT_EQ(race.manager->lapChecks[RacerSlots::kPlayer], 0);
@@ -148,7 +149,9 @@ TEST_F(StandingsTest, WrongWayIndicatorComparesTheCarWithTheLastCheckpointPassed
       {3, 270, true},   //
   };
   for (const Case& c : cases) {
-    RaceStandings::checkpoints[RacerSlots::kPlayer] = c.lastCheckpoint;
+    if (c.lastCheckpoint > 0) {  // the first cases are before any checkpoint
+      Report(RacerSlots::kPlayer, 0, c.lastCheckpoint);
+    }
     Player()->transform().SetEulerAngles({0, c.carHeading, 0});
     Frames(1);
     EXPECT_EQ(race.wrongwayIndicator->ActiveSelf(), c.wrongWay)
@@ -164,7 +167,7 @@ TEST_F(StandingsTest, AMissingOpponentSkipsTheRestOfTheFrameAndTheNextFrameTries
   Ref<GameObject> missing = race.manager->VehicleEnemies[4];
   race.manager->VehicleEnemies.pop_back();
   SetRanks({6, 1, 2, 3, 4, 5});
-  RaceStandings::laps[RacerSlots::kPlayer] = 1;
+  Report(RacerSlots::kPlayer, 1, 0);
   LogCapture log;
   Frames(1);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
@@ -191,11 +194,11 @@ TEST_F(StandingsTest, AFailedStartIsRetriedWithoutLosingCountedLapsOrDoublingMar
   EXPECT_EQ(race.manager->RaceCheckpoints[1]->Name(), "3");
 
   Enter(race.finish, Player());
-  ASSERT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1);
+  ASSERT_EQ(Session().LapsOf(RacerSlots::kPlayer), 1);
   Checkpoint("x")->SetName("4");
   Frames(2);
   EXPECT_TRUE(race.manager->Started());
-  EXPECT_EQ(RaceStandings::laps[RacerSlots::kPlayer], 1)
+  EXPECT_EQ(Session().LapsOf(RacerSlots::kPlayer), 1)
       << "the retried start must not zero a lap already counted";
   EXPECT_EQ(engine.world().FindObjectsOfType<MapMarker>().size(), 6u);
   std::vector<std::string> order;

@@ -28,6 +28,14 @@ bool Component::IsActiveAndEnabled() const {
   return enabled_ && owner_ != nullptr && owner_->ActiveInHierarchy();
 }
 
+void Component::CheckWiring(std::vector<std::string>& faults) const {
+  for (const RequiredFieldTable::Field& field : RequiredFields().All()) {
+    if (!field.isSet(*this)) {
+      faults.push_back(owner_->Name() + ": " + TypeName() + "." + field.name + " is not set");
+    }
+  }
+}
+
 bool Component::CallOperation(std::string_view name, const OpArg& arg) {
   const OperationInfo* op = Operations().Find(name);
   if (op == nullptr) {

@@ -9,6 +9,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Object.h"
 #include "platform/core/Operation.h"
+#include "platform/core/RequiredFields.h"
 #include "platform/core/Routine.h"
 
 namespace rv {
@@ -39,6 +40,11 @@ class Component : public Object {
   /// A copy for Instantiate; nullptr when the type cannot be copied.
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual const OperationTable& Operations() const = 0;
+  /// The scene fields this component's type cannot do without (`DescribeRequired`).
+  virtual const RequiredFieldTable& RequiredFields() const = 0;
+  /// Adds to `faults` what is wrong with how the scene wired this component: each required field left
+  /// unset ("OBJECT: TYPE.FIELD is not set"). Types that wire by name (a button) check those names too.
+  virtual void CheckWiring(std::vector<std::string>& faults) const;
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
@@ -109,9 +115,10 @@ class Component : public Object {
 };
 
 /// Declares the engine-facing part of a component type: its registry name (as scripts, `print scene`
-/// and logs spell it), its copy for Instantiate, and its table of public operations (from
-/// `DescribeOperations`). The registry name is kept apart from the C++ name so that a class can be
-/// renamed without changing what scripts and logs see.
+/// and logs spell it), its copy for Instantiate, its table of public operations (from
+/// `DescribeOperations`) and of required scene fields (from `DescribeRequired`). The registry name is
+/// kept apart from the C++ name so that a class can be renamed without changing what scripts and logs
+/// see.
 #define RV_COMPONENT_NAMED(Type, Name)                      \
  public:                                                    \
   static constexpr const char* kTypeName = Name;            \
@@ -127,6 +134,10 @@ class Component : public Object {
   }                                                         \
   const ::rv::OperationTable& Operations() const override { \
     return ::rv::OperationTableFor<Type>();                 \
+  }                                                         \
+  const ::rv::RequiredFieldTable& RequiredFields() const    \
+      override {                                            \
+    return ::rv::RequiredFieldTableFor<Type>();             \
   }                                                         \
                                                             \
  private:                                                   \

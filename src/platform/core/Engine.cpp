@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/SceneWiring.h"
 
 namespace rv {
 namespace {
@@ -50,6 +51,7 @@ void Engine::RunPhysicsSteps() {
     time_.deltaTime = time_.fixedDeltaTime;
     world_.RunFixedUpdate();
     physicsStep.Invoke(time_.fixedDeltaTime);
+    physicsStepEnded.Invoke();
     time_.inFixedStep = false;
     ++steps;
   }
@@ -128,12 +130,19 @@ void Engine::LoadNow(int buildIndex) {
   scheduler_.DropInactive();
   scenes_.SetActive(buildIndex);
   world_.BeginBuild();
+  bool built = false;
   try {
     (*build)(world_);
+    CheckSceneWiring(world_);
+    built = true;
   } catch (const std::exception& e) {
     Log::Error("Building scene '" + scenes_.NameAt(buildIndex) + "' failed: " + e.what());
   }
   world_.EndBuild();
+  if (!built) {
+    // Nothing of a scene that could not be built runs: its components would fail at every frame.
+    world_.UnloadScene();
+  }
   sceneLoaded.Invoke(buildIndex);
 }
 

@@ -26,7 +26,7 @@ namespace rv {
 ///   3. Start of every component created since the last frame, in creation order
 ///   4. physics steps, as many fixed steps as game time has moved on (none at time scale 0, at most
 ///      kMaxStepsPerFrame): FixedUpdate of every component, then physicsStep (the physics world
-///      steps and raises trigger entries)
+///      steps and raises trigger entries), then physicsStepEnded
 ///   5. Update of every component
 ///   6. delayed calls that are due, then timed routines whose wait is over
 ///   7. LateUpdate of every component
@@ -101,6 +101,9 @@ class Engine {
   Event<double> inputRead;
   /// Told at every physics step with the step's length, after FixedUpdate.
   Event<float> physicsStep;
+  /// Told after every physics step, once physicsStep has been told (the step's trigger entries have
+  /// all been raised): what a step's entries change is settled here.
+  Event<> physicsStepEnded;
   /// Told every frame while the app is suspended, in place of the frame's steps 3 to 9.
   Event<> suspendedFrame;
   /// Told before a scene's objects are destroyed by a load (the store checkpoints here).

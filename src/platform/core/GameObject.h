@@ -56,18 +56,23 @@ class GameObject : public Object {
 
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_) {
-      if constexpr (std::is_final_v<T>) {
-        // Nothing derives from a final type: comparing the exact type is the whole test, and far
-        // cheaper than a cast that walks each other component's bases (looked up every frame).
-        if (IsExactly(*c, typeid(T)) && !IsGoing(*c)) {
-          return static_cast<T*>(c.get());
+    // Components are looked up every frame by the same few types: the answer is kept until the
+    // list changes (a component added or taken off). A kept one destroyed since sends the search
+    // round again; one that was not there cannot have come without a change of the list.
+    const std::type_info* type = &typeid(T);
+    for (Lookup& l : lookups_) {
+      if (l.type == type) {
+        if (l.component == nullptr || !IsGoing(*l.component)) {
+          return static_cast<T*>(l.found);
         }
-      } else if (T* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsGoing(*c)) {
-        return t;
+        auto [component, found] = Search<T>();
+        l = {type, component, found};
+        return found;
       }
     }
-    return nullptr;
+    auto [component, found] = Search<T>();
+    lookups_.push_back({type, component, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -131,6 +136,29 @@ class GameObject : public Object {
     }
   }
 
+  // A kept answer of GetComponent: the component found as a Component and as the type asked for.
+  struct Lookup {
+    const std::type_info* type;
+    Component* component;
+    void* found;
+  };
+
+  template <class T>
+  std::pair<Component*, T*> Search() const {
+    for (const auto& c : components_) {
+      if constexpr (std::is_final_v<T>) {
+        // Nothing derives from a final type: comparing the exact type is the whole test, and far
+        // cheaper than a cast that walks each other component's bases.
+        if (IsExactly(*c, typeid(T)) && !IsGoing(*c)) {
+          return {c.get(), static_cast<T*>(c.get())};
+        }
+      } else if (T* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsGoing(*c)) {
+        return {c.get(), t};
+      }
+    }
+    return {nullptr, nullptr};
+  }
+
   static bool IsGoing(const Component& c);
   // `c`'s own type is `type`; out of line, where Component is complete (clang wants it so).
   static bool IsExactly(const Component& c, const std::type_info& type);
@@ -150,6 +178,8 @@ class GameObject : public Object {
   std::uint64_t serial_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Emptied whenever components_ changes.
+  mutable std::vector<Lookup> lookups_;
 };
 
 }  // namespace rv

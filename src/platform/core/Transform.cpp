@@ -53,6 +53,7 @@ glm::vec3 Transform::LocalEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
   localRotation_ = QuatFromEuler(degrees);
+  Touch();
 }
 
 glm::mat4 Transform::LocalToWorld() const {
@@ -78,10 +79,12 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
   localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;
+  Touch();
 }
 
 void Transform::SetRotation(const glm::quat& r) {
   localRotation_ = glm::normalize(parent_ != nullptr ? glm::inverse(parent_->Rotation()) * r : r);
+  Touch();
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -115,6 +118,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
   glm::quat q = QuatFromEuler(eulerDegrees);
   if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
+    Touch();
   } else {
     SetRotation(q * Rotation());
   }
@@ -127,6 +131,7 @@ void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
   glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
   if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
+    Touch();
   } else {
     SetRotation(q * Rotation());
   }
@@ -164,6 +169,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   glm::vec3 scale = LossyScale();
   DetachFromParent();
   parent_ = parent;
+  Touch();
   if (parent_ != nullptr) {
     parent_->children_.push_back(this);
   }
@@ -173,6 +179,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     glm::vec3 ps = parent_ != nullptr ? parent_->LossyScale() : glm::vec3(1.0f);
     localScale_ = glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                             ps.z != 0 ? scale.z / ps.z : scale.z);
+    Touch();
   }
   owner_.OnParentChanged();
 }
@@ -182,6 +189,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    Touch();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -26,9 +27,18 @@ class Transform {
   const glm::vec3& LocalPosition() const { return localPosition_; }
   const glm::quat& LocalRotation() const { return localRotation_; }
   const glm::vec3& LocalScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Touch();
+  }
+  void SetLocalRotation(const glm::quat& r) {
+    localRotation_ = glm::normalize(r);
+    Touch();
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Touch();
+  }
   glm::vec3 LocalEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -76,10 +86,26 @@ class Transform {
   Transform* Root();
   bool IsChildOf(const Transform& other) const;
 
+  /// A number that grows whenever this transform or one of its parents is set or reparented: while
+  /// it stays the same, so do the world pose and scale. Lets a watcher of many still objects (the
+  /// physics world's static colliders) skip them without working out their poses.
+  std::uint64_t ChangeStamp() const {
+    std::uint64_t stamp = stamp_;
+    for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+      stamp = t->stamp_ > stamp ? t->stamp_ : stamp;
+    }
+    return stamp;
+  }
+
  private:
   friend class GameObject;
   friend class World;
   void DetachFromParent();
+  void Touch() { stamp_ = ++clock_; }
+
+  // One clock for all transforms (of a thread): a stamp taken from it is later than every stamp
+  // handed out before, whichever transform had it.
+  static inline thread_local std::uint64_t clock_ = 0;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -87,6 +113,7 @@ class Transform {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  std::uint64_t stamp_ = ++clock_;
 };
 
 /// Euler angles (degrees) applied Z, then X, then Y, as the game's authored angles are.

@@ -412,6 +412,7 @@ void World::ReleaseDestroyed() {
       auto& list = o->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return going(c.get()); }),
                  list.end());
+      o->lookups_.clear();
     }
   }
   objects_.erase(

@@ -169,6 +169,12 @@ void CarController::BuildVehicle(Rigidbody& body) {
     wheel.m_frictionSlip = h.grip;
     wheel.m_rollInfluence = h.rollInfluence;
   }
+  // A wheel ray runs from its mount down by the rest length and the radius (as the vehicle casts it).
+  btScalar reach = 0;
+  for (const btVector3& mount : mounts) {
+    reach = std::max(reach, mount.length() + h.suspensionRestLength + h.wheelRadius);
+  }
+  static_cast<physics::VehicleRaycaster*>(state->raycaster.get())->SetReach(reach);
   vehicle_.value = std::move(state);
 }
 

@@ -99,16 +99,15 @@ void CarInput::Update() {
   if (target == nullptr) {
     return;
   }
-  const bool up = Input::GetKey(Key::Up) || Input::GetKey(Key::W);
-  const bool down = Input::GetKey(Key::Down) || Input::GetKey(Key::S);
-  const bool left = Input::GetKey(Key::Left) || Input::GetKey(Key::A);
-  const bool right = Input::GetKey(Key::Right) || Input::GetKey(Key::D);
+  const Pressed keys = pressed ? pressed() : Pressed{};
+  const bool up = keys.forward;
+  const bool down = keys.back;
+  const bool left = keys.left;
+  const bool right = keys.right;
 
   const float stick = PastDeadZone(Axis(GamepadAxis::LeftX), stickDeadZone, 1.0f);
-  const float padForward = std::max(Clamped(Axis(GamepadAxis::TriggerRight)),
-                                    Input::GetGamepadButton(GamepadButton::South) ? 1.0f : 0.0f);
-  const float padBack = std::max(Clamped(Axis(GamepadAxis::TriggerLeft)),
-                                 Input::GetGamepadButton(GamepadButton::West) ? 1.0f : 0.0f);
+  const float padForward = std::max(Clamped(Axis(GamepadAxis::TriggerRight)), keys.padForward ? 1.0f : 0.0f);
+  const float padBack = std::max(Clamped(Axis(GamepadAxis::TriggerLeft)), keys.padBack ? 1.0f : 0.0f);
 
   float pedals = (accelerateHeld ? 1.0f : 0.0f) - (brakeHeld ? 1.0f : 0.0f);
   if (CarControllerSettings::Instance().mobileController == MobileControllerType::Joystick) {
@@ -126,17 +125,17 @@ void CarInput::Update() {
     // A let-go key or button comes back to the centre at the eased rate, not in one frame.
     steer_ = onOff || screen == 0.0f ? EaseDigital(screen, Time::DeltaTime()) : screen;
   }
-  const float keys = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
-  throttle_ = std::clamp(keys + std::max(padForward, 0.0f) - std::max(padBack, 0.0f) + pedals, -1.0f, 1.0f);
-  brake_ = (Input::GetKey(Key::Space) || Input::GetGamepadButton(GamepadButton::East)) ? 1.0f : 0.0f;
+  const float drive = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+  throttle_ = std::clamp(drive + std::max(padForward, 0.0f) - std::max(padBack, 0.0f) + pedals, -1.0f, 1.0f);
+  brake_ = keys.brake ? 1.0f : 0.0f;
 
   target->throttle = throttle_;
   target->brake = brake_;
   target->steer = steer_;
 
   // Asked once per press: a held button must not put the car back again and again.
-  const bool padRescue = Input::GetGamepadButton(GamepadButton::Back);
-  if (Input::GetKeyDown(Key::R) || (padRescue && !rescueButtonWasDown_) || rescuePressed) {
+  const bool padRescue = keys.rescueButton;
+  if (keys.rescue || (padRescue && !rescueButtonWasDown_) || rescuePressed) {
     target->rescueRequested = true;
   }
   rescueButtonWasDown_ = padRescue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
@@ -12,9 +13,10 @@ class CarController;
 /// The player's driving input, on the player's car: turns keys, gamepad and the on-screen controls into
 /// the CarController's throttle, brake and steering every frame.
 ///
-/// Keyboard (arrows or WASD; Space brakes) and gamepad (left stick steers, right trigger or South
-/// drives, left trigger or West reverses, East brakes) always work. The car controller settings'
-/// mobile control type picks the on-screen steering:
+/// The keys and gamepad buttons come as one value a frame from `pressed`, which the game sets: it reads
+/// the devices through its own table of bindings (the engine knows no key). The gamepad's left stick
+/// steers and its triggers drive and reverse. The car controller settings' mobile control type picks
+/// the on-screen steering:
 ///   TouchScreen    the left and right buttons (`leftHeld`, `rightHeld`)
 ///   Gyro           the tilt sensor (Input::Acceleration().x); with no sensor (a desktop) the mouse's
 ///                  horizontal position stands in for it, once the mouse has moved
@@ -27,7 +29,8 @@ class CarController;
 /// lock over `digitalSteerTime` and goes back to the centre, or across it, faster, over
 /// `digitalReturnTime`, so a tap is a small correction and a let-go key straightens the wheels at once.
 /// Proportional steering (stick, tilt, wheel, on-screen stick) loses a dead zone round the centre and
-/// is shaped by `analogueCurve`: fine near the centre, full lock at the end of the travel. R, the gamepad's Back button and the on-screen rescue button
+/// is shaped by `analogueCurve`: fine near the centre, full lock at the end of the travel. The rescue
+/// key and button and the on-screen rescue button
 /// (`rescuePressed`) ask for the car to be put back on the road (CarController::rescueRequested).
 /// Disabling this component lets go of everything.
 class CarInput : public Component {
@@ -36,6 +39,22 @@ class CarInput : public Component {
  public:
   /// The car driven; the CarController on this object (or a parent) when unset.
   Ref<CarController> car;
+
+  /// The driver's keys and buttons in one frame.
+  struct Pressed {
+    bool left = false;   ///< a steering key
+    bool right = false;
+    bool forward = false;  ///< a throttle key
+    bool back = false;     ///< a reverse key
+    bool padForward = false;  ///< a gamepad button that drives (as a full trigger)
+    bool padBack = false;     ///< one that reverses
+    bool brake = false;
+    bool rescue = false;        ///< a rescue key went down this frame
+    bool rescueButton = false;  ///< a rescue button is held (each press asks once)
+  };
+  /// Where they come from, asked once a frame; unset, no key or button drives the car (the stick, the
+  /// triggers and the on-screen controls still do).
+  std::function<Pressed()> pressed;
 
   // Set by the on-screen controls of the UI layer.
   bool leftHeld = false;

@@ -123,6 +123,28 @@ void SortWheelSurfaces(PhysicsWorld::Impl& w) {
 
 }  // namespace
 
+namespace {
+
+/// Whether the ray from `from` to `to` crosses the ground plane `plane` (one end on either side), as
+/// Bullet's ray test finds it: where along the ray (0 to 1), and the plane's normal on the ray's side.
+bool CrossesPlane(const btCollisionObject& plane, const btVector3& from, const btVector3& to, btScalar& fraction,
+                  btVector3& normal) {
+  const auto* shape = static_cast<const btStaticPlaneShape*>(plane.getCollisionShape());
+  const btTransform& pose = plane.getWorldTransform();
+  const btVector3 up = pose.getBasis() * shape->getPlaneNormal();
+  const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
+  const btScalar fromSide = (from - onPlane).dot(up);
+  const btScalar toSide = (to - onPlane).dot(up);
+  if (fromSide * toSide >= 0) {
+    return false;
+  }
+  fraction = fromSide / (fromSide - toSide);
+  normal = fromSide > 0 ? up : -up;
+  return true;
+}
+
+}  // namespace
+
 void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                          btVehicleRaycasterResult& result) {
   WheelSurfaces& surfaces = world_.wheelSurfaces;
@@ -161,37 +183,24 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   btScalar nearestFraction = 1;
   btVector3 nearestNormal(0, 1, 0);
   for (const btCollisionObject* plane : world_.wheelSurfaces.planes) {
-    const auto* shape = static_cast<const btStaticPlaneShape*>(plane->getCollisionShape());
-    const btTransform& pose = plane->getWorldTransform();
-    const btVector3 normal = pose.getBasis() * shape->getPlaneNormal();
-    const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
-    const btScalar fromSide = (from - onPlane).dot(normal);
-    const btScalar toSide = (to - onPlane).dot(normal);
-    if (fromSide * toSide >= 0) {
-      continue;
-    }
-    const btScalar fraction = fromSide / (fromSide - toSide);
-    if (fraction < nearestFraction) {
+    btScalar fraction;
+    btVector3 normal;
+    if (CrossesPlane(*plane, from, to, fraction, normal) && fraction < nearestFraction) {
       nearestFraction = fraction;
       nearest = plane;
-      nearestNormal = fromSide > 0 ? normal : -normal;
+      nearestNormal = normal;
     }
   }
   btCollisionWorld::ClosestRayResultCallback bodies(from, to);
   bodies.m_closestHitFraction = nearestFraction;
   const btTransform fromPose(btQuaternion::getIdentity(), from);
   const btTransform toPose(btQuaternion::getIdentity(), to);
-  for (const auto& b : world_.bodies) {
-    const btRigidBody* body = b->body.get();
-    if (!b->inWorld || body == &self_ || !body->hasContactResponse() ||
-        body->getUserIndex2() == physics::kNoWheels) {
-      continue;
-    }
+  for (const btRigidBody* body : BodiesNear()) {
     // The bounds the broadphase holds for it, as the broadphase's own ray search would use them.
     const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
     btScalar param = bodies.m_closestHitFraction;
     btVector3 normal;
-    if (proxy == nullptr || !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
+    if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
       continue;
     }
     btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body),
@@ -209,6 +218,36 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   result.m_hitNormalInWorld = nearestNormal.normalized();
   result.m_distFraction = nearestFraction;
   return const_cast<btCollisionObject*>(nearest);
+}
+
+const std::vector<const btRigidBody*>& physics::VehicleRaycaster::BodiesNear() {
+  // A car's four rays of a step start at its mounts and reach no further than `reach_` from its
+  // origin: the bodies whose bounds lie wholly outside that box (with a margin for rounding) cannot
+  // be met by any of them, and are sorted out once for all four.
+  const btVector3& origin = self_.getWorldTransform().getOrigin();
+  if (nearEpoch_ == world_.bodyEpoch && origin == nearOrigin_) {
+    return near_;
+  }
+  nearEpoch_ = world_.bodyEpoch;
+  nearOrigin_ = origin;
+  near_.clear();
+  const btScalar reach = reach_ + btScalar(0.1);
+  const btVector3 boxMin = origin - btVector3(reach, reach, reach);
+  const btVector3 boxMax = origin + btVector3(reach, reach, reach);
+  for (const auto& b : world_.bodies) {
+    const btRigidBody* body = b->body.get();
+    if (!b->inWorld || body == &self_ || !body->hasContactResponse() ||
+        body->getUserIndex2() == physics::kNoWheels) {
+      continue;
+    }
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (proxy == nullptr ||
+        (reach_ >= 0 && !AabbOverlap(boxMin, boxMax, proxy->m_aabbMin, proxy->m_aabbMax))) {
+      continue;
+    }
+    near_.push_back(body);
+  }
+  return near_;
 }
 
 // --- the world ------------------------------------------------------------------------------------
@@ -500,6 +539,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   record->sweepStart = pose;
   rb.SetRecord(record.get());
   impl_->bodies.push_back(std::move(record));
+  ++impl_->bodyEpoch;
   dirty_ = true;
 }
 
@@ -527,6 +567,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   rb.SetRecord(nullptr);
   auto& bodies = impl_->bodies;
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](const auto& b) { return b.get() == record; }));
+  ++impl_->bodyEpoch;
   dirty_ = true;
 }
 
@@ -552,6 +593,7 @@ void PhysicsWorld::RemoveCollider(PhysicsCollider& collider) {
     record->inWorld = false;
   }
   impl_->wheelSurfaces.stale = true;
+  impl_->rayIndex.stale = true;
   if (BodyRecord* body = record->body) {
     // The compound must not keep pointing at a shape about to be freed, not even until the next step.
     if (body->inWorld) {
@@ -725,10 +767,20 @@ void PhysicsWorld::Refresh() {
   if (!dirty_) {
     // Fields changed since the shapes were built count as a change of shape.
     for (const auto& c : impl_->colliders) {
-      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger ||
-          (c->body == nullptr && c->collider->transform().LossyScale() != c->builtScale)) {
+      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger) {
         dirty_ = true;
         break;
+      }
+      if (c->body == nullptr) {
+        // A still object's scale is read again only once its transform (or a parent's) was set.
+        const std::uint64_t stamp = c->collider->transform().ChangeStamp();
+        if (stamp != c->scaleStamp) {
+          if (c->collider->transform().LossyScale() != c->builtScale) {
+            dirty_ = true;
+            break;
+          }
+          c->scaleStamp = stamp;
+        }
       }
     }
   }
@@ -742,6 +794,13 @@ void PhysicsWorld::Resolve() {
   Impl& w = *impl_;
   dirty_ = false;
   w.wheelSurfaces.stale = true;
+  w.rayIndex.stale = true;
+  w.maybeUnposed = true;
+  ++w.bodyEpoch;
+  for (auto& cp : w.colliders) {
+    cp->poseStamp = 0;
+    cp->scaleStamp = 0;
+  }
   auto takeOut = [&w](BodyRecord* b) {
     if (b != nullptr && b->inWorld) {
       w.world.removeRigidBody(b->body.get());
@@ -857,21 +916,37 @@ void PhysicsWorld::Resolve() {
 
 void PhysicsWorld::SyncStatics(bool onlyNew) {
   Impl& w = *impl_;
+  if (onlyNew && !w.maybeUnposed) {
+    return;
+  }
+  bool unposedLeft = false;
   for (auto& cp : w.colliders) {
     ColliderRecord& c = *cp;
     if (!c.object || c.body != nullptr || c.ignored || !c.hasShape || (onlyNew && c.posed)) {
       continue;
     }
     const Transform& t = c.collider->transform();
+    // A track's colliders stand still: nothing set their transforms, so nothing to read.
+    const std::uint64_t stamp = t.ChangeStamp();
+    if (c.posed && stamp == c.poseStamp) {
+      continue;
+    }
     glm::vec3 p = t.Position();
     glm::quat q = t.Rotation();
-    if ((c.posed && p == c.syncedPosition && q == c.syncedRotation) || !Finite(p) || !Finite(q)) {
+    if (c.posed && p == c.syncedPosition && q == c.syncedRotation) {
+      c.poseStamp = stamp;
+      continue;
+    }
+    if (!Finite(p) || !Finite(q)) {
+      unposedLeft = unposedLeft || !c.posed;
       continue;
     }
     c.syncedPosition = p;
     c.syncedRotation = q;
     c.posed = true;
+    c.poseStamp = stamp;
     w.wheelSurfaces.stale = true;
+    w.rayIndex.stale = true;
     c.pose = ShapePose(PoseOf(t), c.shapeOffset);
     c.object->setWorldTransform(c.pose);
     c.shape->getAabb(c.pose, c.aabbMin, c.aabbMax);
@@ -888,6 +963,7 @@ void PhysicsWorld::SyncStatics(bool onlyNew) {
       }
     }
   }
+  w.maybeUnposed = unposedLeft;
 }
 
 float physics::UsableMass(float mass) {
@@ -1061,10 +1137,12 @@ void PhysicsWorld::Step(float dt) {
     }
   }
 
+  ++w.bodyEpoch;
   for (CarController* car : w.cars) {
     car->Drive(dt);
   }
   w.world.stepSimulation(dt, 0, dt);
+  ++w.bodyEpoch;
   RecordContacts();
 
   for (auto& bp : w.bodies) {
@@ -1267,6 +1345,193 @@ void PhysicsWorld::RecordContacts() {
 
 // --- queries ----------------------------------------------------------------------------------------
 
+namespace {
+
+void BuildStaticRayIndex(PhysicsWorld::Impl& w) {
+  using Index = physics::StaticRayIndex;
+  Index& index = w.rayIndex;
+  index.stale = false;
+  index.cells.clear();
+  index.parts.clear();
+  index.everywhere.clear();
+  index.planes.clear();
+  index.objects = 0;
+  index.columns = 0;
+  index.rows = 0;
+  auto cells = [](btScalar from, btScalar to) { return (to - from) / Index::kCell; };
+  std::vector<int> sorted;
+  btScalar lowX = BT_LARGE_FLOAT, lowZ = BT_LARGE_FLOAT, highX = -BT_LARGE_FLOAT, highZ = -BT_LARGE_FLOAT;
+  auto add = [&](const btCollisionObject* object, int child, const btVector3& aabbMin, const btVector3& aabbMax) {
+    const int at = static_cast<int>(index.parts.size());
+    index.parts.push_back({object, child, aabbMin, aabbMax});
+    if (!(cells(aabbMin.x(), aabbMax.x()) < Index::kMaxSpan) || !(cells(aabbMin.z(), aabbMax.z()) < Index::kMaxSpan)) {
+      index.everywhere.push_back(at);
+      return;
+    }
+    sorted.push_back(at);
+    lowX = std::min(lowX, aabbMin.x());
+    lowZ = std::min(lowZ, aabbMin.z());
+    highX = std::max(highX, aabbMax.x());
+    highZ = std::max(highZ, aabbMax.z());
+  };
+  for (const auto& c : w.colliders) {
+    if (!c->inWorld || c->trigger || c->body != nullptr || !c->object) {
+      continue;
+    }
+    const btCollisionObject* object = c->object.get();
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (proxy == nullptr) {
+      continue;
+    }
+    ++index.objects;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+      index.planes.push_back(object);
+    } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      // Each box held on its own bounds, in the world.
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        btVector3 aabbMin, aabbMax;
+        compound->getChildShape(i)->getAabb(object->getWorldTransform() * compound->getChildTransform(i), aabbMin,
+                                            aabbMax);
+        add(object, i, aabbMin, aabbMax);
+      }
+    } else {
+      add(object, -1, proxy->m_aabbMin, proxy->m_aabbMax);
+    }
+  }
+  index.seen.assign(index.parts.size(), 0);
+  index.query = 0;
+  if (sorted.empty()) {
+    return;
+  }
+  index.originX = lowX;
+  index.originZ = lowZ;
+  index.columns = static_cast<long long>(cells(lowX, highX)) + 1;
+  index.rows = static_cast<long long>(cells(lowZ, highZ)) + 1;
+  index.cells.resize(static_cast<std::size_t>(index.columns * index.rows));
+  for (int at : sorted) {
+    const Index::Part& part = index.parts[static_cast<std::size_t>(at)];
+    const auto x0 = static_cast<long long>(cells(index.originX, part.aabbMin.x()));
+    const auto x1 = static_cast<long long>(cells(index.originX, part.aabbMax.x()));
+    const auto z0 = static_cast<long long>(cells(index.originZ, part.aabbMin.z()));
+    const auto z1 = static_cast<long long>(cells(index.originZ, part.aabbMax.z()));
+    for (long long z = std::max(z0, 0LL); z <= std::min(z1, index.rows - 1); ++z) {
+      for (long long x = std::max(x0, 0LL); x <= std::min(x1, index.columns - 1); ++x) {
+        index.cells[static_cast<std::size_t>(z * index.columns + x)].push_back(at);
+      }
+    }
+  }
+}
+
+/// The nearest solid hit of a short ray without the broadphase: the planes crossed (by a sum, as the
+/// wheel rays cross them), the static parts in the ray's cells and those in none whose bounds it
+/// crosses (each tested as Bullet tests it, a wall box as the wall's own search would), and the
+/// bodies. False (nothing tested) for a ray too long for the cells, or a world holding objects the
+/// index does not know: the caller searches the broadphase then.
+bool RayTestNearby(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& callback) {
+  using Index = physics::StaticRayIndex;
+  if (w.rayIndex.stale) {
+    BuildStaticRayIndex(w);
+  }
+  Index& index = w.rayIndex;
+  std::size_t known = index.objects;
+  for (const auto& b : w.bodies) {
+    known += b->inWorld ? 1 : 0;
+  }
+  if (known != static_cast<std::size_t>(w.world.getNumCollisionObjects())) {
+    return false;
+  }
+  const btScalar minX = std::min(from.x(), to.x()), maxX = std::max(from.x(), to.x());
+  const btScalar minZ = std::min(from.z(), to.z()), maxZ = std::max(from.z(), to.z());
+  if (!((maxX - minX) / Index::kCell < Index::kMaxSpan) || !((maxZ - minZ) / Index::kCell < Index::kMaxSpan)) {
+    return false;
+  }
+  for (const btCollisionObject* plane : index.planes) {
+    if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(plane->getBroadphaseHandle()))) {
+      continue;
+    }
+    btScalar fraction;
+    btVector3 normal;
+    if (CrossesPlane(*plane, from, to, fraction, normal) && fraction < callback.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult result(plane, nullptr, normal, fraction);
+      callback.addSingleResult(result, true);
+    }
+  }
+  const btTransform fromPose(btQuaternion::getIdentity(), from);
+  const btTransform toPose(btQuaternion::getIdentity(), to);
+  // The ray's own bounds first: a part or body apart from them it cannot cross (both ends lie
+  // beyond the same face, which is where the ray-box test gives up too).
+  btVector3 rayMin = from;
+  btVector3 rayMax = from;
+  rayMin.setMin(to);
+  rayMax.setMax(to);
+  if (++index.query == 0) {
+    // Once in four billion rays the count starts again, and so do the marks.
+    std::fill(index.seen.begin(), index.seen.end(), 0U);
+    index.query = 1;
+  }
+  auto test = [&](int at) {
+    Index::Part& part = index.parts[static_cast<std::size_t>(at)];
+    if (!AabbOverlap(rayMin, rayMax, part.aabbMin, part.aabbMax) || index.seen[static_cast<std::size_t>(at)] == index.query) {
+      return;
+    }
+    index.seen[static_cast<std::size_t>(at)] = index.query;
+    btScalar param = 1;
+    btVector3 normal;
+    if (callback.m_closestHitFraction == 0 || !btRayAabb(from, to, part.aabbMin, part.aabbMax, param, normal) ||
+        !callback.needsCollision(const_cast<btBroadphaseProxy*>(part.object->getBroadphaseHandle()))) {
+      return;
+    }
+    auto* object = const_cast<btCollisionObject*>(part.object);
+    if (part.child < 0) {
+      btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                      object->getWorldTransform(), callback);
+      return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+    const btTransform childPose = object->getWorldTransform() * compound->getChildTransform(part.child);
+    const btCollisionObjectWrapper wrap(nullptr, compound->getChildShape(part.child), object, childPose, -1,
+                                        part.child);
+    btCollisionWorld::rayTestSingleInternal(fromPose, toPose, &wrap, callback);
+  };
+  for (int at : index.everywhere) {
+    test(at);
+  }
+  if (index.columns > 0) {
+    const auto x0 = std::max(static_cast<long long>(std::floor((minX - index.originX) / Index::kCell)), 0LL);
+    const auto x1 =
+        std::min(static_cast<long long>(std::floor((maxX - index.originX) / Index::kCell)), index.columns - 1);
+    const auto z0 = std::max(static_cast<long long>(std::floor((minZ - index.originZ) / Index::kCell)), 0LL);
+    const auto z1 =
+        std::min(static_cast<long long>(std::floor((maxZ - index.originZ) / Index::kCell)), index.rows - 1);
+    for (long long z = z0; z <= z1; ++z) {
+      for (long long x = x0; x <= x1; ++x) {
+        for (int at : index.cells[static_cast<std::size_t>(z * index.columns + x)]) {
+          test(at);
+        }
+      }
+    }
+  }
+  for (const auto& b : w.bodies) {
+    const btRigidBody* body = b->body.get();
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    btScalar param = 1;
+    btVector3 normal;
+    if (!b->inWorld || proxy == nullptr || !AabbOverlap(rayMin, rayMax, proxy->m_aabbMin, proxy->m_aabbMax) ||
+        callback.m_closestHitFraction == 0 || !callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy)) ||
+        !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
+      continue;
+    }
+    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body), body->getCollisionShape(),
+                                    body->getWorldTransform(), callback);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            RaycastHit* hit) const {
   float length = glm::length(direction);
@@ -1281,7 +1546,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   btVector3 from = ToBt(origin);
   btVector3 to = ToBt(origin + dir * std::min(maxDistance, 1e6f));
   QueryRayCallback callback(from, to);
-  impl_->world.rayTest(from, to, callback);
+  if (!RayTestNearby(*impl_, from, to, callback)) {
+    impl_->world.rayTest(from, to, callback);
+  }
   if (!callback.hasHit()) {
     return false;
   }

@@ -74,6 +74,10 @@ struct ColliderRecord {
   btTransform pose = btTransform::getIdentity();  // shape pose in the world now
   btVector3 aabbMin{0, 0, 0};
   btVector3 aabbMax{0, 0, 0};
+  // The transform's change stamps at which its pose (posed) and its scale (static) were last read:
+  // while the stamp holds, neither can have moved, and the collider is passed over.
+  std::uint64_t poseStamp = 0;
+  std::uint64_t scaleStamp = 0;
 
   // A trigger: the colliders inside it at the end of the last step.
   std::vector<ColliderRecord*> inside;
@@ -130,13 +134,22 @@ class VehicleRaycaster : public btVehicleRaycaster {
  public:
   VehicleRaycaster(PhysicsWorld::Impl& world, const btCollisionObject& self) : world_(world), self_(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+  /// How far from the chassis's origin any of its wheel rays can reach (mount, travel and radius):
+  /// the bodies beyond that are passed over for all its rays of a step at once.
+  void SetReach(btScalar reach) { reach_ = reach; }
 
  private:
   void* CastRayOnPlanesAndBodies(const btVector3& from, const btVector3& to,
                                  btVehicleRaycasterResult& result);
+  /// The bodies whose bounds come within reach of the chassis now, in the world's order.
+  const std::vector<const btRigidBody*>& BodiesNear();
 
   PhysicsWorld::Impl& world_;
   const btCollisionObject& self_;
+  btScalar reach_ = -1;  // unknown: every body is near
+  std::vector<const btRigidBody*> near_;
+  std::uint64_t nearEpoch_ = 0;
+  btVector3 nearOrigin_{0, 0, 0};
 };
 
 /// What a wheel can stand on, sorted out whenever static colliders come, go or move: the planes
@@ -146,6 +159,34 @@ struct WheelSurfaces {
   bool stale = true;
   std::vector<const btCollisionObject*> planes;
   bool otherStatics = false;
+};
+
+/// The static solids a query ray can meet, made again whenever static colliders come, go or move:
+/// ground planes, met by a sum; and the rest sorted into square cells of the ground by their bounds,
+/// a wall of boxes box by box. A short ray (a shadow's, straight down) then meets only the few boxes
+/// in its cells, instead of searching the broadphase and then each wall piece's own tree.
+struct StaticRayIndex {
+  static constexpr btScalar kCell = 16;
+  // A ray or a part spanning more cells than this either way is not sorted into cells.
+  static constexpr btScalar kMaxSpan = 8;
+  struct Part {
+    const btCollisionObject* object = nullptr;
+    int child = -1;  // the box of a wall; -1: the whole object
+    btVector3 aabbMin{0, 0, 0};
+    btVector3 aabbMax{0, 0, 0};
+  };
+  bool stale = true;
+  btScalar originX = 0;
+  btScalar originZ = 0;
+  long long columns = 0;
+  long long rows = 0;
+  std::vector<std::vector<int>> cells;  // indices into parts
+  std::vector<Part> parts;
+  std::vector<int> everywhere;  // parts wider than kMaxSpan cells
+  std::vector<const btCollisionObject*> planes;
+  std::size_t objects = 0;  // static objects held, planes included
+  std::vector<unsigned> seen;  // per part: the query that last tested it
+  unsigned query = 0;
 };
 
 }  // namespace rv::physics
@@ -165,6 +206,11 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics::ColliderRecord>> colliders;
   std::vector<CarController*> cars;
   physics::WheelSurfaces wheelSurfaces;
+  physics::StaticRayIndex rayIndex;
+  // Some static collider or trigger may still be waiting for its first pose.
+  bool maybeUnposed = true;
+  // Moves on whenever the bodies' broadphase bounds may have changed, or bodies came or went.
+  std::uint64_t bodyEpoch = 1;
   // Kept between steps so that a step allocates nothing.
   std::vector<physics::ColliderRecord*> stepTriggers;
   std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> stepEntries;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/core/DataFile.h"
 #include "platform/core/Log.h"
@@ -24,16 +25,6 @@ constexpr const char* kTable = "prefs";
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
     " type TEXT NOT NULL CHECK(type IN ('int','float','string')), value) WITHOUT ROWID";
-
-// Another process holding the file (a second copy of the game, a backup tool) may make each attempt at
-// start-up wait this long, and the attempts are this many pauses apart: under a second in all, so the
-// game still starts when the file stays held, and works in memory until it can be opened. Later
-// attempts and writes never wait, because a write that waits is a dropped frame.
-constexpr int kOpenBusyTimeoutMs = 100;
-constexpr int kOpenRetryPausesMs[] = {50, 100, 200};
-// Closing with changes the file never got waits longer (about 2.5 s at most): nothing is drawn any
-// more, and what is not written now is lost.
-constexpr int kCloseRetryPausesMs[] = {50, 100, 200, 400, 800, 1000};
 
 // Reported once per store, like the failure kinds SQLite names.
 constexpr int kMemoryOnlyFailure = -1;
@@ -124,7 +115,10 @@ bool SameValue(const std::variant<int, float, std::string>& a,
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(const std::string& path) : path_(path), wantsFile_(!path.empty()) {
+PreferenceStore::PreferenceStore(const std::string& path) : PreferenceStore(path, RetryPauses{}) {}
+
+PreferenceStore::PreferenceStore(const std::string& path, RetryPauses pauses)
+    : path_(path), pauses_(std::move(pauses)), wantsFile_(!path.empty()) {
   if (wantsFile_) {
     Open(true);
   }
@@ -173,13 +167,13 @@ void PreferenceStore::Open(bool startUp) {
   bool fileAtFault = false;
   std::string problem = RefusalBeforeOpening();
   if (problem.empty()) {
-    problem = OpenOnce(fileAtFault, startUp ? kOpenBusyTimeoutMs : 0);
-    for (int pause : kOpenRetryPausesMs) {
+    problem = OpenOnce(fileAtFault, startUp ? pauses_.busyTimeoutMs : 0);
+    for (int pause : pauses_.openPausesMs) {
       if (!startUp || problem.empty() || fileAtFault || !Busy(openRc_)) {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-      problem = OpenOnce(fileAtFault, kOpenBusyTimeoutMs);
+      problem = OpenOnce(fileAtFault, pauses_.busyTimeoutMs);
     }
   }
   if (problem.empty()) {
@@ -214,7 +208,7 @@ void PreferenceStore::Open(bool startUp) {
   }
   Log::Error("PreferenceStore: " + path_ + " is not a readable preference database (" + problem +
              "); moved it to " + movedTo + " and starting with an empty store");
-  problem = OpenOnce(fileAtFault, startUp ? kOpenBusyTimeoutMs : 0);
+  problem = OpenOnce(fileAtFault, startUp ? pauses_.busyTimeoutMs : 0);
   if (!problem.empty() && startUp) {
     Log::Error("PreferenceStore: cannot create a new " + path_ + " (" + problem +
                "); saved progress is kept in memory and written to it once it can be opened");
@@ -240,7 +234,7 @@ bool PreferenceStore::OpenReadOnly() {
     std::string problem;
     if (rc == SQLITE_OK) {
       sqlite3_extended_result_codes(db_, 1);
-      sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+      sqlite3_busy_timeout(db_, pauses_.busyTimeoutMs);
       problem = CheckLayout(fileAtFault, blank);
       if (problem.empty() && !blank) {
         problem = LoadRows(fileAtFault);
@@ -292,9 +286,9 @@ bool PreferenceStore::Blame(int rc) {
 PreferenceStore::~PreferenceStore() {
   if (wantsFile_ && !readOnly_ && HasUnwrittenChanges()) {
     // The last chance for changes that never reached the file.
-    for (int pause : kCloseRetryPausesMs) {
+    for (int pause : pauses_.closePausesMs) {
       if (db_ != nullptr || Reopen()) {
-        sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+        sqlite3_busy_timeout(db_, pauses_.busyTimeoutMs);
         if (!HasUnwrittenChanges() || WriteBack()) {
           break;
         }

@@ -50,9 +50,23 @@ class PreferenceStore {
     std::string s;
   };
 
+  /// How long the store waits for a file another process holds. Another process holding the file (a
+  /// second copy of the game, a backup tool) may make each attempt at start-up wait `busyTimeoutMs`,
+  /// and the attempts are `openPausesMs` apart: under a second in all, so the game still starts when
+  /// the file stays held. Closing with changes the file never got tries again after each of
+  /// `closePausesMs` (about 2.5 s at most): nothing is drawn any more, and what is not written now is
+  /// lost. Later attempts and writes never wait, because a write that waits is a dropped frame.
+  struct RetryPauses {
+    int busyTimeoutMs = 100;
+    std::vector<int> openPausesMs{50, 100, 200};
+    std::vector<int> closePausesMs{50, 100, 200, 400, 800, 1000};
+  };
+
   /// Opens or creates the database file at `path` (its directory must exist). "" keeps everything in
   /// memory, with no file at all.
   explicit PreferenceStore(const std::string& path);
+  /// The same, waiting for a held file as `pauses` says (tests wait milliseconds).
+  PreferenceStore(const std::string& path, RetryPauses pauses);
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -148,6 +162,7 @@ class PreferenceStore {
   bool Exec(const char* sql);
 
   std::string path_;
+  RetryPauses pauses_;
   Map values_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;

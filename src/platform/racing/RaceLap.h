@@ -11,8 +11,9 @@ class RaceLap : public Component {
   RV_COMPONENT(RaceLap)
 
  public:
-  /// The counted crossing that finishes the race (scene setting).
-  int lastLap = 3;
+  /// The counted crossing that finishes the race (scene setting); 0, as long as no scene set it, finishes
+  /// nothing.
+  int lastLap = 0;
 
   int Laps() const { return laps_; }
   bool IsFinished() const { return finished_; }

@@ -183,7 +183,7 @@ void RaceTracker::FinishEntered(const Collider& other) {
   if (lap != nullptr) {
     lap->SetLaps(racer->laps);
   }
-  if (lap == nullptr || racer->laps < lap->lastLap) {
+  if (lap == nullptr || lap->lastLap <= 0 || racer->laps < lap->lastLap) {
     return;
   }
   racer->finished = true;

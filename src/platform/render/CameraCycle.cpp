@@ -13,11 +13,11 @@ void CameraCycle::Start() {
 }
 
 void CameraCycle::Update() {
-  const bool pad = Input::GetGamepadButton(GamepadButton::North);
-  if (Input::GetKeyDown(key) || (pad && !padHeld_)) {
+  const Asked now = asked ? asked() : Asked{Input::GetKeyDown(key), Input::GetGamepadButton(GamepadButton::North)};
+  if (now.key || (now.button && !padHeld_)) {
     Next();
   }
-  padHeld_ = pad;
+  padHeld_ = now.button;
 }
 
 void CameraCycle::Next() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -9,7 +10,8 @@
 namespace rv {
 
 /// A key that switches between views: of `cameras` (camera objects), only the current one is on,
-/// and each press of `key` (or the gamepad's north button) moves on to the next, round and round.
+/// and each press moves on to the next, round and round. What counts as a press is `asked`, when the
+/// game sets it (its bindings), else `key` or the gamepad's north button.
 class CameraCycle : public Component {
   RV_COMPONENT(CameraCycle)
 
@@ -18,6 +20,12 @@ class CameraCycle : public Component {
 
   std::vector<Ref<GameObject>> cameras;
   Key key = Key::C;
+  /// This frame's ask: a key went down, or a button is held (each press of a button counts once).
+  struct Asked {
+    bool key = false;
+    bool button = false;
+  };
+  std::function<Asked()> asked;
 
   int Current() const { return current_; }
   /// Switches to the next view.

@@ -19,8 +19,7 @@ SubscriptionId Button::ClickEvent::AddListener(Handler handler) {
 SubscriptionId Button::ClickEvent::AddListener(Component& target, std::string operation, OpArg arg) {
   Ref<Component> ref(&target);
   std::string targetName = std::string(target.TypeName()) + " on '" + target.gameObject().Name() + "'";
-  return AddListener([ref, targetName = std::move(targetName), operation = std::move(operation),
-                      arg = std::move(arg)] {
+  const SubscriptionId id = AddListener([ref, targetName = std::move(targetName), operation, arg] {
     Component* c = ref.Get();
     if (c == nullptr) {
       Log::Error("Button click: the target of '" + operation + "' (" + targetName + ") has been destroyed");
@@ -28,6 +27,39 @@ SubscriptionId Button::ClickEvent::AddListener(Component& target, std::string op
     }
     c->CallOperation(operation, arg);
   });
+  Entry& entry = entries_.back();
+  entry.target = ref;
+  entry.operation = std::move(operation);
+  entry.arg = std::move(arg);
+  return id;
+}
+
+void Button::ClickEvent::CheckWiring(const std::string& where, std::vector<std::string>& faults) const {
+  for (const Entry& e : entries_) {
+    if (!e.live || e.operation.empty()) {
+      continue;
+    }
+    const Component* target = e.target.Get();
+    if (target == nullptr) {
+      faults.push_back(where + " calls " + e.operation + " on a target that is gone");
+      continue;
+    }
+    const OperationInfo* op = target->Operations().Find(e.operation);
+    OpArg converted;
+    if (op == nullptr || !ConvertArg(e.arg, op->arg, converted)) {
+      faults.push_back(where + " calls " + e.operation + ", which " + target->TypeName() + " on '" +
+                       target->gameObject().Name() + "' does not have" +
+                       (op != nullptr ? std::string(" with that argument") : std::string()));
+    }
+  }
+}
+
+void Button::CheckWiring(std::vector<std::string>& faults) const {
+  Component::CheckWiring(faults);
+  const std::string name = gameObject().Name() + ": Button.";
+  onClick.CheckWiring(name + "onClick", faults);
+  onPointerDown.CheckWiring(name + "onPointerDown", faults);
+  onPointerUp.CheckWiring(name + "onPointerUp", faults);
 }
 
 void Button::ClickEvent::RemoveListener(SubscriptionId id) {

@@ -9,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Operation.h"
+#include "platform/core/Ref.h"
 
 namespace rv {
 
@@ -43,7 +44,13 @@ class Button : public Component {
       SubscriptionId id;
       Handler handler;
       bool live;
+      // For a handler that runs an operation by name: its target and name, for the scene check.
+      Ref<Component> target{};
+      std::string operation{};
+      OpArg arg{};
     };
+    // Adds a line to `faults` for each operation by name that its target cannot run.
+    void CheckWiring(const std::string& where, std::vector<std::string>& faults) const;
     void Compact();
 
     std::vector<Entry> entries_;
@@ -81,6 +88,11 @@ class Button : public Component {
   /// it was. A handler that throws is logged and the next one still runs, so one broken handler does
   /// not swallow the others (a click sound and the screen change are often separate handlers).
   bool Click();
+
+  /// Also names each click, press and release operation whose target does not have it (or not with
+  /// the argument given): "BUTTON: Button.onClick calls OPERATION, which TYPE on 'OBJECT' does not
+  /// have".
+  void CheckWiring(std::vector<std::string>& faults) const override;
   /// The pointer went down on the button: runs onPointerDown when it is clickable, and returns
   /// whether it was (only then must a PointerUp follow).
   bool PointerDown();

@@ -262,6 +262,69 @@ TEST_F(BodyTest, RaycastsHitSolidsAndTellWhichColliderAndBody) {
   EXPECT_FALSE(physics()->Raycast({3, 5, 0}, {0, -1, 0}, 4.0f));
 }
 
+TEST_F(BodyTest, ShortRaysFindWhatLongRaysAlongTheSameLineFind) {
+  // Short rays are answered from the ground's cells, long ones by the broadphase: along the same
+  // line both must meet the same thing first. Boxes of every size (one wider than many cells), a
+  // bent wall, bodies, and a box moved by code after the first answers.
+  Engine local;
+  World& w = local.world();
+  w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+  auto* wall = w.CreateObject("Barrier")->AddComponent<WallCollider>();
+  wall->SetFoot({{-60, 0, -5}, {0, 0, 0}, {70, 0, 40}});
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* box = w.CreateObject("Box" + std::to_string(i));
+    box->transform().SetPosition({static_cast<float>((i * 37) % 150 - 75), 0.5f + (i % 3), static_cast<float>((i * 53) % 140 - 70)});
+    box->transform().SetEulerAngles({0.0f, static_cast<float>(i * 17), 0.0f});
+    box->AddComponent<BoxCollider>()->size = {1.0f + (i % 5) * 9.0f, 1.0f + (i % 4), 2.0f + (i % 7) * 5.0f};
+    boxes.push_back(box);
+  }
+  GameObject* slab = w.CreateObject("Slab");
+  slab->transform().SetPosition({0.0f, 6.0f, 0.0f});
+  slab->AddComponent<BoxCollider>()->size = {400.0f, 0.5f, 30.0f};
+  for (int i = 0; i < 6; ++i) {
+    GameObject* car = w.CreateObject("Body" + std::to_string(i));
+    car->transform().SetPosition({i * 11.0f - 30.0f, 1.0f, i * 7.0f - 20.0f});
+    car->AddComponent<BoxCollider>()->size = {2.0f, 1.0f, 4.0f};
+    car->AddComponent<Rigidbody>()->useGravity = false;
+  }
+  int hits = 0;
+  auto compare = [&](int round) {
+    for (int i = 0; i < 400; ++i) {
+      const glm::vec3 origin(static_cast<float>((i * 71) % 200 - 100), 3.0f + (i % 9), static_cast<float>((i * 29) % 180 - 90));
+      const glm::vec3 direction(0.1f * static_cast<float>(i % 7 - 3), -1.0f, 0.1f * static_cast<float>(i % 5 - 2));
+      SCOPED_TRACE(testing::Message() << "round " << round << " ray " << i);
+      RaycastHit near;
+      RaycastHit far;
+      const bool shortHit = physics()->Raycast(origin, direction, 20.0f, &near);
+      const bool longHit = physics()->Raycast(origin, direction, 5000.0f, &far);
+      if (!shortHit) {
+        EXPECT_TRUE(!longHit || far.distance >= 20.0f - 1e-3f);
+        continue;
+      }
+      ++hits;
+      ASSERT_TRUE(longHit);
+      EXPECT_EQ(near.collider, far.collider);
+      EXPECT_EQ(near.rigidbody, far.rigidbody);
+      // Bullet's ray against a box is only as exact as a part of the ray's length (a few cm of 5 km).
+      EXPECT_NEAR(near.distance, far.distance, 0.05f);
+      EXPECT_TRUE(Near(near.point, far.point, 0.05f));
+      EXPECT_TRUE(Near(near.normal, far.normal, 0.02f));
+    }
+  };
+  local.Frame(local.time().fixedDeltaTime);
+  compare(1);
+  boxes[3]->transform().SetPosition({5.0f, 1.0f, 5.0f});
+  slab->transform().SetPosition({0.0f, 6.0f, 50.0f});
+  local.Frame(local.time().fixedDeltaTime);
+  compare(2);
+  // Most rays meet something short of 20 m: the cells were asked, not passed by.
+  EXPECT_GT(hits, 600);
+  RaycastHit moved;
+  ASSERT_TRUE(physics()->Raycast({5.0f, 10.0f, 5.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &moved));
+  EXPECT_EQ(&moved.collider->gameObject(), boxes[3]);
+}
+
 }  // namespace
 }  // namespace rv::test
 

@@ -5,6 +5,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/core/Input.h"
+#include "TestKeys.h"
 #include "platform/physics/CarInput.h"
 
 namespace rv::test {
@@ -18,6 +19,7 @@ class CarInputTest : public PhysicsTest {
     car = AddCar(*object, CarHandling::Defaults());
     car->GetComponent<Rigidbody>()->useGravity = false;
     input = object->AddComponent<CarInput>();
+    input->pressed = test::TestKeys;
     // The mapping of every control, undisturbed by the easing and the response curve (tested below).
     input->analogueCurve = 1.0f;
     input->screenDeadZone = 0.0f;

@@ -8,6 +8,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/core/Input.h"
+#include "TestKeys.h"
 #include "platform/physics/CarInput.h"
 #include "platform/physics/StartHold.h"
 
@@ -59,6 +60,7 @@ TEST_F(CarTest, ReachesAboutItsTopSpeedAndStopsWithTheBrakeInEveryControlMode) {
     object->transform().SetPosition({0, 0.5f, 0});
     CarController* car = AddCar(*object, handling);
     auto* input = object->AddComponent<CarInput>();
+    input->pressed = test::TestKeys;
     if (row.mode == MobileControllerType::Gyro) {
       local.input().SetAcceleration({0.0f, -0.05f, -0.99f});  // a phone held level
     }

@@ -112,6 +112,10 @@ bool DirHoldsMovedAsideFile(const std::string& dir) {
   return false;
 }
 
+// The game waits up to about a second at start-up and 2.5 s at close for a file another process holds;
+// these tests wait a few milliseconds on the same path.
+const PreferenceStore::RetryPauses kQuickPauses{5, {1, 2, 4}, {1, 2, 4, 8, 16, 32, 64}};
+
 class PreferenceStoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(dir_.Path().empty()) << "mkdtemp failed"; }
@@ -508,7 +512,7 @@ TEST_F(PreferenceStoreFileTest, FileThatCannotBeCreatedLeavesAWorkingMemoryStore
     c.make();
 
     LogCapture log;
-    PreferenceStore store(c.path);
+    PreferenceStore store(c.path, kQuickPauses);
     EXPECT_FALSE(store.IsPersistent());
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_EQ(ErrorsMentioning(log, c.path), 1);
@@ -612,8 +616,8 @@ TEST_F(PreferenceStoreFileTest, StoreLockedAtStartUpGetsWhatWasWrittenMeanwhileO
     std::function<void(PreferenceStore&)> next;
   };
   const Case cases[] = {
-      // Held for a second across start-up, longer than the start-up tries.
-      {"the next write", std::chrono::milliseconds(1000), [](PreferenceStore& s) { s.SetInt("sounds", 1); }},
+      // Held across start-up, longer than the start-up tries.
+      {"the next write", std::chrono::milliseconds(150), [](PreferenceStore& s) { s.SetInt("sounds", 1); }},
       {"a save", std::chrono::milliseconds(0), [](PreferenceStore& s) { s.Save(); }},
       {"a scene change", std::chrono::milliseconds(0), [](PreferenceStore& s) { s.Checkpoint(); }},
       {"closing the store", std::chrono::milliseconds(0), nullptr},
@@ -633,7 +637,7 @@ TEST_F(PreferenceStoreFileTest, StoreLockedAtStartUpGetsWhatWasWrittenMeanwhileO
     {
       LockHolder other(db, c.held);
       ASSERT_TRUE(other.Locked());
-      PreferenceStore store(db);
+      PreferenceStore store(db, kQuickPauses);
       EXPECT_FALSE(store.IsPersistent());
       EXPECT_FALSE(DirHoldsMovedAsideFile(dir.Path()));
       ASSERT_EQ(log.Count(LogLevel::Error), 1);

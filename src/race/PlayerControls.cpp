@@ -1,0 +1,29 @@
+#include "race/PlayerControls.h"
+
+namespace rv::race {
+
+using progress::DriverAction;
+
+CarInput::Pressed PlayerControls::Car(const progress::ControlBindings& bindings) {
+  CarInput::Pressed p;
+  p.left = bindings.KeyHeld(DriverAction::SteerLeft);
+  p.right = bindings.KeyHeld(DriverAction::SteerRight);
+  p.forward = bindings.KeyHeld(DriverAction::Throttle);
+  p.back = bindings.KeyHeld(DriverAction::Reverse);
+  p.padForward = bindings.ButtonHeld(DriverAction::Throttle);
+  p.padBack = bindings.ButtonHeld(DriverAction::Reverse);
+  p.brake = bindings.KeyHeld(DriverAction::Brake) || bindings.ButtonHeld(DriverAction::Brake);
+  p.rescue = bindings.KeyWentDown(DriverAction::Rescue);
+  p.rescueButton = bindings.ButtonHeld(DriverAction::Rescue);
+  return p;
+}
+
+CameraCycle::Asked PlayerControls::Camera(const progress::ControlBindings& bindings) {
+  return {bindings.KeyWentDown(DriverAction::Camera), bindings.ButtonHeld(DriverAction::Camera)};
+}
+
+bool PlayerControls::PauseAsked(const progress::ControlBindings& bindings) {
+  return bindings.KeyWentDown(DriverAction::Pause);
+}
+
+}  // namespace rv::race

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/physics/CarInput.h"
+#include "platform/render/CameraCycle.h"
+#include "progress/ControlBindings.h"
+
+namespace rv::race {
+
+/// The player's controls in a frame, read off the devices the engine reports through the table of
+/// bindings in force: the car's (steering, throttle, reverse, brake, rescue), and whether the next
+/// camera or the pause menu was asked for.
+struct PlayerControls {
+  /// What the car's input takes: keys and buttons apart, as the car mixes buttons with the triggers.
+  static CarInput::Pressed Car(const progress::ControlBindings& bindings);
+  /// The next camera: a camera key went down, or a camera button is held.
+  static CameraCycle::Asked Camera(const progress::ControlBindings& bindings);
+  /// A pause key went down this frame.
+  static bool PauseAsked(const progress::ControlBindings& bindings);
+};
+
+}  // namespace rv::race
