@@ -60,8 +60,41 @@ menus::SettingsScreen* AddSettingsCard(World& world, GameObject* parent) {
   screen->musicText = Volume(world, "MusicVolume", card, *screen, "OnMusicDown", "OnMusicUp", -70.0f);
   RowName(world, "EffectsVolume", card, "EFFECTS", -150.0f, 200.0f);
   screen->effectsText = Volume(world, "EffectsVolume", card, *screen, "OnEffectsDown", "OnEffectsUp", -150.0f);
-  CaptionedButton(world, "OnSettingsClose", card, *screen, "OnSettingsClose", "BACK", kBottom, {0.0f, 24.0f},
-                  {260.0f, kRowHeight});
+  CaptionedButton(world, "OnControlsOpen", card, *screen, "OnControlsOpen", "CONTROLS", kBottom, {-135.0f, 24.0f},
+                  {250.0f, kRowHeight});
+  CaptionedButton(world, "OnSettingsClose", card, *screen, "OnSettingsClose", "BACK", kBottom, {135.0f, 24.0f},
+                  {250.0f, kRowHeight});
+
+  // The controls, over the settings card: a row an action.
+  GameObject* controls = Child(world, "ControlsScreen", panel);
+  controls->SetLayer(Layers::kUI);
+  Stretch(controls);
+  controls->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.5f};
+  GameObject* keysCard = Plate(world, "ControlsScreenCard", controls, kCentre, {0.0f, 0.0f}, {580.0f, 600.0f}, kCard);
+  Caption(world, "ControlsScreenTitle", keysCard, "CONTROLS", kTop, {0.0f, -12.0f}, {520.0f, 56.0f}, 38);
+  const struct {
+    const char* name;
+    const char* label;
+    const char* operation;
+  } rows[] = {
+      {"SteerLeft", "STEER LEFT", "OnRebindSteerLeft"}, {"SteerRight", "STEER RIGHT", "OnRebindSteerRight"},
+      {"Throttle", "THROTTLE", "OnRebindThrottle"},     {"Reverse", "REVERSE", "OnRebindReverse"},
+      {"Brake", "BRAKE", "OnRebindBrake"},          {"Rescue", "RESCUE", "OnRebindRescue"},
+      {"Camera", "CAMERA", "OnRebindCamera"},           {"Pause", "PAUSE", "OnRebindPause"},
+  };
+  static_assert(sizeof(rows) / sizeof(rows[0]) == progress::kDriverActionCount);
+  for (std::size_t a = 0; a < progress::kDriverActionCount; ++a) {
+    const float y = 196.0f - 52.0f * static_cast<float>(a);
+    Caption(world, std::string(rows[a].name) + "KeyCaption", keysCard, rows[a].label, kLeft, {40.0f, y},
+            {280.0f, 48.0f}, 24, TextAnchor::MiddleLeft);
+    Button* b = CaptionedButton(world, std::string(rows[a].operation), keysCard, *screen, rows[a].operation, "",
+                                kRight, {-40.0f, y}, {200.0f, 48.0f}, 24);
+    screen->keyTexts[a] = b->gameObject().GetComponentInChildren<Text>(true);
+  }
+  CaptionedButton(world, "OnControlsClose", keysCard, *screen, "OnControlsClose", "BACK", kBottom, {0.0f, 18.0f},
+                  {250.0f, 54.0f});
+  controls->SetActive(false);
+  screen->controlsPanel = controls;
   panel->SetActive(false);
   return screen;
 }

@@ -9,6 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Require.h"
+#include "platform/core/Time.h"
+#include "progress/GameSession.h"
 #include "progress/DrivingChoices.h"
 
 namespace rv::menus {
@@ -42,6 +44,69 @@ void SettingsScreen::DescribeOperations(Ops<SettingsScreen>& ops) {
   ops.Add("OnMusicUp", &SettingsScreen::OnMusicUp);
   ops.Add("OnEffectsDown", &SettingsScreen::OnEffectsDown);
   ops.Add("OnEffectsUp", &SettingsScreen::OnEffectsUp);
+  ops.Add("OnControlsOpen", &SettingsScreen::OnControlsOpen);
+  ops.Add("OnControlsClose", &SettingsScreen::OnControlsClose);
+  ops.Add("OnRebindSteerLeft", &SettingsScreen::OnRebindSteerLeft);
+  ops.Add("OnRebindSteerRight", &SettingsScreen::OnRebindSteerRight);
+  ops.Add("OnRebindThrottle", &SettingsScreen::OnRebindThrottle);
+  ops.Add("OnRebindReverse", &SettingsScreen::OnRebindReverse);
+  ops.Add("OnRebindBrake", &SettingsScreen::OnRebindBrake);
+  ops.Add("OnRebindRescue", &SettingsScreen::OnRebindRescue);
+  ops.Add("OnRebindCamera", &SettingsScreen::OnRebindCamera);
+  ops.Add("OnRebindPause", &SettingsScreen::OnRebindPause);
+}
+
+std::string SettingsScreen::KeyLabel(Key key) {
+  const std::string name = key >= Key::Alpha0 && key <= Key::Alpha9 ? std::string(KeyName(key)).substr(5) : KeyName(key);
+  return Upper(name.c_str());
+}
+
+void SettingsScreen::BindKey(progress::ControlBindings& bindings, progress::DriverAction action, Key key) {
+  std::vector<Key>& mine = bindings[action].keys;
+  const Key given = mine.empty() ? Key::None : mine.front();
+  for (progress::ControlBindings::Binding& other : bindings.actions) {
+    if (&other.keys == &mine) {
+      continue;
+    }
+    for (Key& k : other.keys) {
+      if (k == key) {
+        k = given;
+      }
+    }
+    other.keys.erase(std::remove(other.keys.begin(), other.keys.end(), Key::None), other.keys.end());
+  }
+  mine = {key};
+}
+
+void SettingsScreen::OnControlsOpen() {
+  waiting_ = -1;
+  waitingAnywhere_ = false;
+  ShowKeys();
+  Require(controlsPanel, kTypeName, "controlsPanel").SetActive(true);
+}
+
+void SettingsScreen::OnControlsClose() {
+  waiting_ = -1;
+  waitingAnywhere_ = false;
+  Require(controlsPanel, kTypeName, "controlsPanel").SetActive(false);
+}
+
+void SettingsScreen::Rebind(progress::DriverAction action) {
+  if (progress::GameSession::Current() == nullptr) {
+    return;
+  }
+  waiting_ = static_cast<int>(action);
+  waitingAnywhere_ = true;
+  waitFrom_ = Time::FrameCount() + 1;
+  Require(keyTexts[static_cast<std::size_t>(action)], kTypeName, "keyTexts").text = "PRESS A KEY";
+}
+
+void SettingsScreen::ShowKeys() {
+  const progress::ControlBindings& bindings = progress::ControlBindings::Current();
+  for (std::size_t a = 0; a < progress::kDriverActionCount; ++a) {
+    const std::vector<Key>& keys = bindings.actions[a].keys;
+    Require(keyTexts[a], kTypeName, "keyTexts").text = keys.empty() ? "-" : KeyLabel(keys.front());
+  }
 }
 
 std::function<void()>& SettingsScreen::Changed() {
@@ -50,10 +115,31 @@ std::function<void()>& SettingsScreen::Changed() {
 }
 
 void SettingsScreen::Start() {
+  waitingAnywhere_ = false;
   Require(panel, kTypeName, "panel").SetActive(false);
+  Require(controlsPanel, kTypeName, "controlsPanel").SetActive(false);
 }
 
 void SettingsScreen::Update() {
+  if (waiting_ >= 0 && Time::FrameCount() >= waitFrom_) {
+    for (std::size_t k = 1; k < kKeyCount; ++k) {
+      const auto key = static_cast<Key>(k);
+      if (!Input::GetKeyDown(key)) {
+        continue;
+      }
+      // Escape cancels; every other key is taken, Tab and Return too.
+      if (key != Key::Escape) {
+        if (progress::GameSession* session = progress::GameSession::Current()) {
+          BindKey(session->bindings, static_cast<progress::DriverAction>(waiting_), key);
+          Tell();
+        }
+      }
+      waiting_ = -1;
+      waitingAnywhere_ = false;
+      ShowKeys();
+      break;
+    }
+  }
   GameObject* screen = panel.Get();
   if (screen == nullptr || !screen->ActiveSelf()) {
     return;
@@ -61,6 +147,8 @@ void SettingsScreen::Update() {
   // Hidden with what it stands in (the pause card closed under it): it opens closed next time.
   if (!screen->ActiveInHierarchy()) {
     screen->SetActive(false);
+    waiting_ = -1;
+    waitingAnywhere_ = false;
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Text.h"
+#include "progress/ControlBindings.h"
 
 namespace rv::menus {
 
@@ -30,6 +33,11 @@ class SettingsScreen : public Component {
   Ref<Text> steeringAssistText;
   Ref<Text> musicText;
   Ref<Text> effectsText;
+  /// The controls: a card of its own over this one, a row an action, each button showing the
+  /// action's key; pressing it waits for the next key ("PRESS A KEY"), which then does that action
+  /// (Escape cancels). A key that did another action is swapped: that action takes this one's key.
+  Ref<GameObject> controlsPanel;
+  std::array<Ref<Text>, progress::kDriverActionCount> keyTexts;
 
   void OnSettingsOpen();
   void OnSettingsClose();
@@ -41,6 +49,24 @@ class SettingsScreen : public Component {
   void OnMusicUp();
   void OnEffectsDown();
   void OnEffectsUp();
+  void OnControlsOpen();
+  void OnControlsClose();
+  void OnRebindSteerLeft() { Rebind(progress::DriverAction::SteerLeft); }
+  void OnRebindSteerRight() { Rebind(progress::DriverAction::SteerRight); }
+  void OnRebindThrottle() { Rebind(progress::DriverAction::Throttle); }
+  void OnRebindReverse() { Rebind(progress::DriverAction::Reverse); }
+  void OnRebindBrake() { Rebind(progress::DriverAction::Brake); }
+  void OnRebindRescue() { Rebind(progress::DriverAction::Rescue); }
+  void OnRebindCamera() { Rebind(progress::DriverAction::Camera); }
+  void OnRebindPause() { Rebind(progress::DriverAction::Pause); }
+
+  /// `key` does `action` and nothing else does it any more; an action that had `key` takes the
+  /// first key `action` had instead, so no action is left without one.
+  static void BindKey(progress::ControlBindings& bindings, progress::DriverAction action, Key key);
+  /// A controls row is waiting for its key: the screens' own keys (Escape) leave it to the row.
+  static bool WaitingForKey() { return waitingAnywhere_; }
+  /// "LEFT", "A", "SPACE", "1": a key as the screens show it.
+  static std::string KeyLabel(Key key);
 
   /// Told after every change the player makes; empty outside a game.
   static std::function<void()>& Changed();
@@ -52,7 +78,15 @@ class SettingsScreen : public Component {
  private:
   void Show();
   void ChangeVolume(bool music, int by);
+  void Rebind(progress::DriverAction action);
+  void ShowKeys();
   static void Tell();
+
+  /// The action waiting for its key, from the frame after its button was pressed (the press itself
+  /// may have been a key).
+  int waiting_ = -1;
+  inline static bool waitingAnywhere_ = false;
+  std::uint64_t waitFrom_ = 0;
 };
 
 }  // namespace rv::menus

@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "menus/MusicPlayer.h"
+#include "menus/SettingsScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -45,7 +46,7 @@ void GamePauseManager::Update() {
     PauseUnseen();
   }
   wasFocused_ = focused;
-  if (PlayerControls::PauseAsked(progress::ControlBindings::Current())) {
+  if (PlayerControls::PauseAsked(progress::ControlBindings::Current()) && !menus::SettingsScreen::WaitingForKey()) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
     } else {

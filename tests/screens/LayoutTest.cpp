@@ -39,7 +39,9 @@ const std::vector<Screen> kMenuScreens = {
     {"CarSelection", "frames 30"},
     {"Level", "frames 30"},
     {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5", "MenuSettingsPanel"},
-    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nframes 2", "MenuSettingsScreen"}};
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nframes 2", "MenuSettingsScreen"},
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nclick OnControlsOpen\nframes 2",
+     "MenuControlsScreen"}};
 // The race twice: in the countdown, and racing with the driving controls and the speedometer up; the
 // completion screen once its interstitial is closed, as the player reads it.
 const std::vector<Screen> kRaceScreens = {
@@ -48,7 +50,11 @@ const std::vector<Screen> kRaceScreens = {
     {"Complete", "frames 30\nads show skip\nframes 2"},
     {"Gameplay1", "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2", "PauseCard"},
     {"Gameplay1", "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2\nclick OnSettingsOpen\nframes 2",
-     "RaceSettingsScreen"}};
+     "RaceSettingsScreen"},
+    {"Gameplay1",
+     "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2\nclick OnSettingsOpen\nclick OnControlsOpen\n"
+     "click OnRebindRescue\nframes 2",
+     "RaceControlsScreen"}};
 
 // One drawn part of the screen, as the layout walk reports it.
 struct Part {

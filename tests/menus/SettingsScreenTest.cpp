@@ -1,0 +1,61 @@
+// The settings screen's key binding: a key taken from another action is swapped, never lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "menus/SettingsScreen.h"
+#include "progress/ControlBindings.h"
+
+namespace rv::menus {
+namespace {
+
+using progress::ControlBindings;
+using progress::DriverAction;
+
+TEST(SettingsScreenTest, BindingAKeySwapsItWithTheActionThatHadItAndDropsTheOthersOfThatAction) {
+  const struct {
+    const char* label;
+    DriverAction action;
+    Key key;
+    std::vector<Key> mine;        // the action's keys after
+    DriverAction other;
+    std::vector<Key> otherKeys;   // another action's keys after
+  } cases[] = {
+      {"a free key", DriverAction::SteerLeft, Key::J, {Key::J}, DriverAction::SteerRight, {Key::Right, Key::D}},
+      {"another action's first key", DriverAction::SteerLeft, Key::Up, {Key::Up}, DriverAction::Throttle,
+       {Key::Left, Key::W}},
+      {"another action's second key", DriverAction::Camera, Key::W, {Key::W}, DriverAction::Throttle,
+       {Key::Up, Key::C}},
+      {"its own second key", DriverAction::SteerLeft, Key::A, {Key::A}, DriverAction::SteerRight,
+       {Key::Right, Key::D}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ControlBindings b = ControlBindings::Defaults();
+    const std::vector<GamepadButton> buttons = b[c.action].buttons;
+    SettingsScreen::BindKey(b, c.action, c.key);
+    EXPECT_EQ(b[c.action].keys, c.mine);
+    EXPECT_EQ(b[c.other].keys, c.otherKeys);
+    EXPECT_EQ(b[c.action].buttons, buttons) << "the gamepad's buttons are not the keyboard's";
+    // Every key bound once at most, and every action keeps a key.
+    std::vector<Key> all;
+    for (const ControlBindings::Binding& binding : b.actions) {
+      EXPECT_FALSE(binding.keys.empty());
+      for (Key k : binding.keys) {
+        EXPECT_EQ(std::count(all.begin(), all.end(), k), 0) << KeyName(k);
+        all.push_back(k);
+      }
+    }
+  }
+}
+
+TEST(SettingsScreenTest, KeysShowAsThePlayerKnowsThem) {
+  EXPECT_EQ(SettingsScreen::KeyLabel(Key::Left), "LEFT");
+  EXPECT_EQ(SettingsScreen::KeyLabel(Key::Space), "SPACE");
+  EXPECT_EQ(SettingsScreen::KeyLabel(Key::Alpha7), "7");
+  EXPECT_EQ(SettingsScreen::KeyLabel(Key::J), "J");
+}
+
+}  // namespace
+}  // namespace rv::menus
