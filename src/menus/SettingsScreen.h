@@ -15,8 +15,9 @@ namespace rv::menus {
 /// difficulty, the two driving assists, and the music and effects volumes (0 to 100 %, in steps of
 /// 10, on the mix's music and effects buses; the music switch mutes under them as before). A change
 /// of volume is heard at once; the difficulty and the assists reach the next race built, since a race
-/// keeps what it was set up with. Every change is handed to `Changed()`, which the game sets to keep
-/// the player's settings. The screen shows what is in force whenever it opens.
+/// keeps what it was set up with. Every change is handed to `Changed()`, the hook through which the
+/// player's settings are to be kept (nothing sets it yet: the choices hold for the run). The screen
+/// shows what is in force whenever it opens.
 class SettingsScreen : public Component {
   RV_COMPONENT(SettingsScreen)
 
@@ -68,7 +69,7 @@ class SettingsScreen : public Component {
   /// "LEFT", "A", "SPACE", "1": a key as the screens show it.
   static std::string KeyLabel(Key key);
 
-  /// Told after every change the player makes; empty outside a game.
+  /// Told after every change the player makes, when set.
   static std::function<void()>& Changed();
 
  protected:
