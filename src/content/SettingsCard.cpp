@@ -91,7 +91,10 @@ menus::SettingsScreen* AddSettingsCard(World& world, GameObject* parent) {
                                 kRight, {-40.0f, y}, {200.0f, 48.0f}, 24);
     screen->keyTexts[a] = b->gameObject().GetComponentInChildren<Text>(true);
   }
-  CaptionedButton(world, "OnControlsClose", keysCard, *screen, "OnControlsClose", "BACK", kBottom, {0.0f, 18.0f},
+  Button* device = CaptionedButton(world, "OnControlsDevice", keysCard, *screen, "OnControlsDevice", "GAMEPAD",
+                                   kBottom, {-135.0f, 18.0f}, {250.0f, 54.0f});
+  screen->deviceText = device->gameObject().GetComponentInChildren<Text>(true);
+  CaptionedButton(world, "OnControlsClose", keysCard, *screen, "OnControlsClose", "BACK", kBottom, {135.0f, 18.0f},
                   {250.0f, 54.0f});
   controls->SetActive(false);
   screen->controlsPanel = controls;

@@ -46,6 +46,7 @@ void SettingsScreen::DescribeOperations(Ops<SettingsScreen>& ops) {
   ops.Add("OnEffectsUp", &SettingsScreen::OnEffectsUp);
   ops.Add("OnControlsOpen", &SettingsScreen::OnControlsOpen);
   ops.Add("OnControlsClose", &SettingsScreen::OnControlsClose);
+  ops.Add("OnControlsDevice", &SettingsScreen::OnControlsDevice);
   ops.Add("OnRebindSteerLeft", &SettingsScreen::OnRebindSteerLeft);
   ops.Add("OnRebindSteerRight", &SettingsScreen::OnRebindSteerRight);
   ops.Add("OnRebindThrottle", &SettingsScreen::OnRebindThrottle);
@@ -61,21 +62,53 @@ std::string SettingsScreen::KeyLabel(Key key) {
   return Upper(name.c_str());
 }
 
-void SettingsScreen::BindKey(progress::ControlBindings& bindings, progress::DriverAction action, Key key) {
-  std::vector<Key>& mine = bindings[action].keys;
-  const Key given = mine.empty() ? Key::None : mine.front();
+namespace {
+
+// One action's list of keys or buttons takes `given`; whoever had it takes the action's first.
+template <class T>
+void Bind(progress::ControlBindings& bindings, std::vector<T> progress::ControlBindings::Binding::*list,
+          progress::DriverAction action, T given, T none) {
+  std::vector<T>& mine = bindings[action].*list;
+  const T old = mine.empty() ? none : mine.front();
   for (progress::ControlBindings::Binding& other : bindings.actions) {
-    if (&other.keys == &mine) {
+    std::vector<T>& theirs = other.*list;
+    if (&theirs == &mine) {
       continue;
     }
-    for (Key& k : other.keys) {
-      if (k == key) {
-        k = given;
+    for (T& t : theirs) {
+      if (t == given) {
+        t = old;
       }
     }
-    other.keys.erase(std::remove(other.keys.begin(), other.keys.end(), Key::None), other.keys.end());
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), none), theirs.end());
   }
-  mine = {key};
+  mine = {given};
+}
+
+constexpr const char* kButtonLabels[] = {"SOUTH", "EAST", "WEST", "NORTH", "START", "BACK", "L SHOULDER", "R SHOULDER"};
+static_assert(sizeof(kButtonLabels) / sizeof(kButtonLabels[0]) == kGamepadButtonCount);
+
+}  // namespace
+
+std::string SettingsScreen::ButtonLabel(GamepadButton button) {
+  const auto i = static_cast<std::size_t>(button);
+  return i < kGamepadButtonCount ? kButtonLabels[i] : "-";
+}
+
+void SettingsScreen::BindButton(progress::ControlBindings& bindings, progress::DriverAction action,
+                                GamepadButton button) {
+  Bind(bindings, &progress::ControlBindings::Binding::buttons, action, button, GamepadButton::Count);
+}
+
+void SettingsScreen::OnControlsDevice() {
+  gamepad_ = !gamepad_;
+  waiting_ = -1;
+  waitingAnywhere_ = false;
+  ShowKeys();
+}
+
+void SettingsScreen::BindKey(progress::ControlBindings& bindings, progress::DriverAction action, Key key) {
+  Bind(bindings, &progress::ControlBindings::Binding::keys, action, key, Key::None);
 }
 
 void SettingsScreen::OnControlsOpen() {
@@ -98,6 +131,9 @@ void SettingsScreen::Rebind(progress::DriverAction action) {
   waiting_ = static_cast<int>(action);
   waitingAnywhere_ = true;
   waitFrom_ = Time::FrameCount() + 1;
+  for (std::size_t b = 0; b < kGamepadButtonCount; ++b) {
+    padWas_[b] = Input::GetGamepadButton(static_cast<GamepadButton>(b));
+  }
   Require(keyTexts[static_cast<std::size_t>(action)], kTypeName, "keyTexts").text = "PRESS A KEY";
 }
 
@@ -105,7 +141,13 @@ void SettingsScreen::ShowKeys() {
   const progress::ControlBindings& bindings = progress::ControlBindings::Current();
   for (std::size_t a = 0; a < progress::kDriverActionCount; ++a) {
     const std::vector<Key>& keys = bindings.actions[a].keys;
-    Require(keyTexts[a], kTypeName, "keyTexts").text = keys.empty() ? "-" : KeyLabel(keys.front());
+    const std::vector<GamepadButton>& buttons = bindings.actions[a].buttons;
+    Require(keyTexts[a], kTypeName, "keyTexts").text = gamepad_ ? (buttons.empty() ? "-" : ButtonLabel(buttons.front()))
+                                                                : (keys.empty() ? "-" : KeyLabel(keys.front()));
+  }
+  if (Text* device = deviceText.Get()) {
+    // It names the other device: what a press switches to.
+    device->text = gamepad_ ? "KEYBOARD" : "GAMEPAD";
   }
 }
 
@@ -121,13 +163,30 @@ void SettingsScreen::Start() {
 }
 
 void SettingsScreen::Update() {
+  if (waiting_ >= 0 && gamepad_ && Time::FrameCount() >= waitFrom_) {
+    // A button that went down since the row was pressed (the press itself may have been one).
+    for (std::size_t b = 0; b < kGamepadButtonCount && waiting_ >= 0; ++b) {
+      const bool held = Input::GetGamepadButton(static_cast<GamepadButton>(b));
+      if (held && !padWas_[b]) {
+        if (progress::GameSession* session = progress::GameSession::Current()) {
+          BindButton(session->bindings, static_cast<progress::DriverAction>(waiting_), static_cast<GamepadButton>(b));
+          Tell();
+        }
+        waiting_ = -1;
+        waitingAnywhere_ = false;
+        ShowKeys();
+      }
+      padWas_[b] = held;
+    }
+  }
   if (waiting_ >= 0 && Time::FrameCount() >= waitFrom_) {
     for (std::size_t k = 1; k < kKeyCount; ++k) {
       const auto key = static_cast<Key>(k);
-      if (!Input::GetKeyDown(key)) {
+      if (!Input::GetKeyDown(key) || (gamepad_ && key != Key::Escape)) {
         continue;
       }
-      // Escape cancels; every other key is taken, Tab and Return too.
+      // Escape cancels; every other key is taken, Tab and Return too (the gamepad's rows wait for
+      // its buttons and let the other keys by).
       if (key != Key::Escape) {
         if (progress::GameSession* session = progress::GameSession::Current()) {
           BindKey(session->bindings, static_cast<progress::DriverAction>(waiting_), key);

@@ -37,8 +37,11 @@ class SettingsScreen : public Component {
   /// The controls: a card of its own over this one, a row an action, each button showing the
   /// action's key; pressing it waits for the next key ("PRESS A KEY"), which then does that action
   /// (Escape cancels). A key that did another action is swapped: that action takes this one's key.
+  /// The rows show the keyboard or, switched, the gamepad's buttons, rebound the same way.
   Ref<GameObject> controlsPanel;
   std::array<Ref<Text>, progress::kDriverActionCount> keyTexts;
+  /// The caption of the button that switches the rows between the keyboard and the gamepad.
+  Ref<Text> deviceText;
 
   void OnSettingsOpen();
   void OnSettingsClose();
@@ -52,6 +55,8 @@ class SettingsScreen : public Component {
   void OnEffectsUp();
   void OnControlsOpen();
   void OnControlsClose();
+  /// The rows show, and rebind, the keyboard's keys or the gamepad's buttons.
+  void OnControlsDevice();
   void OnRebindSteerLeft() { Rebind(progress::DriverAction::SteerLeft); }
   void OnRebindSteerRight() { Rebind(progress::DriverAction::SteerRight); }
   void OnRebindThrottle() { Rebind(progress::DriverAction::Throttle); }
@@ -64,6 +69,9 @@ class SettingsScreen : public Component {
   /// `key` does `action` and nothing else does it any more; an action that had `key` takes the
   /// first key `action` had instead, so no action is left without one.
   static void BindKey(progress::ControlBindings& bindings, progress::DriverAction action, Key key);
+  /// The same for a gamepad button.
+  static void BindButton(progress::ControlBindings& bindings, progress::DriverAction action, GamepadButton button);
+  static std::string ButtonLabel(GamepadButton button);
   /// A controls row is waiting for its key: the screens' own keys (Escape) leave it to the row.
   static bool WaitingForKey() { return waitingAnywhere_; }
   /// "LEFT", "A", "SPACE", "1": a key as the screens show it.
@@ -88,6 +96,8 @@ class SettingsScreen : public Component {
   int waiting_ = -1;
   inline static bool waitingAnywhere_ = false;
   std::uint64_t waitFrom_ = 0;
+  bool gamepad_ = false;
+  std::array<bool, kGamepadButtonCount> padWas_{};
 };
 
 }  // namespace rv::menus

@@ -46,7 +46,12 @@ void GamePauseManager::Update() {
     PauseUnseen();
   }
   wasFocused_ = focused;
-  if (PlayerControls::PauseAsked(progress::ControlBindings::Current()) && !menus::SettingsScreen::WaitingForKey()) {
+  // A gamepad button the player bound to the pause asks once per press, as the key does.
+  const bool padPause = progress::ControlBindings::Current().ButtonHeld(progress::DriverAction::Pause);
+  const bool padAsked = padPause && !padPauseWas_;
+  padPauseWas_ = padPause;
+  if ((PlayerControls::PauseAsked(progress::ControlBindings::Current()) || padAsked) &&
+      !menus::SettingsScreen::WaitingForKey()) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
     } else {

@@ -42,6 +42,7 @@ class GamePauseManager : public Component {
   void PauseUnseen();
 
   bool wasFocused_ = true;
+  bool padPauseWas_ = false;
 };
 
 }  // namespace rv::race

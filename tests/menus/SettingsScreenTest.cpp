@@ -50,6 +50,24 @@ TEST(SettingsScreenTest, BindingAKeySwapsItWithTheActionThatHadItAndDropsTheOthe
   }
 }
 
+TEST(SettingsScreenTest, AGamepadButtonIsSwappedTheSameWayAndLeavesTheKeysAlone) {
+  ControlBindings b = ControlBindings::Defaults();
+  const ControlBindings keys = b;
+  // East brakes by default: bound to the throttle, the brake takes the throttle's South.
+  SettingsScreen::BindButton(b, DriverAction::Throttle, GamepadButton::East);
+  EXPECT_EQ(b[DriverAction::Throttle].buttons, std::vector<GamepadButton>{GamepadButton::East});
+  EXPECT_EQ(b[DriverAction::Brake].buttons, std::vector<GamepadButton>{GamepadButton::South});
+  // The steering had no button: one bound to it takes nobody's place but the one who had it.
+  SettingsScreen::BindButton(b, DriverAction::SteerLeft, GamepadButton::LeftShoulder);
+  EXPECT_EQ(b[DriverAction::SteerLeft].buttons, std::vector<GamepadButton>{GamepadButton::LeftShoulder});
+  SettingsScreen::BindButton(b, DriverAction::SteerRight, GamepadButton::LeftShoulder);
+  EXPECT_TRUE(b[DriverAction::SteerLeft].buttons.empty()) << "it had no button before to give back";
+  for (std::size_t a = 0; a < progress::kDriverActionCount; ++a) {
+    EXPECT_EQ(b.actions[a].keys, keys.actions[a].keys);
+  }
+  EXPECT_EQ(SettingsScreen::ButtonLabel(GamepadButton::RightShoulder), "R SHOULDER");
+}
+
 TEST(SettingsScreenTest, KeysShowAsThePlayerKnowsThem) {
   EXPECT_EQ(SettingsScreen::KeyLabel(Key::Left), "LEFT");
   EXPECT_EQ(SettingsScreen::KeyLabel(Key::Space), "SPACE");
