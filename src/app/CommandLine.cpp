@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "progress/DrivingChoices.h"
+#include "platform/render/GraphicsQuality.h"
 
 namespace rv::app {
 namespace {
@@ -69,6 +70,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = number(o.seed, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), "a whole number");
     } else if (a == "--fps") {
       ok = number(o.fps, 1, 1000, "a whole number from 1 to 1000");
+      o.fpsGiven = true;
     } else if (a == "--race-now") {
       o.raceNow = true;
     } else if (a == "--autopilot") {
@@ -107,6 +109,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = value(o.render);
       if (ok && o.render != "offscreen" && o.render != "window") {
         r.error = "--render takes offscreen or window, not '" + o.render + "'";
+        ok = false;
+      }
+    } else if (a == "--quality") {
+      ok = value(o.quality);
+      if (ok && !GraphicsQuality::Parse(o.quality)) {
+        r.error = "--quality takes low, medium or high, not '" + o.quality + "'";
         ok = false;
       }
     } else if (a == "--replay") {
@@ -151,9 +159,9 @@ std::string HelpText() {
                                             one JSON object; --autopilot lets the player's car drive itself,
                                             --hand-drive has a model of a person at the keyboard drive it
                                             with the arrow keys and R (tools/hand_drive.sh races it).
-                                            --laps races L laps (1 to 9: counted crossings of the
-                                            finish line, the first the one from the grid) instead of
-                                            the level's own; the JSON's "laps" says how many.
+                                            --laps races L laps round the track (1 to 9) instead of
+                                            the level's own 2 (the grid's first crossing of the line
+                                            starts lap 1); the JSON's "laps" says how many.
                                             Without --data-dir its progress is kept in memory only, and
                                             SIGTERM or Ctrl+C end it with status 128 + the signal.
                                             Its JSON's "replay" is the recording it was kept as, or
@@ -170,7 +178,8 @@ Options:
   --data-dir DIR   where saved progress (and then settings.json) lives (default: $RUSHVALE_DATA_DIR,
                    else $XDG_DATA_HOME/rushvale, else ~/.local/share/rushvale)
   --seed N         seed for everything left to chance (default 1), so a run repeats exactly
-  --fps N          frames per second; in headless runs each frame advances 1/N s (default 60)
+  --fps N          frames per second; in headless runs each frame advances 1/N s (default 60); in
+                   a window at most N a second, in place of the frame cap of settings.json
   --scene NAME     begin at scene NAME instead of the first scene
   --log-file F     also append the log to file F
   --test-track     every race on a small test loop with the opponents parked on the grid, for
@@ -194,6 +203,12 @@ Options:
                    knocks, cues) frame by frame on the simulated clock, with no sound device, and
                    write it to F as a WAVE file (48 kHz stereo, 32-bit float) when the run ends. The
                    same run gives the same file, so it can be listened to and measured
+  --quality low|medium|high
+                   the graphics preset of this run, in place of the one in settings.json (which
+                   stays as it is): low draws the 3D view at half the window's resolution in each
+                   direction, without shadows, sparks or tyre marks and with a third of the
+                   scenery; medium at full resolution with two thirds of the scenery; high all of
+                   it. The interface is always drawn at full resolution
 In a window: F11 full screen, F3 frame counter, F12 screenshot (into the data directory's
 screenshots folder).
   -h, --help       this text
@@ -254,6 +269,13 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  unit id or placement from data/ads.json, a test unit such as
                                  test/rewarded, "consent" for the consent service, or "all")
   ads show complete|skip|fail    end the full-screen ad on screen: watched, closed early or broken
+  settings KEY VALUE             change one of the player's settings as the settings screen does (a
+                                 settings.json key of the README; VALUE as JSON, a bare word as a
+                                 string); the file is written when the value differs
+  expect settings KEY VALUE | expect settings file unchanged|changed
+                                 a setting's value now, or whether settings.json holds the bytes it
+                                 held when the run started
+  print settings                 every setting, as settings.json holds them
   replay FILE|last               race a recording (or the last one this run kept) again, print its
                                  JSON line as --replay does, and fail when it differs from the
                                  recording; it is kept neither as a recording nor as a ghost lap,

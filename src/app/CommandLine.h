@@ -18,6 +18,10 @@ struct Options {
   std::string logFile;
   std::uint64_t seed = 1;
   int fps = 60;
+  /// --fps was given: in a window it caps the frames in place of the frame cap in the settings.
+  bool fpsGiven = false;
+  /// --quality: the graphics preset of this run ("low", "medium", "high"); empty: the settings'.
+  std::string quality;
   bool raceNow = false;
   bool autopilot = false;
   bool handDrive = false;

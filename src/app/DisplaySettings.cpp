@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/DataFile.h"
 
@@ -18,72 +19,223 @@ namespace rv::app {
 
 namespace {
 
+// In the file's own order, so that warnings come in the order of its lines.
+using json = nlohmann::ordered_json;
+
 std::string PathIn(const std::string& dir) {
   return dir + "/" + DisplaySettings::kFileName;
 }
 
-void Note(std::string& warnings, const std::string& what) {
-  warnings += warnings.empty() ? what : "; " + what;
+/// One key of the file: how its value is read into the settings (an empty string when it was
+/// good, else what a good one looks like) and how it is written.
+struct Key {
+  const char* name;
+  std::string (*read)(const json& value, DisplaySettings& s);
+  json (*write)(const DisplaySettings& s);
+};
+
+std::string ReadBool(const json& v, bool& out) {
+  if (!v.is_boolean()) {
+    return "true or false";
+  }
+  out = v.get<bool>();
+  return {};
 }
 
-void ReadBool(const nlohmann::json& j, const char* key, bool& out, std::string& warnings) {
-  if (!j.contains(key)) {
-    return;
+std::string ReadWhole(const json& v, int min, int max, const char* unit, int& out) {
+  if (!v.is_number_integer() || v.get<long long>() < min || v.get<long long>() > max) {
+    return std::string("a whole number ") + unit + "from " + std::to_string(min) + " to " + std::to_string(max);
   }
-  if (j[key].is_boolean()) {
-    out = j[key].get<bool>();
-  } else {
-    Note(warnings, std::string("'") + key + "' is not true or false");
-  }
+  out = static_cast<int>(v.get<long long>());
+  return {};
 }
 
-void ReadSize(const nlohmann::json& j, const char* key, int min, int& out, std::string& warnings) {
-  if (!j.contains(key)) {
-    return;
+template <class Enum, std::size_t N>
+std::string ReadName(const json& v, const std::pair<const char*, Enum> (&names)[N], Enum& out) {
+  if (v.is_string()) {
+    for (const auto& [name, value] : names) {
+      if (v.get<std::string>() == name) {
+        out = value;
+        return {};
+      }
+    }
   }
-  const nlohmann::json& v = j[key];
-  if (v.is_number_integer() && v.get<long long>() >= min && v.get<long long>() <= DisplaySettings::kMaxSize) {
-    out = static_cast<int>(v.get<long long>());
-  } else {
-    Note(warnings, std::string("'") + key + "' is not a whole number of pixels from " + std::to_string(min) +
-                       " to " + std::to_string(DisplaySettings::kMaxSize));
+  std::string expected;
+  for (std::size_t i = 0; i < N; ++i) {
+    expected += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string("\"") + names[i].first + "\"";
   }
+  return expected;
+}
+
+template <class Enum, std::size_t N>
+json NameOf(const std::pair<const char*, Enum> (&names)[N], Enum value) {
+  for (const auto& [name, v] : names) {
+    if (v == value) {
+      return name;
+    }
+  }
+  return names[0].first;
+}
+
+using Preset = GraphicsQuality::Preset;
+using Difficulty = DisplaySettings::Difficulty;
+constexpr std::pair<const char*, Preset> kPresets[] = {
+    {"low", Preset::Low}, {"medium", Preset::Medium}, {"high", Preset::High}};
+constexpr std::pair<const char*, Difficulty> kDifficulties[] = {
+    {"easy", Difficulty::Easy}, {"normal", Difficulty::Normal}, {"hard", Difficulty::Hard}};
+
+#define RV_BOOL_KEY(field) \
+  Key { #field, [](const json& v, DisplaySettings& s) { return ReadBool(v, s.field); }, \
+        [](const DisplaySettings& s) { return json(s.field); } }
+#define RV_WHOLE_KEY(field, min, max, unit) \
+  Key { #field, [](const json& v, DisplaySettings& s) { return ReadWhole(v, min, max, unit, s.field); }, \
+        [](const DisplaySettings& s) { return json(s.field); } }
+
+// The file's keys in the order they are written.
+const Key kKeys[] = {
+    RV_BOOL_KEY(fullscreen),
+    RV_WHOLE_KEY(width, DisplaySettings::kMinWidth, DisplaySettings::kMaxSize, "of pixels "),
+    RV_WHOLE_KEY(height, DisplaySettings::kMinHeight, DisplaySettings::kMaxSize, "of pixels "),
+    RV_BOOL_KEY(vsync),
+    RV_BOOL_KEY(showFps),
+    Key{"quality", [](const json& v, DisplaySettings& s) { return ReadName(v, kPresets, s.quality); },
+        [](const DisplaySettings& s) { return NameOf(kPresets, s.quality); }},
+    Key{"frameCap",
+        [](const json& v, DisplaySettings& s) -> std::string {
+          if (v.is_string() && v.get<std::string>() == "none") {
+            s.frameCap = DisplaySettings::kNoFrameCap;
+            return {};
+          }
+          if (v.is_number_integer() && (v.get<long long>() == 30 || v.get<long long>() == 60)) {
+            s.frameCap = static_cast<int>(v.get<long long>());
+            return {};
+          }
+          return "30, 60 or \"none\"";
+        },
+        [](const DisplaySettings& s) {
+          return s.frameCap == DisplaySettings::kNoFrameCap ? json("none") : json(s.frameCap);
+        }},
+    RV_WHOLE_KEY(musicVolume, 0, 100, "of percent "),
+    RV_WHOLE_KEY(effectsVolume, 0, 100, "of percent "),
+    Key{"difficulty", [](const json& v, DisplaySettings& s) { return ReadName(v, kDifficulties, s.difficulty); },
+        [](const DisplaySettings& s) { return NameOf(kDifficulties, s.difficulty); }},
+    RV_BOOL_KEY(autoAccelerate),
+    RV_BOOL_KEY(steeringAssist),
+    RV_WHOLE_KEY(steeringSensitivity, 25, 200, "of percent "),
+    RV_WHOLE_KEY(stickDeadZone, 0, 50, "of percent "),
+    RV_WHOLE_KEY(stickSensitivity, 25, 200, "of percent "),
+    RV_WHOLE_KEY(tiltDeadZone, 0, 30, "of hundredths of g "),
+    RV_WHOLE_KEY(tiltSensitivity, 25, 200, "of percent "),
+    Key{"tiltCalibration",
+        [](const json& v, DisplaySettings& s) -> std::string {
+          if (!v.is_number() || !(v.get<double>() >= -1.0 && v.get<double>() <= 1.0)) {
+            return "a number of g from -1 to 1";
+          }
+          s.tiltCalibration = v.get<double>();
+          return {};
+        },
+        [](const DisplaySettings& s) { return json(s.tiltCalibration); }},
+    // The binding table's shape is its own; here it need only be an object, kept as it is.
+    Key{"bindings",
+        [](const json& v, DisplaySettings& s) -> std::string {
+          if (!v.is_object()) {
+            return "an object";
+          }
+          s.bindings = v;
+          return {};
+        },
+        [](const DisplaySettings& s) { return s.bindings; }},
+};
+
+#undef RV_BOOL_KEY
+#undef RV_WHOLE_KEY
+
+const Key* FindKey(const std::string& name) {
+  for (const Key& k : kKeys) {
+    if (name == k.name) {
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+/// A value as a warning shows it: short, whatever it is.
+std::string Shown(const json& v) {
+  std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
+  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
 }  // namespace
 
-DisplaySettings DisplaySettings::Load(const std::string& dir, std::string* warning) {
+DisplaySettings DisplaySettings::Load(const std::string& dir, std::vector<std::string>* warnings) {
   DisplaySettings s;
-  std::string warnings;
-  std::ifstream in(PathIn(dir));
+  std::vector<std::string> found;
+  const std::string path = PathIn(dir);
+  std::ifstream in(path);
   if (in) {
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    json j = json::parse(text.str(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-      Note(warnings, "it is not a JSON object; the defaults are used");
+      found.push_back(path + ": it is not a JSON object; every setting has its default");
     } else {
-      ReadBool(j, "fullscreen", s.fullscreen, warnings);
-      ReadSize(j, "width", kMinWidth, s.width, warnings);
-      ReadSize(j, "height", kMinHeight, s.height, warnings);
-      ReadBool(j, "vsync", s.vsync, warnings);
-      ReadBool(j, "showFps", s.showFps, warnings);
+      for (const auto& [name, value] : j.items()) {
+        const Key* key = FindKey(name);
+        if (key == nullptr) {
+          found.push_back(path + ": '" + name + "' is not a setting; left out");
+          continue;
+        }
+        DisplaySettings tried = s;
+        if (std::string expected = key->read(value, tried); !expected.empty()) {
+          found.push_back(path + ": '" + name + "' is " + Shown(value) + ", not " + expected + "; it has its default " +
+                          Shown(key->write(DisplaySettings{})));
+        } else {
+          s = std::move(tried);
+        }
+      }
     }
   }
-  if (warning != nullptr) {
-    *warning = warnings.empty() ? std::string() : PathIn(dir) + ": " + warnings;
+  if (warnings != nullptr) {
+    *warnings = std::move(found);
   }
   return s;
 }
 
 std::string DisplaySettings::Save(const std::string& dir) const {
-  nlohmann::ordered_json j;
-  j["fullscreen"] = fullscreen;
-  j["width"] = width;
-  j["height"] = height;
-  j["vsync"] = vsync;
-  j["showFps"] = showFps;
-  return DataFile::Replace(PathIn(dir), j.dump(2) + "\n");
+  return DataFile::Replace(PathIn(dir), ToJson().dump(2) + "\n");
+}
+
+nlohmann::ordered_json DisplaySettings::ToJson() const {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const Key& k : kKeys) {
+    json v = k.write(*this);
+    if (!v.is_null()) {
+      j[k.name] = std::move(v);
+    }
+  }
+  return j;
+}
+
+std::string DisplaySettings::Set(const std::string& key, const nlohmann::ordered_json& value) {
+  const Key* k = FindKey(key);
+  if (k == nullptr) {
+    return "'" + key + "' is not a setting";
+  }
+  DisplaySettings tried = *this;
+  if (std::string expected = k->read(value, tried); !expected.empty()) {
+    return "'" + key + "' takes " + expected + ", not " + Shown(value);
+  }
+  *this = std::move(tried);
+  return {};
+}
+
+bool DisplaySettings::IsSetting(const std::string& key) {
+  return FindKey(key) != nullptr;
+}
+
+nlohmann::ordered_json DisplaySettings::Get(const std::string& key) const {
+  const Key* k = FindKey(key);
+  return k != nullptr ? k->write(*this) : json();
 }
 
 std::string DisplaySettings::MoveFrom(const std::string& oldDir, const std::string& dir) {

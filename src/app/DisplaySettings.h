@@ -1,17 +1,27 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+#include "platform/render/GraphicsQuality.h"
 
 namespace rv::app {
 
-/// How the game shows itself on this machine: the player's own choices, kept in a small file of
-/// their own in the settings directory (not with the saved progress, so that a progress reset or a
-/// copied progress file leaves them alone).
+/// The player's own choices on this machine, kept in a small file of their own in the settings
+/// directory (not with the saved progress, so that a progress reset or a copied progress file leaves
+/// them alone): the display, the graphics quality, the volumes, the difficulty, the driving assists
+/// and the controls. Every key, its values and its default are listed in the README.
 struct DisplaySettings {
   static constexpr const char* kFileName = "settings.json";
   static constexpr int kMinWidth = 320;
   static constexpr int kMinHeight = 240;
   static constexpr int kMaxSize = 16384;
+  /// The frame caps a player can choose; kNoFrameCap draws as fast as the display lets it.
+  static constexpr int kNoFrameCap = 0;
+  static constexpr int kFrameCaps[] = {30, 60, kNoFrameCap};
+
+  enum class Difficulty { Easy, Normal, Hard };
 
   bool fullscreen = false;
   /// The window's size when it is not full screen.
@@ -21,15 +31,57 @@ struct DisplaySettings {
   /// The frames-per-second counter in the corner (F3).
   bool showFps = false;
 
-  /// Reads `dir`/settings.json. A missing file gives the defaults; a file that cannot be read, or a
-  /// value of the wrong kind or out of range, gives the default for what is wrong and a warning
-  /// (in `warning`, empty when all was well), never a failure: settings must not keep the game from
-  /// starting.
-  static DisplaySettings Load(const std::string& dir, std::string* warning);
+  GraphicsQuality::Preset quality = GraphicsQuality::Preset::High;
+  /// Frames a second at most: 30, 60 or kNoFrameCap.
+  int frameCap = 60;
+
+  /// Percent, 0 to 100.
+  int musicVolume = 100;
+  int effectsVolume = 100;
+
+  Difficulty difficulty = Difficulty::Normal;
+  /// Full throttle unless the player brakes (one-thumb play on a phone).
+  bool autoAccelerate = false;
+  /// Keeps the car off the barriers without driving for the player.
+  bool steeringAssist = false;
+
+  /// Percent of the normal steering response, 25 to 200.
+  int steeringSensitivity = 100;
+  /// Percent of the stick's travel ignored around its centre, 0 to 50.
+  int stickDeadZone = 15;
+  /// Percent of the normal stick response, 25 to 200.
+  int stickSensitivity = 100;
+  /// Sideways tilt, in hundredths of g, below which tilting steers nothing, 0 to 30.
+  int tiltDeadZone = 4;
+  /// Percent of the normal tilt response, 25 to 200.
+  int tiltSensitivity = 100;
+  /// The sideways tilt (in g, -1 to 1) the device reads when held as the player holds it to play:
+  /// it steers straight there.
+  double tiltCalibration = 0.0;
+
+  /// The player's key and button bindings: an object of the binding table's own shape, or null for
+  /// the game's own bindings. Only its being an object is checked here.
+  nlohmann::ordered_json bindings;
+
+  /// Reads `dir`/settings.json. A missing file gives the defaults. A file that cannot be read as a
+  /// JSON object gives the defaults; a value of the wrong kind or out of range gives the default for
+  /// that setting, and an unknown key is left out. Each of those adds one line to `warnings` (which
+  /// is cleared first), never a failure: settings must not keep the game from starting.
+  static DisplaySettings Load(const std::string& dir, std::vector<std::string>* warnings);
   /// Writes `dir`/settings.json whole (through a temporary file made afresh, so a crash mid-write
   /// leaves the old one and a link planted at the temporary's name is refused); returns why it could
   /// not, or "".
   std::string Save(const std::string& dir) const;
+
+  /// Sets the setting `key` from `value` as the file would hold it (a JSON value; a bare word is
+  /// read as a string): "" when it was set, else why not (an unknown key, a value out of range), and
+  /// nothing changes.
+  std::string Set(const std::string& key, const nlohmann::ordered_json& value);
+  static bool IsSetting(const std::string& key);
+  /// What the file holds for `key` (null for an unknown key).
+  nlohmann::ordered_json Get(const std::string& key) const;
+  /// Every setting as the file holds it, in the file's order.
+  nlohmann::ordered_json ToJson() const;
 
   /// Moves `oldDir`/settings.json (where earlier versions kept it) to `dir`/settings.json, making
   /// `dir` as needed. Nothing happens when `dir` has one already (it wins and the old one is left as it

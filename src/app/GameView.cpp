@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
@@ -78,6 +79,67 @@ std::string GameView::Open(const Config& config, Engine& engine) {
   window_->DrawableSize(w, h);
   engine.input().SetScreenSize(w, h);
   SetShowFps(config.display.showFps);
+  ApplyQuality();
+  return {};
+}
+
+void GameView::ApplyQuality() {
+  if (renderer_ != nullptr) {
+    renderer_->SetQuality(GraphicsQuality::For(QualityPreset()));
+  }
+}
+
+GraphicsQuality::Preset GameView::QualityPreset() const {
+  return config_.quality.value_or(config_.display.quality);
+}
+
+double GameView::FrameBudgetSeconds() const {
+  const int cap = config_.frameCap.value_or(config_.display.frameCap);
+  return cap <= DisplaySettings::kNoFrameCap ? 0.0 : 1.0 / cap;
+}
+
+void GameView::Pace() {
+  // Vsync usually paces the loop already; the cap keeps a display without it (or a player who
+  // wants fewer frames, to spare a battery or a fan) from drawing more.
+  const double budget = FrameBudgetSeconds();
+  const double spent = Seconds() - frameStartedAt_;
+  if (budget > 0.0 && spent < budget) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+  }
+  frameStartedAt_ = Seconds();
+}
+
+std::string GameView::ChangeSetting(const std::string& key, const nlohmann::ordered_json& value) {
+  DisplaySettings changed = config_.display;
+  if (std::string error = changed.Set(key, value); !error.empty()) {
+    return error;
+  }
+  if (changed == config_.display) {
+    return {};
+  }
+  if (changed.fullscreen != config_.display.fullscreen) {
+    if (window_ == nullptr || !window_->SetFullscreen(changed.fullscreen)) {
+      return std::string("the display did not switch ") + (changed.fullscreen ? "to full screen" : "to a window");
+    }
+  }
+  if (changed.vsync != config_.display.vsync && window_ != nullptr) {
+    // Where the display cannot wait for its refresh the choice is still kept for one that can.
+    window_->SetVsync(changed.vsync);
+  }
+  // A new width and height are the size the window opens with next time; the open one keeps its own.
+  const bool showFps = changed.showFps;
+  changed.showFps = config_.display.showFps;
+  if (changed.quality != config_.display.quality) {
+    // A quality picked by the player replaces the one this run was started with.
+    config_.quality.reset();
+  }
+  config_.display = changed;
+  ApplyQuality();
+  if (showFps != config_.display.showFps) {
+    SetShowFps(showFps);  // remembers too
+  } else {
+    Remember();
+  }
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/DisplaySettings.h"
@@ -16,8 +17,10 @@ class Window;
 namespace rv::app {
 
 /// What the player sees: the window (or, headless, an offscreen surface of the same kind), the
-/// renderer drawing the running scene into it, and the player's display keys: F11 full screen, F3
-/// the frame counter, F12 a screenshot. Display changes are remembered in the settings file.
+/// renderer drawing the running scene into it at the graphics quality chosen, and the player's
+/// display keys: F11 full screen, F3 the frame counter, F12 a screenshot. It keeps the player's
+/// settings while it is open: a change is applied and remembered in the settings file, and the file
+/// is written only when a setting changes.
 class GameView {
  public:
   struct Config {
@@ -28,6 +31,11 @@ class GameView {
     std::string dataDir;
     /// Where settings.json lives (made when first written); "" remembers nothing.
     std::string settingsDir;
+    /// The quality preset of this run (--quality), in place of the one in `display`, which stays
+    /// what the file holds until the player picks another.
+    std::optional<GraphicsQuality::Preset> quality;
+    /// At most this many frames a second this run (--fps), in place of the settings' frame cap.
+    std::optional<int> frameCap;
   };
 
   GameView();
@@ -49,10 +57,22 @@ class GameView {
   const DisplaySettings& display() const { return config_.display; }
   void SetFullscreen(bool fullscreen);
   void SetShowFps(bool show);
+  /// Changes one setting as the settings screen does (see DisplaySettings::Set for `key` and
+  /// `value`), applies it (full screen, vsync, the frame counter, the graphics quality) and
+  /// remembers it when it differs from what was there. "" or why it was refused.
+  std::string ChangeSetting(const std::string& key, const nlohmann::ordered_json& value);
+  /// The graphics quality the frames are drawn with now.
+  GraphicsQuality::Preset QualityPreset() const;
+  /// The shortest time a frame may take under the frame cap, in seconds; 0 for no cap.
+  double FrameBudgetSeconds() const;
+  /// Waits out what is left of the frame's budget since the last call: a window loop calls it after
+  /// each frame is shown.
+  void Pace();
 
  private:
   void Remember();
   void UpdateFpsCounter();
+  void ApplyQuality();
 
   Config config_;
   Engine* engine_ = nullptr;
@@ -62,6 +82,7 @@ class GameView {
   double fpsWindowStart_ = 0.0;
   int fpsFrames_ = 0;
   bool screenshotAsked_ = false;
+  double frameStartedAt_ = 0.0;
 };
 
 }  // namespace rv::app

@@ -36,7 +36,7 @@ void ReadRacers(Engine& engine, QuickRaceResult& result) {
   if (standings == nullptr || session == nullptr) {
     return;
   }
-  result.laps = session->laps;
+  result.laps = session->laps - 1;
   for (int slot = 0; slot < race::RacerSlots::kCount; ++slot) {
     QuickRaceResult::Racer r;
     r.slot = slot;
@@ -95,7 +95,9 @@ bool PrepareQuickRace(Game& game, int level, int car, bool autopilot, bool handD
   progress::kSelectedPlayerCar.Set(car);
   progress::kLevelNumber.Set(level);
   game.session().ChooseCar(car);
-  game.session().RequestRace({level, car, laps});
+  // The grid stands just behind the line, so its first crossing starts the first lap: a race of N
+  // laps round the track ends at the N + 1st counted crossing.
+  game.session().RequestRace({level, car, laps > 0 ? laps + 1 : 0});
   if (!game.engine().LoadSceneNow(content::RaceSceneName(level))) {
     return false;
   }
@@ -170,6 +172,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   std::vector<double> processCpuMs;
   std::vector<double> triangles;
   std::vector<double> drawCalls;
+  std::vector<double> viewWidths;
+  std::vector<double> viewHeights;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (long i = 0; i < maxFrames && (stop == nullptr || *stop == 0); ++i) {
     double seconds = frame;
@@ -206,6 +210,8 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
       uiMs.push_back(view->renderer().UiMilliseconds());
       triangles.push_back(stats.triangles);
       drawCalls.push_back(stats.drawCalls);
+      viewWidths.push_back(stats.viewWidth);
+      viewHeights.push_back(stats.viewHeight);
     }
     if (engine.scenes().GetActiveScene().name == "Complete") {
       result.finished = true;
@@ -232,6 +238,9 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     QuickRaceResult::Drawing d;
     d.mode = viewMode;
     view->window().DrawableSize(d.width, d.height);
+    d.quality = GraphicsQuality::Name(view->QualityPreset());
+    d.viewWidth = static_cast<int>(Percentile(viewWidths, 0.5));
+    d.viewHeight = static_cast<int>(Percentile(viewHeights, 0.5));
     d.frames = static_cast<long>(frameMs.size());
     d.frameMs = Percentile(frameMs, 0.5);
     double sum = 0.0;
@@ -294,6 +303,9 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
     j["drawing"] = {{"mode", d.mode},
                     {"width", d.width},
                     {"height", d.height},
+                    {"quality", d.quality},
+                    {"viewWidth", d.viewWidth},
+                    {"viewHeight", d.viewHeight},
                     {"frames", d.frames},
                     {"framesPerSecond", d.framesPerSecond},
                     {"frameMs", d.frameMs},

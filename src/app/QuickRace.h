@@ -38,7 +38,7 @@ struct QuickRaceResult {
   std::string difficulty = "normal";
   std::uint64_t seed = 1;
   int place = 0;  ///< 1-based finishing place of the player; 0 when the race did not finish
-  int laps = 0;   ///< counted crossings of the finish line that end the race
+  int laps = 0;   ///< laps round the track: one fewer than the counted crossings that end the race
   float raceTime = 0.0f;
   std::vector<Racer> racers;  ///< slot order, the player first
   /// Metres from the player's grid place to the finish of the race, along the course.
@@ -56,6 +56,10 @@ struct QuickRaceResult {
     std::string mode;  ///< "offscreen" or "window"
     int width = 0;
     int height = 0;
+    std::string quality;  ///< the graphics preset: "low", "medium" or "high"
+    /// The pixels the 3D view was drawn at (fewer than the window's at low quality; medians).
+    int viewWidth = 0;
+    int viewHeight = 0;
     long frames = 0;
     double frameMs = 0.0;          ///< one whole frame: the game's step, the drawing and the swap
     double framesPerSecond = 0.0;  ///< 1000 / frameMs

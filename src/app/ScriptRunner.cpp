@@ -1,5 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include "app/PlayerSettings.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -220,6 +223,9 @@ std::string ScriptRunner::Execute(const Words& words) {
   }
   if (command == "replay") {
     return DoReplay(words);
+  }
+  if (command == "settings") {
+    return DoSettings(words);
   }
   return "unknown command " + Quote(command);
 }
@@ -521,9 +527,15 @@ std::string ScriptRunner::DoScreenshot(const Words& words) {
     // Made at the first screenshot: a script that takes none needs no GL at all.
     const InputState& input = game_.engine().input();
     GameView::Config config;
+    // The player's settings as the script has them, at the size the script lays its screens out
+    // for; the view remembers nothing itself (the runner writes the file).
+    config.display = settings_;
+    config.display.fullscreen = false;
     config.display.width = input.ScreenWidth();
     config.display.height = input.ScreenHeight();
     config.display.vsync = false;
+    config.display.showFps = false;
+    config.quality = quality_;
     config.offscreen = true;
     view_ = std::make_unique<GameView>();
     if (std::string error = view_->Open(config, game_.engine()); !error.empty()) {
@@ -533,6 +545,104 @@ std::string ScriptRunner::DoScreenshot(const Words& words) {
   }
   if (std::string error = view_->Screenshot(words[1].text); !error.empty()) {
     return "cannot take a screenshot: " + error;
+  }
+  return {};
+}
+
+namespace {
+
+std::optional<std::string> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// A script's word as a settings value: a quoted string as it is, a bare word as JSON when it reads
+/// as JSON (true, 30, 0.5) and as a string otherwise (low, none).
+nlohmann::ordered_json SettingValue(const ScriptToken& word) {
+  if (word.quoted) {
+    return word.text;
+  }
+  nlohmann::ordered_json v = nlohmann::ordered_json::parse(word.text, nullptr, false);
+  return v.is_discarded() ? nlohmann::ordered_json(word.text) : v;
+}
+
+}  // namespace
+
+void ScriptRunner::UseSettings(const DisplaySettings& settings, const std::string& dir,
+                               std::optional<GraphicsQuality::Preset> quality) {
+  settings_ = settings;
+  settingsDir_ = dir;
+  quality_ = quality;
+  settingsFileAtStart_ = dir.empty() ? std::nullopt : FileBytes(dir + "/" + DisplaySettings::kFileName);
+}
+
+std::string ScriptRunner::DoSettings(const Words& words) {
+  // As the settings screen does it: one setting changed, applied and, when it differs, kept.
+  if (words.size() != 3) {
+    return WrongArguments("settings KEY VALUE");
+  }
+  return ChangeSetting(words[1].text, SettingValue(words[2]));
+}
+
+std::string ScriptRunner::ChangeSetting(const std::string& key, const nlohmann::ordered_json& value) {
+  DisplaySettings changed = settings_;
+  if (std::string error = changed.Set(key, value); !error.empty()) {
+    return error;
+  }
+  if (changed == settings_) {
+    return {};
+  }
+  settings_ = changed;
+  if (view_ != nullptr) {
+    // Only what shows in a screenshot matters to the offscreen view, which has no full screen to go
+    // to and no display to wait for.
+    if (key == "quality") {
+      view_->ChangeSetting(key, value);
+    }
+  }
+  // What the race and the mix run with follows at once, as it does in a window.
+  if (key == "difficulty" || key == "autoAccelerate" || key == "steeringAssist" || key == "musicVolume" ||
+      key == "effectsVolume" || key == "bindings") {
+    player_settings::Apply(settings_, game_.session());
+  }
+  if (!settingsDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(settingsDir_, ec);
+    if (std::string error = settings_.Save(settingsDir_); !error.empty()) {
+      return "the settings were not saved: " + error;
+    }
+  }
+  return {};
+}
+
+std::string ScriptRunner::ExpectSettings(const Words& words) {
+  if (words.size() == 4 && words[2].text == "file" && !words[2].quoted) {
+    const std::string& want = words[3].text;
+    if (want != "unchanged" && want != "changed") {
+      return Expected("unchanged or changed", Quote(want));
+    }
+    const std::optional<std::string> now =
+        settingsDir_.empty() ? std::nullopt : FileBytes(settingsDir_ + "/" + DisplaySettings::kFileName);
+    const bool same = now == settingsFileAtStart_;
+    if (same != (want == "unchanged")) {
+      return Expected("settings.json " + want + " since the start",
+                      same ? std::string("the same bytes") : std::string("other bytes"));
+    }
+    return {};
+  }
+  if (words.size() != 4) {
+    return WrongArguments("expect settings KEY VALUE` or `expect settings file unchanged|changed");
+  }
+  const nlohmann::ordered_json found = settings_.Get(words[2].text);
+  if (!DisplaySettings::IsSetting(words[2].text)) {
+    return "'" + words[2].text + "' is not a setting";
+  }
+  const nlohmann::ordered_json want = SettingValue(words[3]);
+  if (found != want) {
+    return Expected(want.dump(), found.dump());
   }
   return {};
 }
@@ -734,13 +844,16 @@ std::string ScriptRunner::DoExpect(const Words& words) {
   if (what == "log") {
     return ExpectLog(words);
   }
+  if (what == "settings") {
+    return ExpectSettings(words);
+  }
   if (what == "car") {
     return ExpectCar(words);
   }
   return WrongArguments(
       "expect scene NAME`, `expect active NAME true|false`, `expect text NAME \"TEXT\"`, `expect prefs KEY "
-      "VALUE|absent`, `expect timescale VALUE`, `expect log [log|warning|error] \"TEXT\"` or `expect car "
-      "near|facing|behind NAME ...");
+      "VALUE|absent`, `expect timescale VALUE`, `expect log [log|warning|error] \"TEXT\"`, `expect settings "
+      "KEY VALUE|file unchanged|file changed` or `expect car near|facing|behind NAME ...");
 }
 
 GameObject* ScriptRunner::RacingCar() {
@@ -961,13 +1074,15 @@ std::string ScriptRunner::ExpectLog(const Words& words) {
 
 std::string ScriptRunner::DoPrint(const Words& words) {
   if (words.size() != 2) {
-    return WrongArguments("print prefs|scene|log|clock|race|car|ui");
+    return WrongArguments("print prefs|settings|scene|log|clock|race|car|ui");
   }
   using nlohmann::ordered_json;
   Engine& engine = game_.engine();
   const std::string& what = words[1].text;
   ordered_json j;
-  if (what == "prefs") {
+  if (what == "settings") {
+    j["settings"] = settings_.ToJson();
+  } else if (what == "prefs") {
     ordered_json prefs = ordered_json::object();
     for (const PreferenceStore::Entry& e : game_.store().Entries()) {
       switch (e.type) {

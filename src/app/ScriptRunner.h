@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,14 @@ class ScriptRunner {
   /// The number of frames run so far.
   std::size_t FramesRun() const { return framesRun_; }
 
+  /// The player's settings the script sees and changes (`settings`, `expect settings`), read from
+  /// `dir`/settings.json and written back there only when a `settings` line changes one; "" keeps
+  /// them in memory. `quality` is the graphics preset of the run (--quality), if any: screenshots
+  /// are drawn with it in place of the settings' one. The file's bytes now are what
+  /// `expect settings file unchanged` compares with.
+  void UseSettings(const DisplaySettings& settings, const std::string& dir,
+                   std::optional<GraphicsQuality::Preset> quality);
+
  private:
   // Each returns "" when the line held, else the reason it did not.
   std::string Execute(const std::vector<ScriptToken>& words);
@@ -56,11 +65,19 @@ class ScriptRunner {
   std::string DoLaunch(const std::vector<ScriptToken>& words);
   std::string DoTilt(const std::vector<ScriptToken>& words);
   std::string DoFocus(const std::vector<ScriptToken>& words);
+
+ public:
+  /// One setting changed as the settings screen changes it: applied, and kept when it differs.
+  std::string ChangeSetting(const std::string& key, const nlohmann::ordered_json& value);
+
+ private:
   std::string DoHandDrive(const std::vector<ScriptToken>& words);
   std::string DoScreenshot(const std::vector<ScriptToken>& words);
   std::string DoPointer(const std::vector<ScriptToken>& words);
   std::string DoAds(const std::vector<ScriptToken>& words);
   std::string DoReplay(const std::vector<ScriptToken>& words);
+  std::string DoSettings(const std::vector<ScriptToken>& words);
+  std::string ExpectSettings(const std::vector<ScriptToken>& words);
   std::string DoClock(const std::vector<ScriptToken>& words);
   std::string DoPrefs(const std::vector<ScriptToken>& words);
   std::string DoExpect(const std::vector<ScriptToken>& words);
@@ -86,6 +103,10 @@ class ScriptRunner {
   std::size_t framesRun_ = 0;
   std::string error_;
   std::unique_ptr<GameView> view_;  // opened by the first screenshot
+  DisplaySettings settings_;
+  std::string settingsDir_;
+  std::optional<GraphicsQuality::Preset> quality_;
+  std::optional<std::string> settingsFileAtStart_;  // its bytes; nothing when there was none
 };
 
 }  // namespace rv::app

@@ -24,7 +24,11 @@
 #include "platform/services/LinkOpener.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
+#include "app/PlayerSettings.h"
+#include "menus/SettingsScreen.h"
 #include "progress/DrivingChoices.h"
+#include <functional>
+#include <nlohmann/json.hpp>
 #include "race/RaceRecorder.h"
 
 namespace {
@@ -41,8 +45,62 @@ extern "C" void RequestStop(int signal) {
 // How a shell reports a program ended by that signal.
 constexpr int kExitSignalBase = 128;
 
-int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options) {
+std::optional<rv::GraphicsQuality::Preset> QualityOf(const rv::app::Options& options) {
+  if (options.quality.empty()) {
+    return std::nullopt;
+  }
+  return rv::GraphicsQuality::Parse(options.quality);
+}
+
+// One warning for each thing wrong with the file: the player can mend them one by one.
+rv::app::DisplaySettings LoadSettings(const std::string& dir) {
+  std::vector<std::string> warnings;
+  rv::app::DisplaySettings settings = rv::app::DisplaySettings::Load(dir, &warnings);
+  for (const std::string& w : warnings) {
+    rv::Log::Warning(w);
+  }
+  return settings;
+}
+
+// The command line's choices win over the settings' for the run (and are never written).
+void ApplyCommandLineChoices(const rv::app::Options& options) {
+  rv::progress::DrivingChoices& choices = rv::progress::DrivingChoices::Current();
+  if (!options.difficulty.empty()) {
+    choices.difficulty =
+        rv::progress::DifficultyFromName(options.difficulty).value_or(rv::progress::Difficulty::Normal);
+  }
+  choices.autoAccelerate = choices.autoAccelerate || options.autoAccelerate;
+  choices.steeringAssist = choices.steeringAssist || options.steeringAssist;
+}
+
+// The settings screen's choices (difficulty, assists, volumes, controls) in force from the file, and
+// each change the player makes there kept through `keep`.
+void UsePlayerSettings(rv::app::Game& game, const rv::app::DisplaySettings& settings, const rv::app::Options& options,
+                       std::function<void(const std::string&, const nlohmann::ordered_json&)> keep) {
+  std::vector<std::string> warnings;
+  rv::app::player_settings::Apply(settings, game.session(), &warnings);
+  for (const std::string& w : warnings) {
+    rv::Log::Warning(w);
+  }
+  ApplyCommandLineChoices(options);
+  rv::menus::SettingsScreen::Changed() = [&game, keep = std::move(keep)] {
+    for (const auto& [key, value] : rv::app::player_settings::Now(game.session())) {
+      keep(key, value);
+    }
+  };
+}
+
+int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options,
+                const std::string& dataDir) {
   rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
+  // The player's settings too, so that a script sees what a bad settings.json comes to; with the
+  // progress in memory only, they are never written.
+  const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
+  const rv::app::DisplaySettings settings = LoadSettings(settingsDir);
+  runner.UseSettings(settings, dataDir.empty() ? std::string() : settingsDir, QualityOf(options));
+  UsePlayerSettings(game, settings, options, [&runner](const std::string& key, const nlohmann::ordered_json& value) {
+    runner.ChangeSetting(key, value);
+  });
   int status = runner.RunFile(options.script);
   if (status != 0) {
     std::cerr << runner.Error() << '\n';
@@ -61,6 +119,7 @@ int RunQuickRaceHeadless(rv::app::Game& game, const rv::app::Options& options) {
     config.display.height = options.height;
     config.display.vsync = false;
     config.offscreen = options.render == "offscreen";
+    config.quality = QualityOf(options);
     view.emplace();
     if (std::string error = view->Open(config, game.engine()); !error.empty()) {
       std::cerr << "rushvale: " << error << '\n';
@@ -115,11 +174,7 @@ int RunReplayHeadless(rv::app::Game& game, const rv::app::Options& options, cons
 }
 
 rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::string& dataDir) {
-  std::string warning;
-  rv::app::DisplaySettings display = rv::app::DisplaySettings::Load(dataDir, &warning);
-  if (!warning.empty()) {
-    rv::Log::Warning(warning);
-  }
+  rv::app::DisplaySettings display = LoadSettings(dataDir);
   if (options.sizeGiven) {
     display.width = options.width;
     display.height = options.height;
@@ -132,7 +187,11 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
 int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
   rv::app::GameView view;
   rv::app::GameView::Config config;
-  config.display = DisplayFor(options, rv::app::ResolveDataDirectory({}));
+  config.display = DisplayFor(options, rv::app::ResolveSettingsDirectory(options.dataDir));
+  config.quality = QualityOf(options);
+  if (options.fpsGiven) {
+    config.frameCap = options.fps;
+  }
   if (!file.frames.empty() && !options.sizeGiven) {
     // The interface is laid out for the screen the race was recorded on.
     config.display.width = file.frames.front().input.screenWidth;
@@ -159,11 +218,20 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   config.display = DisplayFor(options, settingsDir);
   config.dataDir = dataDir;
   config.settingsDir = dataDir.empty() ? std::string() : settingsDir;
+  config.quality = QualityOf(options);
+  if (options.fpsGiven) {
+    config.frameCap = options.fps;
+  }
   rv::Engine& engine = game.engine();
   if (std::string error = view.Open(config, engine); !error.empty()) {
     std::cerr << "rushvale: " << error << '\n';
     return kExitFailure;
   }
+  UsePlayerSettings(game, config.display, options, [&view](const std::string& key, const nlohmann::ordered_json& value) {
+    if (std::string error = view.ChangeSetting(key, value); !error.empty()) {
+      rv::Log::Warning("The setting " + key + " was not kept: " + error);
+    }
+  });
   // Sound is welcome but never required: without a device the game plays on in silence.
   rv::SdlAudioOutput audio;
   audio.Open();
@@ -174,7 +242,6 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
                               options.laps);
   }
   using Clock = std::chrono::steady_clock;
-  const auto frameBudget = std::chrono::duration<double>(1.0 / options.fps);
   auto last = Clock::now();
   std::string shownScene;
   std::signal(SIGINT, RequestStop);
@@ -201,11 +268,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
       view.window().SetTitle("Rushvale - " + scene);
     }
     view.Draw();
-    // Vsync usually paces the loop; this keeps a display without it from spinning a core.
-    auto spent = Clock::now() - now;
-    if (spent < frameBudget) {
-      std::this_thread::sleep_for(frameBudget - spent);
-    }
+    view.Pace();
   }
   return 0;
 }
@@ -327,7 +390,7 @@ int main(int argc, char** argv) {
   } else if (options.raceNow) {
     status = RunWindowed(game, options, dataDir);
   } else {
-    status = options.headless ? RunHeadless(game, *log, options) : RunWindowed(game, options, dataDir);
+    status = options.headless ? RunHeadless(game, *log, options, dataDir) : RunWindowed(game, options, dataDir);
   }
   if (sound) {
     game.engine().frameEnded.Withdraw(soundFrames);

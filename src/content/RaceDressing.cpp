@@ -20,6 +20,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/render/GraphicsQuality.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -123,8 +124,11 @@ void DressGates(World& world, const TrackLayout& track, const LevelTheme& theme)
 
 void DressScenery(World& world, GameObject& root, const std::vector<GameObject*>& objects,
                   const LevelTheme& theme) {
-  // (kind, area x, area z) -> the items standing there, merged into one mesh.
-  std::map<std::tuple<std::string, int, int>, std::vector<GameObject*>> groups;
+  // (kind, area x, area z, share) -> the items standing there, merged into one mesh. Each item goes
+  // to one of the three shares a lower graphics quality leaves out, in turn, so that what is left
+  // is spread as evenly as the whole.
+  std::map<std::tuple<std::string, int, int, RenderDetail>, std::vector<GameObject*>> groups;
+  std::size_t count = 0;
   for (GameObject* o : objects) {
     const std::string& name = o->Name();
     if (name.size() <= kSceneryPrefix.size() || name.compare(0, kSceneryPrefix.size(), kSceneryPrefix) != 0) {
@@ -133,7 +137,7 @@ void DressScenery(World& world, GameObject& root, const std::vector<GameObject*>
     const glm::vec3 p = o->transform().Position();
     const int ax = static_cast<int>(std::floor(p.x / kSceneryArea));
     const int az = static_cast<int>(std::floor(p.z / kSceneryArea));
-    groups[{name.substr(kSceneryPrefix.size()), ax, az}].push_back(o);
+    groups[{name.substr(kSceneryPrefix.size()), ax, az, GraphicsQuality::SceneryShareOf(count++)}].push_back(o);
   }
   std::map<std::string, std::vector<std::shared_ptr<Material>>> materials;
   for (const auto& [key, items] : groups) {
@@ -147,7 +151,9 @@ void DressScenery(World& world, GameObject& root, const std::vector<GameObject*>
     if (added) {
       it->second = SceneryMaterials(kind, theme);
     }
-    Visual(world, "SceneryMesh-" + kind, merged.Build("Scenery-" + kind), it->second, &root);
+    Visual(world, "SceneryMesh-" + kind, merged.Build("Scenery-" + kind), it->second, &root)
+        ->GetComponent<MeshRenderer>()
+        ->detail = std::get<3>(key);
   }
 }
 
@@ -225,6 +231,8 @@ std::shared_ptr<const Mesh> ShadowMesh() {
 void AddShadow(World& world, GameObject& car, const CarShape& shape) {
   GameObject* o = Visual(world, "CarShadow", ShadowMesh(),
                          {Material::Create("CarShadow", {0.0f, 0.0f, 0.0f, 0.55f})}, &car);
+  // The low quality preset leaves shadows out.
+  o->GetComponent<MeshRenderer>()->detail = RenderDetail::Shadow;
   auto* shadow = o->AddComponent<race::CarShadow>();
   // A little wider and longer than the body, as a sun high overhead throws it.
   shadow->width = shape.width + 0.9f;

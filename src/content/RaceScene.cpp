@@ -442,7 +442,9 @@ race::ImpactEffects* RaceFeedback(World& world, const std::vector<Ref<GameObject
   for (std::size_t i = 0; i < kSparkBursts; ++i) {
     GameObject* spark = world.CreateObject(Indexed("ImpactSpark", i));
     spark->AddComponent<MeshFilter>()->mesh = SparkMesh();
-    spark->AddComponent<MeshRenderer>()->SetMaterial(sparkMaterial);
+    auto* sparkRenderer = spark->AddComponent<MeshRenderer>();
+    sparkRenderer->SetMaterial(sparkMaterial);
+    sparkRenderer->detail = RenderDetail::Effect;
     spark->SetActive(false);
     impacts->sparks.emplace_back(spark);
   }
@@ -458,7 +460,9 @@ race::ImpactEffects* RaceFeedback(World& world, const std::vector<Ref<GameObject
   for (std::size_t i = 0; i < kTyreMarks; ++i) {
     GameObject* mark = world.CreateObject("TyreMark");
     mark->AddComponent<MeshFilter>()->mesh = TyreMarkMesh();
-    mark->AddComponent<MeshRenderer>()->SetMaterial(markMaterial);
+    auto* markRenderer = mark->AddComponent<MeshRenderer>();
+    markRenderer->SetMaterial(markMaterial);
+    markRenderer->detail = RenderDetail::Effect;
     mark->SetActive(false);
     skids->marks.emplace_back(mark);
   }

@@ -15,9 +15,8 @@ namespace rv::menus {
 /// difficulty, the two driving assists, and the music and effects volumes (0 to 100 %, in steps of
 /// 10, on the mix's music and effects buses; the music switch mutes under them as before). A change
 /// of volume is heard at once; the difficulty and the assists reach the next race built, since a race
-/// keeps what it was set up with. Every change is handed to `Changed()`, the hook through which the
-/// player's settings are to be kept (nothing sets it yet: the choices hold for the run). The screen
-/// shows what is in force whenever it opens.
+/// keeps what it was set up with. Every change is handed to `Changed()`, through which the game keeps
+/// the player's settings (settings.json). The screen shows what is in force whenever it opens.
 class SettingsScreen : public Component {
   RV_COMPONENT(SettingsScreen)
 

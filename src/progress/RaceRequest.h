@@ -15,9 +15,10 @@ struct RaceRequest {
 
   /// The laps every level races: the one place the number is written.
   static constexpr int kLevelLaps = 3;
-  /// The fewest and most laps a race may be asked for.
+  /// The fewest and most counted crossings a race may be asked for (the command line's 1 to 9 laps
+  /// round the track are 2 to 10 crossings).
   static constexpr int kFewestLaps = 1;
-  static constexpr int kMostLaps = 9;
+  static constexpr int kMostLaps = 10;
 };
 
 }  // namespace rv::progress

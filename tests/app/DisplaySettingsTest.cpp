@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/DisplaySettings.h"
 
@@ -28,9 +30,9 @@ class DisplaySettingsTest : public ::testing::Test {
 };
 
 TEST_F(DisplaySettingsTest, WhatIsSavedComesBackAndNoFileGivesTheDefaults) {
-  std::string warning = "x";
-  EXPECT_EQ(DisplaySettings::Load(dir, &warning), DisplaySettings{});
-  EXPECT_EQ(warning, "");
+  std::vector<std::string> warnings{"x"};
+  EXPECT_EQ(DisplaySettings::Load(dir, &warnings), DisplaySettings{});
+  EXPECT_TRUE(warnings.empty());
 
   DisplaySettings s;
   s.fullscreen = true;
@@ -38,40 +40,73 @@ TEST_F(DisplaySettingsTest, WhatIsSavedComesBackAndNoFileGivesTheDefaults) {
   s.height = 1080;
   s.vsync = false;
   s.showFps = true;
+  s.quality = GraphicsQuality::Preset::Low;
+  s.frameCap = DisplaySettings::kNoFrameCap;
+  s.musicVolume = 0;
+  s.effectsVolume = 55;
+  s.difficulty = DisplaySettings::Difficulty::Hard;
+  s.autoAccelerate = true;
+  s.steeringAssist = true;
+  s.steeringSensitivity = 150;
+  s.stickDeadZone = 30;
+  s.stickSensitivity = 25;
+  s.tiltDeadZone = 0;
+  s.tiltSensitivity = 200;
+  s.tiltCalibration = -0.25;
+  s.bindings = nlohmann::ordered_json::parse(R"({"keyboard": {"throttle": ["W", "Up"]}})");
   ASSERT_EQ(s.Save(dir), "");
-  EXPECT_EQ(DisplaySettings::Load(dir, &warning), s);
-  EXPECT_EQ(warning, "");
+  EXPECT_EQ(DisplaySettings::Load(dir, &warnings), s);
+  EXPECT_TRUE(warnings.empty());
   EXPECT_FALSE(std::filesystem::exists(dir + "/settings.json.tmp"));
 }
 
-TEST_F(DisplaySettingsTest, ABadFileOrValueFallsBackToTheDefaultWithAWarning) {
+// Each thing wrong gives its setting's default and one warning of its own, naming the key; what is
+// right beside it is kept.
+TEST_F(DisplaySettingsTest, EachBadOrUnknownValueFallsBackToItsDefaultWithOneWarning) {
   struct Case {
     const char* text;
-    DisplaySettings expected;
-    const char* warned;  // part of the warning; "" when none is expected
+    std::vector<const char*> warned;  // one part of each warning, in order
+    std::function<void(DisplaySettings&)> expect;  // what differs from the defaults
   };
-  DisplaySettings big;
-  big.width = 2560;
-  DisplaySettings windowed;
-  windowed.showFps = true;
   const Case cases[] = {
-      {"not json at all {", {}, "not a JSON object"},
-      {"[1, 2]", {}, "not a JSON object"},
-      {R"({"width": 2560, "height": 100})", big, "'height' is not a whole number of pixels from 240"},
-      {R"({"width": 99999})", {}, "'width'"},
-      {R"({"width": 1280.5})", {}, "'width'"},
-      {R"({"fullscreen": "yes", "showFps": true})", windowed, "'fullscreen' is not true or false"},
-      {R"({"showFps": true, "somethingNew": 3})", windowed, ""},
+      {"not json at all {", {"not a JSON object"}, [](DisplaySettings&) {}},
+      {"[1, 2]", {"not a JSON object"}, [](DisplaySettings&) {}},
+      {R"({"width": 2560, "height": 100})", {"'height' is 100, not a whole number of pixels from 240"},
+       [](DisplaySettings& s) { s.width = 2560; }},
+      {R"({"width": 99999, "vsync": false})", {"'width'"}, [](DisplaySettings& s) { s.vsync = false; }},
+      {R"({"width": 1280.5})", {"'width'"}, [](DisplaySettings&) {}},
+      {R"({"fullscreen": "yes", "showFps": true})", {"'fullscreen' is \"yes\", not true or false"},
+       [](DisplaySettings& s) { s.showFps = true; }},
+      {R"({"showFps": true, "somethingNew": 3})", {"'somethingNew' is not a setting"},
+       [](DisplaySettings& s) { s.showFps = true; }},
+      {R"({"quality": "ultra", "frameCap": 45, "musicVolume": 101, "effectsVolume": -1})",
+       {"'quality'", "'frameCap' is 45, not 30, 60 or \"none\"", "'musicVolume'", "'effectsVolume'"},
+       [](DisplaySettings&) {}},
+      {R"({"quality": "LOW", "frameCap": "30", "difficulty": "insane", "autoAccelerate": 1})",
+       {"'quality'", "'frameCap'", "'difficulty'", "'autoAccelerate'"}, [](DisplaySettings&) {}},
+      {R"({"steeringSensitivity": 10, "stickDeadZone": 51, "stickSensitivity": "x", "tiltDeadZone": 31,
+           "tiltSensitivity": 201, "tiltCalibration": 1.5})",
+       {"'steeringSensitivity'", "'stickDeadZone'", "'stickSensitivity'", "'tiltDeadZone'", "'tiltSensitivity'",
+        "'tiltCalibration'"},
+       [](DisplaySettings&) {}},
+      {R"({"bindings": ["W"], "quality": "low", "frameCap": "none", "tiltCalibration": -1})", {"'bindings'"},
+       [](DisplaySettings& s) {
+         s.quality = GraphicsQuality::Preset::Low;
+         s.frameCap = DisplaySettings::kNoFrameCap;
+         s.tiltCalibration = -1.0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Write(c.text);
-    std::string warning;
-    EXPECT_EQ(DisplaySettings::Load(dir, &warning), c.expected);
-    if (std::string(c.warned).empty()) {
-      EXPECT_EQ(warning, "");
-    } else {
-      EXPECT_NE(warning.find(c.warned), std::string::npos) << warning;
+    std::vector<std::string> warnings;
+    DisplaySettings expected;
+    c.expect(expected);
+    EXPECT_EQ(DisplaySettings::Load(dir, &warnings), expected);
+    ASSERT_EQ(warnings.size(), c.warned.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_NE(warnings[i].find(c.warned[i]), std::string::npos) << warnings[i];
+      EXPECT_NE(warnings[i].find("settings.json"), std::string::npos) << warnings[i];
     }
   }
 }
@@ -79,6 +114,24 @@ TEST_F(DisplaySettingsTest, ABadFileOrValueFallsBackToTheDefaultWithAWarning) {
 // The temporary a save of this process writes through: its own, named by the process id.
 std::string Temporary(const std::string& dir) {
   return dir + "/settings.json." + std::to_string(getpid()) + ".tmp";
+}
+
+// A change from the settings screen is checked as the file is: a bad one changes nothing.
+TEST_F(DisplaySettingsTest, SetTakesWhatTheFileWouldAndRefusesTheRest) {
+  DisplaySettings s;
+  EXPECT_EQ(s.Set("quality", "medium"), "");
+  EXPECT_EQ(s.quality, GraphicsQuality::Preset::Medium);
+  EXPECT_EQ(s.Set("frameCap", "none"), "");
+  EXPECT_EQ(s.Get("frameCap"), "none");
+  EXPECT_EQ(s.Set("frameCap", 30), "");
+  EXPECT_EQ(s.frameCap, 30);
+  const DisplaySettings before = s;
+  EXPECT_NE(s.Set("frameCap", 31), "");
+  EXPECT_NE(s.Set("musicVolume", 100.5), "");
+  EXPECT_NE(s.Set("noSuchKey", 1), "");
+  EXPECT_EQ(s, before);
+  EXPECT_TRUE(s.Get("noSuchKey").is_null());
+  EXPECT_EQ(s.ToJson().size(), 18u) << "bindings are left out while they are the game's own";
 }
 
 TEST_F(DisplaySettingsTest, SavingWhereItCannotWriteSaysSoAndKeepsTheOldFile) {

@@ -93,14 +93,18 @@ TEST(QuickRaceTest, ARaceOfNLapsIsNLapsForThePlayerAndEveryFinisher) {
     ASSERT_TRUE(r.finished) << QuickRaceJson(r);
     EXPECT_EQ(r.laps, c.laps);
     EXPECT_NE(QuickRaceJson(r).find("\"laps\":" + std::to_string(c.laps) + ","), std::string::npos);
-    EXPECT_EQ(r.racers[0].laps, c.laps);
+    // A racer counts crossings of the line, the first of them the one just after the grid.
+    const int crossings = c.laps + 1;
+    EXPECT_EQ(r.racers[0].laps, crossings);
+    // Each lap is a whole lap of road: the shortest track is longer than 500 m.
+    EXPECT_GT(r.racers[0].courseMetres, 500.0f * static_cast<float>(c.laps));
     int finishers = 0;
     for (const QuickRaceResult::Racer& racer : r.racers) {
       if (!racer.estimated) {
-        EXPECT_EQ(racer.laps, c.laps) << racer.tag;
+        EXPECT_EQ(racer.laps, crossings) << racer.tag;
         ++finishers;
       } else {
-        EXPECT_LT(racer.laps, c.laps) << racer.tag;
+        EXPECT_LT(racer.laps, crossings) << racer.tag;
       }
     }
     if (c.level == 10 && c.laps == 5) {
@@ -110,7 +114,7 @@ TEST(QuickRaceTest, ARaceOfNLapsIsNLapsForThePlayerAndEveryFinisher) {
     ASSERT_TRUE(game.session().LastResult().has_value());
     const progress::RaceResult& kept = *game.session().LastResult();
     EXPECT_EQ(kept.level, c.level);
-    EXPECT_EQ(kept.laps, c.laps);
+    EXPECT_EQ(kept.laps, crossings);
     EXPECT_EQ(kept.Player().place + 1, r.place);
     for (const QuickRaceResult::Racer& racer : r.racers) {
       const progress::RaceResult::Racer& same = kept.racers[static_cast<std::size_t>(racer.slot)];
@@ -127,7 +131,7 @@ TEST(QuickRaceTest, AfterAQuickRaceRetryRacesTheLevelAgainAndNextTheLevelItOpene
   Game game(Game::Config{});
   Engine& engine = game.engine();
   auto runUntil = [&](const std::string& scene) {
-    for (int frame = 0; frame < 60 * 60 && engine.scenes().GetActiveScene().name != scene; ++frame) {
+    for (int frame = 0; frame < 60 * 240 && engine.scenes().GetActiveScene().name != scene; ++frame) {
       engine.Frame(1.0 / 60.0);
     }
     return engine.scenes().GetActiveScene().name;
@@ -143,21 +147,22 @@ TEST(QuickRaceTest, AfterAQuickRaceRetryRacesTheLevelAgainAndNextTheLevelItOpene
                                     std::to_string(session->garagePosition) + ", " +
                                     std::to_string(session->laps) + " laps";
   };
-  // One lap (the crossing from the grid) on level 7 with the best car: a win that opens level 8.
+  // One lap (two counted crossings: the grid's, then the lap's) on level 7 with the best car: a win
+  // that opens level 8.
   ASSERT_TRUE(PrepareQuickRace(game, 7, 6, /*autopilot=*/true, /*handDrive=*/false, 1));
-  EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
+  EXPECT_EQ(raced(), "level 7, car 6, 2 laps");
   ASSERT_EQ(runUntil("Complete"), "Complete");
   ASSERT_TRUE(game.session().LastResult().has_value());
   ASSERT_TRUE(game.session().LastResult()->Won());
   ASSERT_TRUE(click("OnRetryClick"));
   ASSERT_EQ(runUntil("Gameplay7"), "Gameplay7");
-  EXPECT_EQ(raced(), "level 7, car 6, 1 laps");
+  EXPECT_EQ(raced(), "level 7, car 6, 2 laps");
   engine.Frame(1.0 / 60.0);  // its start-up puts the car on the track
   ASSERT_TRUE(content::SetAutopilot(engine.world(), true));
   ASSERT_EQ(runUntil("Complete"), "Complete");
   ASSERT_TRUE(click("OnNextClick"));
   ASSERT_EQ(runUntil("Gameplay8"), "Gameplay8");
-  EXPECT_EQ(raced(), "level 8, car 6, 1 laps");
+  EXPECT_EQ(raced(), "level 8, car 6, 2 laps");
   Log::SetStderr(true);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 
 namespace rv::app {
 namespace {
@@ -82,6 +83,29 @@ TEST_F(GameViewTest, F3ShowsTheFrameCounterAndRemembersIt) {
   Tap(Key::F3);
   EXPECT_EQ(engine.world().FindByName("FrameCounter"), nullptr);
   EXPECT_FALSE(DisplaySettings::Load(dir + "/config", nullptr).showFps);
+}
+
+// A setting changed as the settings screen does it is applied at once and kept; the same value
+// again, or a refused one, writes nothing.
+TEST_F(GameViewTest, AChangedSettingIsAppliedAndKeptAndNothingElseIsWritten) {
+  Open();
+  if (HasFatalFailure()) {
+    return;
+  }
+  const std::string file = dir + "/config/" + DisplaySettings::kFileName;
+  EXPECT_EQ(view.ChangeSetting("quality", "high"), "");
+  EXPECT_NE(view.ChangeSetting("quality", "ultra"), "");
+  EXPECT_NE(view.ChangeSetting("frameCap", 45), "");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing written";
+
+  EXPECT_EQ(view.ChangeSetting("quality", "low"), "");
+  EXPECT_EQ(view.renderer().Quality(), GraphicsQuality::For(GraphicsQuality::Preset::Low));
+  EXPECT_EQ(DisplaySettings::Load(dir + "/config", nullptr).quality, GraphicsQuality::Preset::Low);
+  EXPECT_EQ(view.ChangeSetting("frameCap", "none"), "");
+  EXPECT_EQ(view.FrameBudgetSeconds(), 0.0);
+  EXPECT_EQ(view.ChangeSetting("frameCap", 30), "");
+  EXPECT_DOUBLE_EQ(view.FrameBudgetSeconds(), 1.0 / 30.0);
+  EXPECT_EQ(DisplaySettings::Load(dir + "/config", nullptr).frameCap, 30);
 }
 
 TEST_F(GameViewTest, AScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {

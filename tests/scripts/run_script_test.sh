@@ -4,6 +4,8 @@
 #   # expect-exit: N          the exit status (default 0)
 #   # expect-output: TEXT     TEXT appears in what the run wrote (stdout and stderr together)
 #   # args: ...               extra command-line arguments
+#   # data-file: NAME FILE    FILE (relative to the script's folder) copied into the data directory as
+#                             NAME before the run
 set -uo pipefail
 
 game="$(realpath "$1")"
@@ -17,6 +19,11 @@ cd "$data/files" || exit 1
 want_exit=$(sed -n 's/^# expect-exit: *//p' "$script" | head -n1)
 want_exit=${want_exit:-0}
 read -r -a extra <<<"$(sed -n 's/^# args: *//p' "$script" | head -n1)"
+
+mkdir -p "$data/progress"
+while read -r name file; do
+  cp "$(dirname "$script")/$file" "$data/progress/$name"
+done < <(sed -n 's/^# data-file: *//p' "$script")
 
 output=$("$game" --headless --script "$script" --data-dir "$data/progress" "${extra[@]}" 2>&1)
 status=$?

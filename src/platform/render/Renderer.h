@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/render/GraphicsQuality.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
 
@@ -27,6 +28,11 @@ class Renderer {
 
   /// Draws `world` into a drawable of `width` x `height` pixels; does nothing before a good Init.
   void RenderFrame(World& world, int width, int height);
+
+  /// What the 3D view draws from the next frame on (see SceneRenderer::SetQuality); the interface
+  /// is drawn at full size whatever it says.
+  void SetQuality(const GraphicsQuality& quality) { scene_.SetQuality(quality); }
+  const GraphicsQuality& Quality() const { return scene_.Quality(); }
 
   /// What the last frame's scene cost (the interface is not counted).
   const RenderStats& Stats() const { return scene_.Stats(); }

@@ -18,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GpuMeshCache.h"
+#include "platform/render/GraphicsQuality.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -115,6 +116,29 @@ void main() {
 }
 )";
 
+// The 3D view drawn at a lower resolution, stretched over the whole drawable: one triangle, each
+// pixel taking the nearest four texels of the view blended.
+const char* const kCompositeVertexShader = R"(#version 300 es
+out vec2 vTexel;
+
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vTexel = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kCompositeFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec2 vTexel;
+uniform sampler2D uView;
+out vec4 fragColor;
+
+void main() {
+  fragColor = vec4(texture(uView, vTexel).rgb, 1.0);
+}
+)";
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -188,7 +212,29 @@ struct DrawItem {
   std::uint32_t indexCount = 0;
 };
 
+/// A viewport (fractions of the drawable) in whole pixels of a drawable of that size.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  PixelRect(const Camera::ViewportRect& rect, int drawableWidth, int drawableHeight) {
+    auto edge = [](float fraction, int size) {
+      return static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(size)));
+    };
+    x = edge(rect.x, drawableWidth);
+    y = edge(rect.y, drawableHeight);
+    width = edge(rect.x + rect.width, drawableWidth) - x;
+    height = edge(rect.y + rect.height, drawableHeight) - y;
+  }
+  bool Whole(int drawableWidth, int drawableHeight) const {
+    return x == 0 && y == 0 && width == drawableWidth && height == drawableHeight;
+  }
+};
+
 struct CameraPass {
+  Camera::ViewportRect rect;
   int x = 0;
   int y = 0;
   int width = 0;
@@ -204,6 +250,8 @@ struct CameraPass {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::size_t opaqueEnd = 0;  // the first see-through item
+  /// Drawn into the lower-resolution view rather than straight into the drawable.
+  bool scaled = false;
 };
 
 // A missing material shows as loud magenta, so the gap is seen rather than silently skipped.
@@ -216,7 +264,21 @@ struct SceneRenderer::Impl {
   void* context = nullptr;  // the SDL context the GL objects belong to
   GLuint sceneProgram = 0;
   GLuint skyProgram = 0;
-  GLuint skyVao = 0;
+  GLuint skyVao = 0;  // no attributes: also the composite's
+  GLuint compositeProgram = 0;
+  GLint compositeView = -1;
+
+  // The lower-resolution 3D view, made at the first frame that needs it and again when its size
+  // changes.
+  GLuint viewFbo = 0;
+  GLuint viewColor = 0;
+  GLuint viewDepth = 0;
+  int viewWidth = 0;
+  int viewHeight = 0;
+  std::pair<int, int> viewFor{0, 0};  // the drawable's size it was made for (its filter depends on it)
+  bool viewBroken = false;  // the driver refused it: the frame is drawn at full size instead
+
+  GraphicsQuality quality;
 
   struct SceneUniforms {
     GLint viewProjection, model, normalMatrix, cameraPosition, color, unlit, emission, ambient, lightCount,
@@ -238,6 +300,12 @@ struct SceneRenderer::Impl {
   RenderStats stats;
 
   void Release();
+  void ReleaseView();
+  /// Binds the lower-resolution view at that size (made or remade as needed); false when the driver
+  /// cannot make it.
+  bool BindView(int viewW, int viewH);
+  void Composite(GLuint drawable) const;
+  void DrawPass(const CameraPass& pass, int drawableWidth, int drawableHeight);
   void DrawSky(const CameraPass& pass) const;
   void DrawItems(const CameraPass& pass, std::size_t from, std::size_t to);
 };
@@ -255,14 +323,90 @@ void SceneRenderer::Impl::Release() {
   // GL objects die with their context; deleting them from another context would hit its names.
   if (SDL_GL_GetCurrentContext() == context) {
     meshes.Clear();
+    ReleaseView();
     glDeleteProgram(sceneProgram);
     glDeleteProgram(skyProgram);
+    glDeleteProgram(compositeProgram);
     glDeleteVertexArrays(1, &skyVao);
   } else {
     meshes.Abandon();
   }
-  sceneProgram = skyProgram = skyVao = 0;
+  sceneProgram = skyProgram = compositeProgram = skyVao = 0;
+  viewFbo = viewColor = viewDepth = 0;
+  viewWidth = viewHeight = 0;
   context = nullptr;
+}
+
+void SceneRenderer::Impl::ReleaseView() {
+  glDeleteFramebuffers(1, &viewFbo);
+  glDeleteTextures(1, &viewColor);
+  glDeleteRenderbuffers(1, &viewDepth);
+  viewFbo = viewColor = viewDepth = 0;
+  viewWidth = viewHeight = 0;
+}
+
+bool SceneRenderer::Impl::BindView(int viewW, int viewH) {
+  if (viewBroken) {
+    return false;
+  }
+  if (viewFbo != 0 && viewWidth == viewW && viewHeight == viewH && viewFor == std::pair(width, height)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+    return true;
+  }
+  ReleaseView();
+  glGenTextures(1, &viewColor);
+  glBindTexture(GL_TEXTURE_2D, viewColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewW, viewH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Exactly half the size each way, every view pixel covers two by two of the drawable's and is
+  // shown as it is, sharp; any other ratio is blended from the nearest four. (Blending costs a
+  // software rasteriser about twice as much over the whole screen, more than half the view saves.)
+  const GLint filter = viewW * 2 == width && viewH * 2 == height ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenRenderbuffers(1, &viewDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, viewDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, viewW, viewH);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &viewFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, viewColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    ReleaseView();
+    viewBroken = true;
+    return false;
+  }
+  viewWidth = viewW;
+  viewHeight = viewH;
+  viewFor = {width, height};
+  return true;
+}
+
+void SceneRenderer::Impl::Composite(GLuint drawable) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, drawable);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  // Every colour pixel is written over and the drawable's depth is never read (a camera drawn at
+  // full size afterwards clears its own part): nothing of it needs clearing, and a tiled GPU is told
+  // it need not load the window's depth either.
+  if (drawable == 0) {
+    const GLenum unused[] = {GL_DEPTH, GL_STENCIL};
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, unused);
+  }
+  glUseProgram(compositeProgram);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, viewColor);
+  glUniform1i(compositeView, 0);
+  glBindVertexArray(skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 bool SceneRenderer::Init(std::string* error) {
@@ -278,11 +422,18 @@ bool SceneRenderer::Init(std::string* error) {
   m.sceneProgram = ShaderProgram::Build(kSceneVertexShader, kSceneFragmentShader, "scene", error);
   m.skyProgram =
       m.sceneProgram != 0 ? ShaderProgram::Build(kSkyVertexShader, kSkyFragmentShader, "sky", error) : 0;
-  if (m.sceneProgram == 0 || m.skyProgram == 0) {
+  m.compositeProgram =
+      m.skyProgram != 0
+          ? ShaderProgram::Build(kCompositeVertexShader, kCompositeFragmentShader, "composite", error)
+          : 0;
+  if (m.sceneProgram == 0 || m.skyProgram == 0 || m.compositeProgram == 0) {
     glDeleteProgram(m.sceneProgram);
-    m.sceneProgram = 0;
+    glDeleteProgram(m.skyProgram);
+    m.sceneProgram = m.skyProgram = 0;
     return false;
   }
+  m.viewBroken = false;
+  m.compositeView = glGetUniformLocation(m.compositeProgram, "uView");
   m.context = context;
   glGenVertexArrays(1, &m.skyVao);
   auto at = [&m](const char* name) { return glGetUniformLocation(m.sceneProgram, name); };
@@ -297,6 +448,14 @@ bool SceneRenderer::Init(std::string* error) {
 
 bool SceneRenderer::Ready() const {
   return impl_->context != nullptr;
+}
+
+void SceneRenderer::SetQuality(const GraphicsQuality& quality) {
+  impl_->quality = quality;
+}
+
+const GraphicsQuality& SceneRenderer::Quality() const {
+  return impl_->quality;
 }
 
 const RenderStats& SceneRenderer::Stats() const {
@@ -349,7 +508,7 @@ void SceneRenderer::Prepare(World& world, int width, int height) {
   }
 
   for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->Enabled()) {
+    if (!r->Enabled() || !m.quality.Draws(r->detail)) {
       continue;
     }
     const MeshFilter* filter = r->GetComponent<MeshFilter>();
@@ -381,15 +540,13 @@ void SceneRenderer::Prepare(World& world, int width, int height) {
   }
 
   for (const Camera* camera : Camera::DrawOrder(world)) {
-    const Camera::ViewportRect& rect = camera->rect;
-    auto edge = [](float fraction, int size) {
-      return static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(size)));
-    };
     CameraPass pass;
-    pass.x = edge(rect.x, m.width);
-    pass.y = edge(rect.y, m.height);
-    pass.width = edge(rect.x + rect.width, m.width) - pass.x;
-    pass.height = edge(rect.y + rect.height, m.height) - pass.y;
+    pass.rect = camera->rect;
+    const PixelRect pixels(pass.rect, m.width, m.height);
+    pass.x = pixels.x;
+    pass.y = pixels.y;
+    pass.width = pixels.width;
+    pass.height = pixels.height;
     if (pass.width <= 0 || pass.height <= 0) {
       continue;
     }
@@ -473,6 +630,26 @@ void SceneRenderer::Prepare(World& world, int width, int height) {
     }
     m.passes.push_back(pass);
   }
+  // The 3D view is every camera up to the last one over the whole drawable; cameras drawn after it
+  // into a part of the screen (the minimap) belong to the interface and stay at full size.
+  const float scale = std::clamp(m.quality.resolutionScale, GraphicsQuality::kMinResolutionScale, 1.0f);
+  if (scale < 1.0f) {
+    std::size_t lastWhole = m.passes.size();
+    for (std::size_t i = 0; i < m.passes.size(); ++i) {
+      if (PixelRect(m.passes[i].rect, m.width, m.height).Whole(m.width, m.height)) {
+        lastWhole = i;
+      }
+    }
+    for (std::size_t i = 0; lastWhole < m.passes.size() && i <= lastWhole; ++i) {
+      m.passes[i].scaled = true;
+    }
+  }
+  m.stats.viewWidth = m.width;
+  m.stats.viewHeight = m.height;
+  if (!m.passes.empty() && m.passes.front().scaled) {
+    m.stats.viewWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.width) * scale)));
+    m.stats.viewHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.height) * scale)));
+  }
   m.stats.cameras = static_cast<int>(m.passes.size());
   m.stats.prepareMs = MillisecondsSince(start);
 }
@@ -486,54 +663,50 @@ void SceneRenderer::Submit() {
   const auto start = std::chrono::steady_clock::now();
   m.meshes.UploadPending();
 
+  // Whatever framebuffer the caller bound is the drawable; the lower-resolution view is drawn
+  // first and stretched over it.
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  const auto drawable = static_cast<GLuint>(bound);
+  const bool scaled = !m.passes.empty() && m.passes.front().scaled &&
+                      m.BindView(m.stats.viewWidth, m.stats.viewHeight);
+  if (!scaled) {
+    m.stats.viewWidth = m.width;
+    m.stats.viewHeight = m.height;
+  }
+  const int targetWidth = scaled ? m.viewWidth : m.width;
+  const int targetHeight = scaled ? m.viewHeight : m.height;
+
   // Whatever no camera covers shows black, not the last frame.
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_DITHER);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  glViewport(0, 0, m.width, m.height);
+  glViewport(0, 0, targetWidth, targetHeight);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+  bool composited = !scaled;
   for (const CameraPass& pass : m.passes) {
-    glViewport(pass.x, pass.y, pass.width, pass.height);
-    // Clears ignore the viewport: the scissor keeps them to this camera's part of the screen.
-    const bool wholeScreen = pass.x == 0 && pass.y == 0 && pass.width == m.width && pass.height == m.height;
-    if (wholeScreen) {
-      glDisable(GL_SCISSOR_TEST);
+    if (!composited && !pass.scaled) {
+      m.Composite(drawable);
+      composited = true;
+    }
+    if (pass.scaled && scaled) {
+      m.DrawPass(pass, m.viewWidth, m.viewHeight);
     } else {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(pass.x, pass.y, pass.width, pass.height);
+      m.DrawPass(pass, m.width, m.height);
     }
-    glDepthMask(GL_TRUE);
-    // The sky goes in after the opaque scene, only where nothing stands: on a software rasteriser
-    // every pixel filled twice is paid for twice.
-    const bool skyAfterOpaque = pass.clear == Camera::ClearFlags::Skybox;
-    switch (pass.clear) {
-      case Camera::ClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case Camera::ClearFlags::SolidColor:
-        glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      case Camera::ClearFlags::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case Camera::ClearFlags::Nothing:
-        break;
-    }
-    m.DrawItems(pass, pass.begin, pass.opaqueEnd);
-    if (skyAfterOpaque) {
-      m.DrawSky(pass);
-    }
-    m.DrawItems(pass, pass.opaqueEnd, pass.end);
+  }
+  if (!composited) {
+    m.Composite(drawable);
   }
 
   // Leave the state the next user expects: depth writes on (a later depth clear depends on it),
-  // no blending, no scissor, the whole drawable.
+  // no blending, no scissor, the whole drawable bound.
+  glBindFramebuffer(GL_FRAMEBUFFER, drawable);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
@@ -545,6 +718,44 @@ void SceneRenderer::Submit() {
   glUseProgram(0);
   m.meshes.ReleaseUnused();
   m.stats.submitMs = MillisecondsSince(start);
+}
+
+void SceneRenderer::Impl::DrawPass(const CameraPass& pass, int drawableWidth, int drawableHeight) {
+  const PixelRect at(pass.rect, drawableWidth, drawableHeight);
+  if (at.width <= 0 || at.height <= 0) {
+    return;
+  }
+  glViewport(at.x, at.y, at.width, at.height);
+  // Clears ignore the viewport: the scissor keeps them to this camera's part of the screen.
+  if (at.Whole(drawableWidth, drawableHeight)) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(at.x, at.y, at.width, at.height);
+  }
+  glDepthMask(GL_TRUE);
+  // The sky goes in after the opaque scene, only where nothing stands: on a software rasteriser
+  // every pixel filled twice is paid for twice.
+  const bool skyAfterOpaque = pass.clear == Camera::ClearFlags::Skybox;
+  switch (pass.clear) {
+    case Camera::ClearFlags::Skybox:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::ClearFlags::SolidColor:
+      glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::ClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::ClearFlags::Nothing:
+      break;
+  }
+  DrawItems(pass, pass.begin, pass.opaqueEnd);
+  if (skyAfterOpaque) {
+    DrawSky(pass);
+  }
+  DrawItems(pass, pass.opaqueEnd, pass.end);
 }
 
 void SceneRenderer::Impl::DrawSky(const CameraPass& pass) const {

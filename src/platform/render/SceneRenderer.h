@@ -8,6 +8,7 @@
 namespace rv {
 
 class World;
+struct GraphicsQuality;
 
 /// What the last frame cost. Prepare is the CPU walk over the scene (culling, sorting); submit is
 /// the time spent handing the draws to GL, which on a software rasteriser includes its vertex work.
@@ -17,6 +18,9 @@ struct RenderStats {
   int triangles = 0;
   double prepareMs = 0.0;
   double submitMs = 0.0;
+  /// The pixels the 3D view was drawn at: the drawable's, or fewer at a resolution scale below 1.
+  int viewWidth = 0;
+  int viewHeight = 0;
 };
 
 /// Draws the 3D scene of a World on the current OpenGL ES 3.0 context: every enabled camera in
@@ -43,6 +47,13 @@ class SceneRenderer {
   void Prepare(World& world, int width, int height);
   /// The GL half: uploads new meshes, clears and draws what Prepare listed, releases freed meshes.
   void Submit();
+
+  /// What the following frames draw (the default: everything, at full size). Below a resolution
+  /// scale of 1 the cameras up to the last one over the whole drawable draw into a view of that
+  /// fraction of its size, which is then stretched over the drawable; the cameras after it (a
+  /// minimap) draw over that at full size.
+  void SetQuality(const GraphicsQuality& quality);
+  const GraphicsQuality& Quality() const;
 
   const RenderStats& Stats() const;
   /// Meshes holding GPU buffers now.

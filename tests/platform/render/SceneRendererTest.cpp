@@ -629,6 +629,83 @@ TEST(SceneRendererWithoutContext, InitSaysWhy) {
 }
 
 // The whole frame: the scene, then the interface over it.
+// What each preset leaves out of the picture: the objects themselves are untouched.
+TEST_F(SceneRendererTest, EachPresetDrawsOnlyTheDetailsItKeeps) {
+  struct Case {
+    RenderDetail detail;
+    bool low, medium, high;
+  };
+  const Case cases[] = {
+      {RenderDetail::Essential, true, true, true},       {RenderDetail::Shadow, false, true, true},
+      {RenderDetail::Effect, false, true, true},         {RenderDetail::SceneryLow, true, true, true},
+      {RenderDetail::SceneryMedium, false, true, true},  {RenderDetail::SceneryHigh, false, false, true},
+  };
+  GameObject* cube = MakeCube("Cube", kRed, true);
+  for (const Case& c : cases) {
+    cube->GetComponent<MeshRenderer>()->detail = c.detail;
+    const std::pair<GraphicsQuality::Preset, bool> presets[] = {
+        {GraphicsQuality::Preset::Low, c.low}, {GraphicsQuality::Preset::Medium, c.medium},
+        {GraphicsQuality::Preset::High, c.high}};
+    for (const auto& [preset, drawn] : presets) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.detail)) + " at " + GraphicsQuality::Name(preset));
+      renderer.SetQuality(GraphicsQuality::For(preset));
+      Render();
+      EXPECT_EQ(Near(Centre(), {255, 0, 0}), drawn) << Centre();
+      EXPECT_EQ(renderer.Stats().drawCalls, drawn ? 1 : 0);
+    }
+  }
+}
+
+// Below full resolution the 3D view is drawn smaller and stretched: an edge that is sharp at full
+// size blurs over a few pixels, while a camera over a corner of the screen (the minimap) after it
+// is drawn at full size, its edge as sharp as ever.
+TEST_F(SceneRendererTest, ALowerResolutionViewIsStretchedAndACornerCameraAfterItStaysSharp) {
+  camera->clearFlags = Camera::ClearFlags::SolidColor;
+  camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  MakeCube("Cube", kRed, true);
+  GameObject* corner = Make("Corner");
+  auto* map = corner->AddComponent<Camera>();
+  map->depth = 1.0f;
+  map->rect = {0.75f, 0.75f, 0.25f, 0.25f};
+  map->clearFlags = Camera::ClearFlags::SolidColor;
+  map->backgroundColor = kGreen;
+  map->cullingMask = 0;
+  // Pixels of the middle row that are neither the cube's red nor the black around it.
+  auto blended = [this] {
+    int count = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgb c = At(x, kHeight / 2);
+      count += !Near(c, {255, 0, 0}, 8) && !Near(c, {0, 0, 0}, 8) ? 1 : 0;
+    }
+    return count;
+  };
+  // The corner camera's edge in the top row: the last pixel before it and the first in it.
+  const int edge = kWidth * 3 / 4;
+
+  Render();
+  EXPECT_EQ(renderer.Stats().viewWidth, kWidth);
+  EXPECT_EQ(blended(), 0);
+
+  GraphicsQuality quality;
+  quality.resolutionScale = 0.25f;
+  renderer.SetQuality(quality);
+  Render();
+  EXPECT_EQ(renderer.Stats().viewWidth, kWidth / 4);
+  EXPECT_EQ(renderer.Stats().viewHeight, kHeight / 4);
+  EXPECT_TRUE(Near(Centre(), {255, 0, 0}));
+  EXPECT_GE(blended(), 2) << "the cube's two sides blur into the black";
+  EXPECT_TRUE(Near(At(edge, 0), {0, 255, 0}));
+  EXPECT_TRUE(Near(At(edge - 1, 0), {0, 0, 0}));
+  EXPECT_TRUE(Near(At(kWidth - 1, kHeight / 4 - 1), {0, 255, 0}));
+  EXPECT_TRUE(Near(At(kWidth - 1, kHeight / 4), {0, 0, 0}));
+
+  // And back: the drawable is drawn straight into again.
+  renderer.SetQuality(GraphicsQuality{});
+  Render();
+  EXPECT_EQ(renderer.Stats().viewWidth, kWidth);
+  EXPECT_EQ(blended(), 0);
+}
+
 TEST_F(SceneRendererTest, RendererDrawsTheInterfaceOverTheScene) {
   Renderer frame;
   std::string error;
