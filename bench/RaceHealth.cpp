@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -62,6 +63,9 @@ Options:
   --jobs N         races run at once (default: the number of hardware threads)
   --game PATH      the game to run (default: rushvale in the directory above this program's)
   --timeout S      wall-clock seconds a race may take before it is killed (default 120)
+  --difficulty D   the field the races meet: easy, normal or hard, a list of them (easy,hard) or
+                   all (default normal). With more than one, a report for each, then the win
+                   shares side by side and check (j)
   --json FILE      also write every race's JSON line, as the game printed it, into FILE (one line
                    per race that printed one, in level, car, seed order)
   --check          exit 1 when any check fails
@@ -71,10 +75,12 @@ Checks: (a) no racer spends more than 2 s rolled past 60 degrees; (b) at most 1 
 over all racers; (c) every opponent has at least 2 counted laps when the player finishes; (d) no
 opponent finishes more than 25 % behind the winner (an unfinished racer's time is estimated from
 the share of the course it covered); (e) on each level a car higher in the garage wins at least as
-often as the one before it; (f) car 1 wins at least once on each of levels 1-3; (g) the WRONG WAY
+often as the one before it; (f) normal: car 1 wins at least once on each of levels 1-3; easy: on
+each of levels 1-5; hard: car 6 loses at least once on each of levels 8-10; (g) the WRONG WAY
 text and image are never shown; (h) every race ran and finished; (i) every time the game estimates
 for an unfinished opponent is behind every finished time, and the estimated opponents' times rise
-with the course they had left. Fields the game does not print
+with the course they had left; (j) with more than one difficulty: on every level every car wins
+at least as often on an easier one as on a harder one. Fields the game does not print
 are read as 0, and the report says which were missing.
 
 Exit status: 0; 1 when a race failed to run (crashed, timed out, printed no JSON) or, with
@@ -95,7 +101,13 @@ struct Options {
   double timeoutSeconds = 120.0;
   std::string jsonFile;
   bool check = false;
+  /// Easiest first.
+  std::vector<std::string> difficulties{"normal"};
+  /// The one a report is about.
+  std::string difficulty = "normal";
 };
+
+const char* const kDifficulties[] = {"easy", "normal", "hard"};
 
 // "5,1-3" -> 1 2 3 5: sorted, so that garage order and table order are the same, repeats dropped.
 template <typename T>
@@ -166,6 +178,7 @@ struct Racer {
 enum class Outcome { kGood, kNotFinished, kFailed };
 
 struct Race {
+  std::string difficulty = "normal";
   int level = 0;
   int car = 0;
   std::uint64_t seed = 0;
@@ -353,7 +366,7 @@ void RunRace(const Options& options, Race& race, FieldCounts& seen) {
   std::vector<const char*> argv = {
       options.game.c_str(), "--race-now",    "--level",    level.c_str(), "--car",
       car.c_str(),          "--autopilot",   "--headless", "--seed",      seed.c_str(),
-      "--data-dir",         dataDir.c_str(), nullptr};
+      "--data-dir",         dataDir.c_str(), "--difficulty", race.difficulty.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -453,7 +466,8 @@ void RunAll(const Options& options, std::vector<Race>& races, FieldCounts& seen)
 }
 
 std::string Where(const Race& r) {
-  return Format("L%d car %d seed %llu", r.level, r.car, static_cast<unsigned long long>(r.seed));
+  return Format("%sL%d car %d seed %llu", r.difficulty == "normal" ? "" : (r.difficulty + " ").c_str(), r.level,
+                r.car, static_cast<unsigned long long>(r.seed));
 }
 
 double Winner(const Race& r) {
@@ -556,8 +570,9 @@ int Report(const Options& options, const std::vector<Race>& races, const FieldCo
     }
   }
 
-  std::printf("Race health: %zu races (%zu levels x %zu cars x %zu seeds), %s\n\n", races.size(),
-              options.levels.size(), options.cars.size(), options.seeds.size(), options.game.c_str());
+  std::printf("Race health, difficulty %s: %zu races (%zu levels x %zu cars x %zu seeds), %s\n\n",
+              options.difficulty.c_str(), races.size(), options.levels.size(), options.cars.size(),
+              options.seeds.size(), options.game.c_str());
   std::printf("%-5s %-3s  %-14s %-5s %8s %5s %6s %7s %6s %9s %7s\n", "level", "car", "places", "wins",
               "spread%", "resc", "resc/r", "rolled", "oplaps", "wrongway", "time");
   std::printf("%-5s %-3s  %-14s %-5s %8s %5s %6s %7s %6s %9s %7s\n", "", "", "(per seed)", "", "max", "sum",
@@ -786,22 +801,28 @@ int Report(const Options& options, const std::vector<Race>& races, const FieldCo
                       levelsJudged == 0 ? std::nullopt : std::optional<bool>(breaks.empty()), figure});
   }
   {
-    const bool carRaced = std::find(options.cars.begin(), options.cars.end(), 1) != options.cars.end();
+    // Easy is there for the car every player starts with; Hard must leave the best car beatable.
+    const bool hard = options.difficulty == "hard";
+    const int car = hard ? 6 : 1;
+    const int first = hard ? 8 : 1;
+    const int last = hard ? 10 : options.difficulty == "easy" ? 5 : 3;
+    const bool carRaced = std::find(options.cars.begin(), options.cars.end(), car) != options.cars.end();
     std::string figure;
     bool pass = true;
     int levelsSeen = 0;
-    for (int level = 1; level <= 3 && carRaced; ++level) {
+    for (int level = first; level <= last && carRaced; ++level) {
       if (std::find(options.levels.begin(), options.levels.end(), level) == options.levels.end()) {
         continue;
       }
       ++levelsSeen;
-      const Tally& t = byLevelCar[level][1];
+      const Tally& t = byLevelCar[level][car];
       figure += Format("%sL%d %d/%d", figure.empty() ? "" : ", ", level, t.wins, t.races);
-      pass = pass && t.wins > 0;
+      pass = pass && (hard ? t.wins < t.races : t.wins > 0);
     }
-    checks.push_back({"(f) car 1 wins at least once on each of levels 1-3",
-                      levelsSeen == 0 ? std::nullopt : std::optional<bool>(pass),
-                      levelsSeen == 0 ? "car 1 or levels 1-3 not raced" : figure});
+    const std::string name = Format("(f) car %d %s at least once on each of levels %d-%d", car,
+                                    hard ? "loses" : "wins", first, last);
+    checks.push_back({name, levelsSeen == 0 ? std::nullopt : std::optional<bool>(pass),
+                      levelsSeen == 0 ? Format("car %d or levels %d-%d not raced", car, first, last) : figure});
   }
   {
     long text = 0;
@@ -911,6 +932,57 @@ int Report(const Options& options, const std::vector<Race>& races, const FieldCo
   return failedToRun > 0 ? 1 : 0;
 }
 
+// Each car's wins on each level at every difficulty raced, easiest first, and check (j): a harder
+// field never lets a car win more often.
+int CompareDifficulties(const Options& options, const std::vector<Race>& races) {
+  std::map<std::string, std::map<int, std::map<int, Tally>>> tally;
+  for (const Race& r : races) {
+    if (r.outcome == Outcome::kGood) {
+      Tally& t = tally[r.difficulty][r.level][r.car];
+      ++t.races;
+      t.wins += r.place == 1 ? 1 : 0;
+    }
+  }
+  std::string heading;
+  for (const std::string& d : options.difficulties) {
+    heading += (heading.empty() ? "" : " / ") + d;
+  }
+  std::printf("\n\nWins per level by car and difficulty (%s)\n%-6s", heading.c_str(), "level");
+  for (int car : options.cars) {
+    std::printf(" %-16s", Format("car %d", car).c_str());
+  }
+  std::printf("\n");
+  std::vector<std::string> breaks;
+  for (int level : options.levels) {
+    std::printf("%-6s", Format("L%d", level).c_str());
+    for (int car : options.cars) {
+      std::string cell;
+      for (std::size_t k = 0; k < options.difficulties.size(); ++k) {
+        const Tally& t = tally[options.difficulties[k]][level][car];
+        cell += (k == 0 ? "" : " ") + (t.races > 0 ? Format("%d/%d", t.wins, t.races) : std::string("-"));
+        if (k == 0) {
+          continue;
+        }
+        const Tally& easier = tally[options.difficulties[k - 1]][level][car];
+        if (t.races > 0 && easier.races > 0 && t.Share() > easier.Share()) {
+          breaks.push_back(Format("L%d car %d wins %d/%d on %s, more than %d/%d on %s", level, car, t.wins, t.races,
+                                  options.difficulties[k].c_str(), easier.wins, easier.races,
+                                  options.difficulties[k - 1].c_str()));
+        }
+      }
+      std::printf(" %-16s", cell.c_str());
+    }
+    std::printf("\n");
+  }
+  std::string figure = Format("%zu cars and levels where a harder field wins more", breaks.size());
+  for (const std::string& b : breaks) {
+    figure += "\n      " + b;
+  }
+  std::printf("\n  %s  %-56s %s\n", breaks.empty() ? "PASS" : "FAIL",
+              "(j) no car wins more often against a harder field", figure.c_str());
+  return options.check && !breaks.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -937,8 +1009,8 @@ int main(int argc, char** argv) {
       options.check = true;
       continue;
     }
-    const char* const withValue[] = {"--levels",  "--cars", "--seeds", "--jobs",
-                                     "--timeout", "--game", "--json"};
+    const char* const withValue[] = {"--levels", "--cars", "--seeds", "--jobs",
+                                     "--timeout", "--game", "--json",  "--difficulty"};
     if (std::find(std::begin(withValue), std::end(withValue), a) == std::end(withValue)) {
       return Usage((a.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + a);
     }
@@ -973,6 +1045,24 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--game") {
       options.game = *v;
+    } else if (a == "--difficulty") {
+      std::vector<std::string> asked;
+      std::stringstream parts(*v == "all" ? std::string("easy,normal,hard") : *v);
+      for (std::string part; std::getline(parts, part, ',');) {
+        if (std::find(std::begin(kDifficulties), std::end(kDifficulties), part) == std::end(kDifficulties)) {
+          return Usage("--difficulty takes easy, normal, hard, a list of them or all; not " + *v);
+        }
+        asked.push_back(part);
+      }
+      options.difficulties.clear();
+      for (const char* d : kDifficulties) {
+        if (std::find(asked.begin(), asked.end(), d) != asked.end()) {
+          options.difficulties.push_back(d);
+        }
+      }
+      if (options.difficulties.empty()) {
+        return Usage("--difficulty takes easy, normal, hard, a list of them or all; not " + *v);
+      }
     } else {
       options.jsonFile = *v;
     }
@@ -982,14 +1072,17 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Race> races;
-  for (int level : options.levels) {
-    for (int car : options.cars) {
-      for (std::uint64_t seed : options.seeds) {
-        Race r;
-        r.level = level;
-        r.car = car;
-        r.seed = seed;
-        races.push_back(r);
+  for (const std::string& difficulty : options.difficulties) {
+    for (int level : options.levels) {
+      for (int car : options.cars) {
+        for (std::uint64_t seed : options.seeds) {
+          Race r;
+          r.difficulty = difficulty;
+          r.level = level;
+          r.car = car;
+          r.seed = seed;
+          races.push_back(r);
+        }
       }
     }
   }
@@ -1015,7 +1108,21 @@ int main(int argc, char** argv) {
     out.close();
     written = static_cast<bool>(out);
   }
-  const int status = Report(options, races, seen);
+  int status = 0;
+  for (const std::string& difficulty : options.difficulties) {
+    Options one = options;
+    one.difficulty = difficulty;
+    std::vector<Race> these;
+    std::copy_if(races.begin(), races.end(), std::back_inserter(these),
+                 [&](const Race& r) { return r.difficulty == difficulty; });
+    if (options.difficulties.size() > 1) {
+      std::printf("%s", difficulty == options.difficulties.front() ? "" : "\n\n");
+    }
+    status = std::max(status, Report(one, these, seen));
+  }
+  if (options.difficulties.size() > 1) {
+    status = std::max(status, CompareDifficulties(options, races));
+  }
   if (!written) {
     // Said last, where it is seen; the report above is still whole.
     std::cerr << "race_health: cannot write " << options.jsonFile << '\n';

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "progress/DrivingChoices.h"
 #include "platform/render/GraphicsQuality.h"
 
 namespace rv::app {
@@ -80,6 +81,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = number(o.level, 1, 10, "a level from 1 to 10");
     } else if (a == "--car") {
       ok = number(o.car, 1, 6, "a garage position from 1 to 6");
+    } else if (a == "--difficulty") {
+      ok = value(o.difficulty);
+      if (ok && !progress::DifficultyFromName(o.difficulty)) {
+        r.error = "--difficulty takes easy, normal or hard, not '" + o.difficulty + "'";
+        ok = false;
+      }
+    } else if (a == "--auto-accelerate") {
+      o.autoAccelerate = true;
+    } else if (a == "--steering-assist") {
+      o.steeringAssist = true;
     } else if (a == "--laps") {
       ok = number(o.laps, 1, 9, "a number of laps from 1 to 9");
     } else if (a == "--test-track") {
@@ -178,6 +189,13 @@ Options:
                    $XDG_CONFIG_HOME/rushvale, else ~/.config/rushvale, or in the data directory
                    given by --data-dir or $RUSHVALE_DATA_DIR; 1280x720 the first time). Headless,
                    W x H is the size of screenshots and of the screen the interface is laid out for
+  --difficulty easy|normal|hard
+                   the field the races of this run meet (default normal: each level's own; easy
+                   and hard move its best car down and up the pace ladder of data/cars.json on
+                   every level); a quick race's JSON says it as "difficulty"
+  --auto-accelerate, --steering-assist
+                   the driving assists on for this run's races: full throttle unless the player
+                   brakes; steering away from a barrier the car is about to meet
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second)
@@ -231,6 +249,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   launch X Z HEADING KMH         the racing player car set down at X, Z, facing HEADING degrees
                                  (0 along +z, 90 along +x), rolling forward at KMH
   tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
+  focus lost|gained              the window loses or regains the focus (or the page is hidden or
+                                 shown) from the next frame: a race opens its pause card, and the
+                                 game stands still until the focus is back
   print prefs|scene|log|clock|race|car    one JSON object a line on standard output (race: each
                                  racer slot's counted laps and last numbered checkpoint; car: the
                                  racing player car's position, heading, speed, tilt and rescues)
@@ -238,6 +259,9 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
                                  frame: name, x, y, width, height (pixels from the bottom-left
                                  corner), presses (whether it takes presses) and its text if any
   autopilot on|off               the racing player car drives itself, or is the player's again
+  handdrive on|off|steer         a model of a person at the keyboard drives the racing player car
+                                 (as --hand-drive), or stops; steer: it presses only Left and
+                                 Right, and logs each press and let-go with the frame that sees it
   tap X Y | mouse click X Y      a finger or the mouse pressed and let go at X, Y (pixels from the
                                  bottom-left corner of the screen) over the next two frames
   screenshot FILE                draw the current frame (offscreen, at --width x --height) into a PNG

@@ -27,6 +27,11 @@ struct Options {
   bool handDrive = false;
   int level = 1;
   int car = 1;
+  /// --difficulty: the field of this run's races ("easy", "normal", "hard"); empty: the settings'.
+  std::string difficulty;
+  /// --auto-accelerate, --steering-assist: the driving assists on for this run's races.
+  bool autoAccelerate = false;
+  bool steeringAssist = false;
   /// --laps: counted crossings that end a quick race; 0 races the level's own.
   int laps = 0;
   bool fullscreen = false;

@@ -14,6 +14,7 @@
 #include "platform/racing/RaceTracker.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
+#include "progress/DrivingChoices.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceRecorder.h"
 #include "race/RaceSession.h"
@@ -144,6 +145,7 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   if (source != nullptr ? !source->prepare() : !PrepareQuickRace(game, level, car, autopilot, handDrive, laps)) {
     return result;
   }
+  result.difficulty = progress::DifficultyName(progress::DrivingChoices::Current().difficulty);
   // Nothing looks at a race that is not drawn: the cars leave their wheel models where they are.
   engine.SetFramesDrawn(view != nullptr);
   const double frame = 1.0 / fps;
@@ -268,6 +270,7 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
   j["finished"] = r.finished;
   j["level"] = r.level;
   j["car"] = r.car;
+  j["difficulty"] = r.difficulty;
   j["seed"] = r.seed;
   j["place"] = r.place;
   j["laps"] = r.laps;

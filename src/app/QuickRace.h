@@ -34,6 +34,8 @@ struct QuickRaceResult {
   bool finished = false;  ///< the completion screen opened before the time limit
   int level = 1;
   int car = 1;
+  /// The field raced against: "easy", "normal" or "hard".
+  std::string difficulty = "normal";
   std::uint64_t seed = 1;
   int place = 0;  ///< 1-based finishing place of the player; 0 when the race did not finish
   int laps = 0;   ///< laps round the track: one fewer than the counted crossings that end the race

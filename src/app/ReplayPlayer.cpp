@@ -92,6 +92,13 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   if (!ParseInt(file.Field("control"), 0, 3, value)) {
     return "the recording's control mode is not readable";
   }
+  if (!progress::DifficultyFromName(file.Field("difficulty"))) {
+    return "the recording's difficulty is not readable";
+  }
+  if (const std::string a = file.Field("assists"); a.size() != 2 || (a[0] != '0' && a[0] != '1') ||
+                                                    (a[1] != '0' && a[1] != '1')) {
+    return "the recording's assists are not readable";
+  }
   if (!race::RaceRecorder::ParseClock(file.Field("clock"), clock)) {
     return "the recording's clocks are not readable";
   }
@@ -151,7 +158,8 @@ PlaybackLeftovers::~PlaybackLeftovers() {
   game_.session().recordings().latest = latest_;
 }
 
-ReplayRun::ReplayRun(Game& game, const ReplayFile& file) : game_(game), file_(file) {
+ReplayRun::ReplayRun(Game& game, const ReplayFile& file)
+    : game_(game), file_(file), choices_(progress::DrivingChoices::Current()) {
   // Subscribed before the race scene exists, so the recorded input is in place before the race's
   // recorder takes its copy of the frame.
   restore_ = game_.engine().inputRead.Subscribe([this](double) {
@@ -171,6 +179,7 @@ ReplayRun::ReplayRun(Game& game, const ReplayFile& file) : game_(game), file_(fi
 }
 
 ReplayRun::~ReplayRun() {
+  progress::DrivingChoices::Current() = choices_;
   game_.engine().inputRead.Withdraw(restore_);
 }
 
@@ -194,6 +203,12 @@ bool ReplayRun::Enter() {
   game_.session().RequestRace({level, 0, laps});
   ApplyPaint(file_.Field("paint"));
   CarControllerSettings::Instance().mobileController = static_cast<MobileControllerType>(control);
+  progress::DrivingChoices& choices = progress::DrivingChoices::Current();
+  // The race as it was set: its field and the assists that drove with the recorded input.
+  choices.difficulty = progress::DifficultyFromName(file_.Field("difficulty")).value_or(progress::Difficulty::Normal);
+  const std::string assists = file_.Field("assists");
+  choices.autoAccelerate = assists.size() == 2 && assists[0] == '1';
+  choices.steeringAssist = assists.size() == 2 && assists[1] == '1';
   current_ = -1;
   autopilot_ = false;
   TimeState clock;

@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/QuickRace.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "progress/DrivingChoices.h"
 #include "platform/replay/ReplayFile.h"
 
 namespace rv::app {
@@ -89,6 +90,8 @@ class ReplayRun {
   SubscriptionId restore_ = 0;
   long current_ = -1;
   bool autopilot_ = false;
+  /// The player's own, put back when the playback ends.
+  progress::DrivingChoices choices_;
 };
 
 /// What a playback found.

@@ -1,5 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include "app/PlayerSettings.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -199,11 +201,17 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (command == "autopilot") {
     return DoAutopilot(words);
   }
+  if (command == "handdrive") {
+    return DoHandDrive(words);
+  }
   if (command == "launch") {
     return DoLaunch(words);
   }
   if (command == "tilt") {
     return DoTilt(words);
+  }
+  if (command == "focus") {
+    return DoFocus(words);
   }
   if (command == "screenshot") {
     return DoScreenshot(words);
@@ -449,6 +457,16 @@ std::string ScriptRunner::DoAutopilot(const Words& words) {
   return {};
 }
 
+std::string ScriptRunner::DoHandDrive(const Words& words) {
+  if (words.size() != 2 || (words[1].text != "on" && words[1].text != "off" && words[1].text != "steer")) {
+    return WrongArguments("handdrive on|off|steer");
+  }
+  if (!content::SetHandDriver(game_.engine().world(), words[1].text != "off", words[1].text == "on")) {
+    return Expected("a player car racing", "none in this scene");
+  }
+  return {};
+}
+
 std::string ScriptRunner::DoReplay(const Words& words) {
   if (words.size() != 2) {
     return WrongArguments("replay FILE|last");
@@ -490,6 +508,15 @@ std::string ScriptRunner::DoTilt(const Words& words) {
   // The device held flat in landscape and rolled: gravity moves from its -z axis into its x axis.
   const float sideways = static_cast<float>(x);
   game_.engine().input().SetAcceleration({sideways, 0.0f, -std::sqrt(1.0f - sideways * sideways)});
+  return {};
+}
+
+std::string ScriptRunner::DoFocus(const Words& words) {
+  if (words.size() != 2 || (words[1].text != "lost" && words[1].text != "gained")) {
+    return WrongArguments("focus lost|gained");
+  }
+  // As the window reports it: the next frame sees it.
+  game_.engine().input().SetFocused(words[1].text == "gained");
   return {};
 }
 
@@ -558,8 +585,12 @@ std::string ScriptRunner::DoSettings(const Words& words) {
   if (words.size() != 3) {
     return WrongArguments("settings KEY VALUE");
   }
+  return ChangeSetting(words[1].text, SettingValue(words[2]));
+}
+
+std::string ScriptRunner::ChangeSetting(const std::string& key, const nlohmann::ordered_json& value) {
   DisplaySettings changed = settings_;
-  if (std::string error = changed.Set(words[1].text, SettingValue(words[2])); !error.empty()) {
+  if (std::string error = changed.Set(key, value); !error.empty()) {
     return error;
   }
   if (changed == settings_) {
@@ -569,9 +600,14 @@ std::string ScriptRunner::DoSettings(const Words& words) {
   if (view_ != nullptr) {
     // Only what shows in a screenshot matters to the offscreen view, which has no full screen to go
     // to and no display to wait for.
-    if (words[1].text == "quality") {
-      view_->ChangeSetting(words[1].text, SettingValue(words[2]));
+    if (key == "quality") {
+      view_->ChangeSetting(key, value);
     }
+  }
+  // What the race and the mix run with follows at once, as it does in a window.
+  if (key == "difficulty" || key == "autoAccelerate" || key == "steeringAssist" || key == "musicVolume" ||
+      key == "effectsVolume" || key == "bindings") {
+    player_settings::Apply(settings_, game_.session());
   }
   if (!settingsDir_.empty()) {
     std::error_code ec;

@@ -64,6 +64,14 @@ class ScriptRunner {
   std::string DoAutopilot(const std::vector<ScriptToken>& words);
   std::string DoLaunch(const std::vector<ScriptToken>& words);
   std::string DoTilt(const std::vector<ScriptToken>& words);
+  std::string DoFocus(const std::vector<ScriptToken>& words);
+
+ public:
+  /// One setting changed as the settings screen changes it: applied, and kept when it differs.
+  std::string ChangeSetting(const std::string& key, const nlohmann::ordered_json& value);
+
+ private:
+  std::string DoHandDrive(const std::vector<ScriptToken>& words);
   std::string DoScreenshot(const std::vector<ScriptToken>& words);
   std::string DoPointer(const std::vector<ScriptToken>& words);
   std::string DoAds(const std::vector<ScriptToken>& words);

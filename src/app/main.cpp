@@ -31,6 +31,11 @@
 #include "platform/services/LinkOpener.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
+#include "app/PlayerSettings.h"
+#include "menus/SettingsScreen.h"
+#include "progress/DrivingChoices.h"
+#include <functional>
+#include <nlohmann/json.hpp>
 #include "race/RaceRecorder.h"
 
 namespace {
@@ -64,13 +69,45 @@ rv::app::DisplaySettings LoadSettings(const std::string& dir) {
   return settings;
 }
 
+// The command line's choices win over the settings' for the run (and are never written).
+void ApplyCommandLineChoices(const rv::app::Options& options) {
+  rv::progress::DrivingChoices& choices = rv::progress::DrivingChoices::Current();
+  if (!options.difficulty.empty()) {
+    choices.difficulty =
+        rv::progress::DifficultyFromName(options.difficulty).value_or(rv::progress::Difficulty::Normal);
+  }
+  choices.autoAccelerate = choices.autoAccelerate || options.autoAccelerate;
+  choices.steeringAssist = choices.steeringAssist || options.steeringAssist;
+}
+
+// The settings screen's choices (difficulty, assists, volumes, controls) in force from the file, and
+// each change the player makes there kept through `keep`.
+void UsePlayerSettings(rv::app::Game& game, const rv::app::DisplaySettings& settings, const rv::app::Options& options,
+                       std::function<void(const std::string&, const nlohmann::ordered_json&)> keep) {
+  std::vector<std::string> warnings;
+  rv::app::player_settings::Apply(settings, game.session(), &warnings);
+  for (const std::string& w : warnings) {
+    rv::Log::Warning(w);
+  }
+  ApplyCommandLineChoices(options);
+  rv::menus::SettingsScreen::Changed() = [&game, keep = std::move(keep)] {
+    for (const auto& [key, value] : rv::app::player_settings::Now(game.session())) {
+      keep(key, value);
+    }
+  };
+}
+
 int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::Options& options,
                 const std::string& dataDir) {
   rv::app::ScriptRunner runner(game, log, std::cout, options.fps);
   // The player's settings too, so that a script sees what a bad settings.json comes to; with the
   // progress in memory only, they are never written.
   const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
-  runner.UseSettings(LoadSettings(settingsDir), dataDir.empty() ? std::string() : settingsDir, QualityOf(options));
+  const rv::app::DisplaySettings settings = LoadSettings(settingsDir);
+  runner.UseSettings(settings, dataDir.empty() ? std::string() : settingsDir, QualityOf(options));
+  UsePlayerSettings(game, settings, options, [&runner](const std::string& key, const nlohmann::ordered_json& value) {
+    runner.ChangeSetting(key, value);
+  });
   int status = runner.RunFile(options.script);
   if (status != 0) {
     std::cerr << runner.Error() << '\n';
@@ -197,6 +234,11 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     std::cerr << "rushvale: " << error << '\n';
     return kExitFailure;
   }
+  UsePlayerSettings(game, config.display, options, [&view](const std::string& key, const nlohmann::ordered_json& value) {
+    if (std::string error = view.ChangeSetting(key, value); !error.empty()) {
+      rv::Log::Warning("The setting " + key + " was not kept: " + error);
+    }
+  });
   // Sound is welcome but never required: without a device the game plays on in silence.
   rv::SdlAudioOutput audio;
   audio.Open();
@@ -289,6 +331,12 @@ int Run(int argc, char** argv) {
   // On the heap: in a browser the game outlives main's stack (see RunInBrowser).
   auto owned = std::make_unique<rv::app::Game>(config);
   rv::app::Game& game = *owned;
+  if (!options.difficulty.empty()) {
+    rv::progress::DrivingChoices::Current().difficulty =
+        rv::progress::DifficultyFromName(options.difficulty).value_or(rv::progress::Difficulty::Normal);
+  }
+  rv::progress::DrivingChoices::Current().autoAccelerate |= options.autoAccelerate;
+  rv::progress::DrivingChoices::Current().steeringAssist |= options.steeringAssist;
   if (options.headless) {
     // A script sees a calendar that moves with its frames, starting from now, and lays its screens
     // out for the size its screenshots are taken at.

@@ -156,15 +156,24 @@ void ReadOpponentBestRung(const json& root, CarSetResult& set) {
   }
 }
 
+void ReadDifficultyRungs(const json& root, CarSetResult& set) {
+  const std::string path = "difficultyRungs";
+  const json& d = ObjectAt(Required(root, "", "difficultyRungs"), path);
+  OnlyFields(d, path, {"easy", "hard"});
+  set.easyRungs = RequiredNumberIn(d, path, "easy", -6.0, 0.0);
+  set.hardRungs = RequiredNumberIn(d, path, "hard", 0.0, 6.0);
+}
+
 CarSetResult FromJson(const json& top, const std::string& source) {
   CarSetResult set;
   try {
     const json& root = ObjectAt(top, "");
-    OnlyFields(root, "", {"paceLadder", "cars", "opponents", "opponentBestRung"});
+    OnlyFields(root, "", {"paceLadder", "cars", "opponents", "opponentBestRung", "difficultyRungs"});
     set.ladder = ReadLadder(root);
     ReadGarage(root, set);
     ReadOpponents(root, set);
     ReadOpponentBestRung(root, set);
+    ReadDifficultyRungs(root, set);
   } catch (const Failure& f) {
     CarSetResult failed;
     failed.error = source + ": " + f.field + ": " + f.what;

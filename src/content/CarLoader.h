@@ -52,6 +52,10 @@ struct CarSetResult {
   std::array<OpponentEntry, 5> opponents;
   /// Where the strongest opponent stands on the ladder on each level, level 1 first.
   std::array<float, kTrackCount> opponentBestRung{};
+  /// How far the best opponent moves on the ladder on every level at Easy (down, 0 or less) and
+  /// at Hard (up, 0 or more); Normal is `opponentBestRung` as it is.
+  float easyRungs = 0.0f;
+  float hardRungs = 0.0f;
   std::string error;
   bool ok() const { return error.empty(); }
 };
@@ -63,6 +67,8 @@ struct CarSetResult {
 ///       "handling": {"rung" (each car above the one before), "mass" (kg)}, "look"}
 ///   "opponents": five, strongest first, each {"name", "handling": {"rungsBelowBest", "mass"}, "look"}
 ///   "opponentBestRung": {"level1": rung, ... "level10": rung}
+///   "difficultyRungs": {"easy": rungs (-6 to 0), "hard": rungs (0 to 6)}: how far Easy and Hard
+///       move the field on every level
 /// A look is {"body" (the body's name), "style" ("closed", "pickup" or "buggy"), "paint" ([red,
 /// green, blue], the colour it wears unless the player chose another), and in metres "length",
 /// "width", "clearance", "noseHeight", "bonnetHeight", "deckHeight", "tailHeight", "screenBase",

@@ -28,19 +28,24 @@ const std::array<int, 6>& GarageCarPrices() {
   return Cars().prices;
 }
 
-float OpponentRung(int difficulty) {
+float OpponentRung(int difficulty, progress::Difficulty field) {
   // Measured, not derived (data/cars.json): how quick a field must be for a track of each difficulty
   // is set by how much of the track is bends, where the opponents' air drag costs nothing. On the
   // first three levels, where a new player learns in the car every player starts with, the autopilot
   // in the first garage car wins about half its races; from there each level asks for about 0.6 of a
   // garage car more, until only the last car wins most races on the last level.
-  return Cars().opponentBestRung[static_cast<std::size_t>(std::clamp(difficulty, 1, kTrackCount) - 1)];
+  // Easy and Hard shift the whole field alike, so a level keeps its place among the others.
+  const CarSetResult& cars = Cars();
+  const float shift = field == progress::Difficulty::Easy   ? cars.easyRungs
+                      : field == progress::Difficulty::Hard ? cars.hardRungs
+                                                            : 0.0f;
+  return cars.opponentBestRung[static_cast<std::size_t>(std::clamp(difficulty, 1, kTrackCount) - 1)] + shift;
 }
 
-CarModel OpponentCar(int slot, int difficulty) {
+CarModel OpponentCar(int slot, int difficulty, progress::Difficulty field) {
   const CarSetResult& cars = Cars();
   const OpponentEntry& opponent = cars.opponents[static_cast<std::size_t>(std::clamp(slot, 1, 5) - 1)];
-  return {opponent.name, cars.ladder.At(OpponentRung(difficulty) - opponent.rungsBelowBest, opponent.mass)};
+  return {opponent.name, cars.ladder.At(OpponentRung(difficulty, field) - opponent.rungsBelowBest, opponent.mass)};
 }
 
 AiDriver::Skill OpponentSkill(int slot) {

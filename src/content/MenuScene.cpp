@@ -14,6 +14,7 @@
 #include "menus/PanelSwing.h"
 #include "menus/RewardPanel.h"
 #include "menus/SettingsButtonRotator.h"
+#include "content/SettingsCard.h"
 #include "menus/ShareConfirmation.h"
 #include "platform/core/Color.h"
 #include "platform/core/Layers.h"
@@ -122,28 +123,28 @@ void BuildMenuScene(World& world) {
   // --- the settings panel: the music and ghost switches and the way back ---
   GameObject* settingPanel = Overlay(world, "SettingPanel", canvas, 0.55f);
   GameObject* settingCard =
-      Plate(world, "SettingCard", settingPanel, kCentre, {0.0f, 0.0f}, {480.0f, 420.0f}, kCard);
+      Plate(world, "SettingCard", settingPanel, kCentre, {0.0f, 0.0f}, {480.0f, 500.0f}, kCard);
   Caption(world, "SettingTitle", settingCard, "SETTINGS", kTop, {0.0f, -20.0f}, {420.0f, 64.0f}, 44);
-  Caption(world, "MusicCaption", settingCard, "MUSIC", kLeft, {40.0f, 50.0f}, {160.0f, 60.0f}, 32,
+  Caption(world, "MusicCaption", settingCard, "MUSIC", kLeft, {40.0f, 90.0f}, {160.0f, 60.0f}, 32,
           TextAnchor::MiddleLeft);
   // Only one of each pair shows: the one that changes the current state.
   Button* musicOff = Clicking(CaptionedButton(world, "MusicOff", settingCard, *menu, "OnMusicOff", "ON",
-                                              kRight, {-40.0f, 50.0f}, {180.0f, 64.0f}, 30),
+                                              kRight, {-40.0f, 90.0f}, {180.0f, 64.0f}, 30),
                               *audio);
   Tint(musicOff, kGreen);
   Button* musicOn = Clicking(CaptionedButton(world, "MusicOn", settingCard, *menu, "OnMusicOn", "OFF", kRight,
-                                             {-40.0f, 50.0f}, {180.0f, 64.0f}, 30),
+                                             {-40.0f, 90.0f}, {180.0f, 64.0f}, 30),
                              *audio);
   Tint(musicOn, kRed);
   // The see-through car that drives a track's best lap in later races.
-  Caption(world, "GhostsCaption", settingCard, "GHOST", kLeft, {40.0f, -34.0f}, {160.0f, 60.0f}, 32,
+  Caption(world, "GhostsCaption", settingCard, "GHOST", kLeft, {40.0f, 6.0f}, {160.0f, 60.0f}, 32,
           TextAnchor::MiddleLeft);
   Button* ghostsOff = Clicking(CaptionedButton(world, "GhostsOff", settingCard, *menu, "OnGhostsOff", "ON",
-                                               kRight, {-40.0f, -34.0f}, {180.0f, 64.0f}, 30),
+                                               kRight, {-40.0f, 6.0f}, {180.0f, 64.0f}, 30),
                                *audio);
   Tint(ghostsOff, kGreen);
   Button* ghostsOn = Clicking(CaptionedButton(world, "GhostsOn", settingCard, *menu, "OnGhostsOn", "OFF",
-                                              kRight, {-40.0f, -34.0f}, {180.0f, 64.0f}, 30),
+                                              kRight, {-40.0f, 6.0f}, {180.0f, 64.0f}, 30),
                               *audio);
   Tint(ghostsOn, kRed);
   Clicking(CaptionedButton(world, "OnSettingBack", settingCard, *menu, "OnSettingBack", "BACK", kBottom,
@@ -239,6 +240,13 @@ void BuildMenuScene(World& world) {
   earned->Rewardpan = earnedPanel;
   earned->DailyRewards = calendar;
   rewards->rewardPanel = earned;
+
+  // --- everything else the player can set (the difficulty, the assists, the volumes), in front of
+  // every panel: MORE on the settings card opens it ---
+  menus::SettingsScreen* more = AddSettingsCard(world, canvas);
+  Clicking(CaptionedButton(world, "OnSettingsOpen", settingCard, *more, "OnSettingsOpen", "MORE", kCentre,
+                           {0.0f, -78.0f}, {400.0f, 64.0f}),
+           *audio);
 
   // --- the loading overlay, in front of everything while a panel change or play waits ---
   GameObject* loading = Overlay(world, "Loading", canvas, 0.8f);

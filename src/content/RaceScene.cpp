@@ -10,6 +10,7 @@
 #include "content/RaceDressing.h"
 #include "content/RaceRecording.h"
 #include "content/ScreenLayout.h"
+#include "content/SettingsCard.h"
 #include "menus/MusicPlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
@@ -58,6 +59,7 @@
 #include "race/CheckpointPassReset.h"
 #include "race/ControlModeSwitch.h"
 #include "race/DownForce.h"
+#include "race/DrivingAssists.h"
 #include "race/FinalLapCue.h"
 #include "race/FinishLineLapCounter.h"
 #include "race/FinishPlaceRecorder.h"
@@ -540,6 +542,14 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     }
     parts.road = std::make_shared<const RacingLine>(std::move(middle));
   }
+  // The road's width along it, for the steering assist: one figure a centre-line sample, which are
+  // evenly spaced from the finish line.
+  auto widths = std::make_shared<std::vector<float>>();
+  for (const TrackLayout::Sample& sample : track.centreLine) {
+    widths->push_back(sample.width);
+  }
+  const float widthSpacing =
+      widths->empty() ? 0.0f : track.lapLength / static_cast<float>(widths->size());
   for (std::size_t k = 0; k < GarageCars().size(); ++k) {
     // Named by garage position: all six bear the player's tag, and scripts must tell them apart.
     GameObject* car =
@@ -564,12 +574,19 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
     auto* hand = car->AddComponent<race::HandDriver>();
     hand->road = parts.road;
     hand->SetEnabled(false);
+    // After the input, whose output it reworks: as the player set them when the race was built.
+    auto* assists = car->AddComponent<race::DrivingAssists>();
+    assists->autoAccelerate = setup.choices.autoAccelerate;
+    assists->steeringAssist = setup.choices.steeringAssist;
+    assists->road = parts.road;
+    assists->roadWidths = widths;
+    assists->widthSpacing = widthSpacing;
     car->SetActive(false);
     parts.players.emplace_back(car);
   }
   for (std::size_t n = 0; n + 1 < RacerSlots::kCount; ++n) {
     std::string tag(RacerSlots::kTags[n + 1]);
-    const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty);
+    const CarModel model = OpponentCar(static_cast<int>(n + 1), track.difficulty, setup.choices.difficulty);
     GameObject* car = Car(world, tag, tag.c_str(), std::string(model.name), model, GridAt(track, n + 1),
                           TravelAt(track, GridAt(track, n + 1)), *parts.tracker, parts.line, setup.laps);
     auto* aero = car->AddComponent<race::HighSpeedForces>();
@@ -590,7 +607,7 @@ void Session(World& world, const RaceSetup& setup) {
   session->garagePosition = setup.garagePosition;
   session->names[0] = std::string(kPlayerRacerName);
   for (std::size_t n = 1; n < RacerSlots::kCount; ++n) {
-    session->names[n] = std::string(OpponentCar(static_cast<int>(n), setup.track->difficulty).name);
+    session->names[n] = std::string(OpponentCar(static_cast<int>(n), setup.track->difficulty, setup.choices.difficulty).name);
   }
 }
 
@@ -896,13 +913,17 @@ void PauseCard(World& world, RaceParts& parts) {
   Stretch(panel);
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
   GameObject* card =
-      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 380.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
+      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 460.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
   Caption(world, "PauseTitle", card, "PAUSED", kTop, {0.0f, -20.0f}, {400.0f, 70.0f}, 48);
-  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 40.0f},
+  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 80.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -40.0f},
+  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -80.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -120.0f},
+  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -160.0f},
+                  {320.0f, 64.0f});
+  // The settings screen over the card: what it changes reaches the next race, the volumes at once.
+  menus::SettingsScreen* settings = AddSettingsCard(world, panel);
+  CaptionedButton(world, "OnSettingsOpen", card, *settings, "OnSettingsOpen", "SETTINGS", kCentre, {0.0f, 0.0f},
                   {320.0f, 64.0f});
   panel->SetActive(false);
   pause->PausePanel = panel;
@@ -1059,7 +1080,7 @@ void BuildRaceScene(World& world, const RaceSetup& setup) {
   AddRaceRecording(world, setup);
 }
 
-bool SetHandDriver(World& world, bool on) {
+bool SetHandDriver(World& world, bool on, bool pedals) {
   for (GameObject* car : world.FindAllByTag(RacerSlots::kPlayerTag)) {
     auto* hand = car->GetComponent<race::HandDriver>();
     if (!car->ActiveInHierarchy() || hand == nullptr) {
@@ -1077,6 +1098,9 @@ bool SetHandDriver(World& world, bool on) {
     if (steering != nullptr && controller != nullptr) {
       PlayerSteering(*steering, controller->Handling(), true);
     }
+    hand->pedals = pedals;
+    // Steering only is a player's hands on an auto-accelerating car: its taps are written down.
+    hand->logKeys = on && !pedals;
     hand->SetEnabled(on);
     return true;
   }

@@ -27,6 +27,6 @@ void BuildRaceScene(World& world, const TrackLayout& track);
 bool SetAutopilot(World& world, bool on);
 /// The racing player car driven by the keyboard driver model (race::HandDriver), or by the player's
 /// keys again; false when no player's car is racing.
-bool SetHandDriver(World& world, bool on);
+bool SetHandDriver(World& world, bool on, bool pedals = true);
 
 }  // namespace rv::content

@@ -13,6 +13,8 @@ RaceSetup ResolveRaceSetup(const TrackLayout& track, int level, const progress::
   RaceSetup setup;
   setup.track = &track;
   setup.level = level;
+  // The player's choices as they stand now: a change reaches the next race built, never this one.
+  setup.choices = progress::DrivingChoices::Current();
   if (request != nullptr && request->level == level) {
     if (request->garagePosition == 0) {
       setup.garagePosition = race::SelectedCar::GaragePosition("RaceScene");

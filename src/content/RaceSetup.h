@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/TrackLayout.h"
+#include "progress/DrivingChoices.h"
 #include "progress/RaceRequest.h"
 
 namespace rv::content {
@@ -18,6 +19,9 @@ struct RaceSetup {
   int level = 0;
   /// The garage position of the car that races, 1 to 6.
   int garagePosition = 1;
+  /// The field's difficulty and the player's driving assists, as the player had them set when the
+  /// race was built.
+  progress::DrivingChoices choices;
   /// Counted crossings of the finish line that end a racer's race (the first is the one from the
   /// grid): the race's lap count, held here and nowhere else.
   int laps = progress::RaceRequest::kLevelLaps;

@@ -1,5 +1,7 @@
 #include "menus/MainMenu.h"
 
+#include "menus/SettingsScreen.h"
+
 #include <utility>
 
 #include "platform/audio/AudioListener.h"
@@ -75,7 +77,7 @@ void MainMenu::OnDestroy() {
 }
 
 void MainMenu::Update() {
-  if (Input::GetKeyDown(Key::Escape)) {
+  if (Input::GetKeyDown(Key::Escape) && !SettingsScreen::WaitingForKey()) {
     GameObject& panel = Require(ExitPanel, kTypeName, "ExitPanel");
     panel.SetActive(!panel.ActiveInHierarchy());
   }

@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "menus/MusicPlayer.h"
+#include "menus/SettingsScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -40,7 +41,17 @@ void GamePauseManager::Start() {
 }
 
 void GamePauseManager::Update() {
-  if (PlayerControls::PauseAsked(progress::ControlBindings::Current())) {
+  const bool focused = Input::Focused();
+  if (wasFocused_ && !focused && !pausebool) {
+    PauseUnseen();
+  }
+  wasFocused_ = focused;
+  // A gamepad button the player bound to the pause asks once per press, as the key does.
+  const bool padPause = progress::ControlBindings::Current().ButtonHeld(progress::DriverAction::Pause);
+  const bool padAsked = padPause && !padPauseWas_;
+  padPauseWas_ = padPause;
+  if ((PlayerControls::PauseAsked(progress::ControlBindings::Current()) || padAsked) &&
+      !menus::SettingsScreen::WaitingForKey()) {
     if (Panel(PausePanel).ActiveInHierarchy()) {
       OnResumeGame();
     } else {
@@ -61,6 +72,19 @@ void GamePauseManager::OnPauseGame() {
   }
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
     ads->ShowInterstitialAd();
+  }
+  if (ads::AdsManager* ads = ads::AdsManager::instance) {
+    ads->ShowLargeBanner();
+  }
+}
+
+void GamePauseManager::PauseUnseen() {
+  Log::Info("The game lost the focus mid-race: paused");
+  // As OnPauseGame, but with no interstitial: nobody is there to see it.
+  Time::SetTimeScale(0.0f);
+  pausebool = true;
+  if (menus::MusicPlayer* music = menus::MusicPlayer::instanceOfAudioScript) {
+    music->StopMusic_background();
   }
   if (ads::AdsManager* ads = ads::AdsManager::instance) {
     ads->ShowLargeBanner();

@@ -6,7 +6,9 @@
 namespace rv::race {
 
 /// The race's pause menu: the pause button and the device's back key freeze game time and open the
-/// pause panel; resume, restart and home are the panel's buttons. The panel follows the shared flag,
+/// pause panel; resume, restart and home are the panel's buttons. A race whose app loses the
+/// player's attention (the window's focus, a hidden page) pauses the same way, in that frame, so the
+/// player comes back to the pause card and carries on with RESUME. The panel follows the shared flag,
 /// so it opens and closes the same way whichever button or key changed it.
 class GamePauseManager : public Component {
   RV_COMPONENT(GamePauseManager)
@@ -36,6 +38,11 @@ class GamePauseManager : public Component {
 
  private:
   static void HideLargeBanner();
+  /// The pause when the app loses the player's attention mid-race.
+  void PauseUnseen();
+
+  bool wasFocused_ = true;
+  bool padPauseWas_ = false;
 };
 
 }  // namespace rv::race

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/StartHold.h"
@@ -55,6 +56,11 @@ void HandDriver::Press(Key key, bool down) {
     return;
   }
   *held = down;
+  if (logKeys) {
+    // The key takes effect in the next frame.
+    Log::Info("HandDriver: " + std::string(KeyName(key)) + (down ? " down" : " up") + " in frame " +
+              std::to_string(Time::FrameCount() + 1));
+  }
   InputState& input = Engine::Current()->input();
   down ? input.PressKey(key) : input.ReleaseKey(key);
 }
@@ -93,7 +99,7 @@ void HandDriver::Decide(const Seen& seen) {
   const CarHandling& h = car.Handling();
   if (StartHold::Holding()) {
     // On the grid: the accelerator down, ready for the green.
-    Press(Key::Up, true);
+    Press(Key::Up, pedals);
     return;
   }
   const float dt = decisionSeconds;
@@ -102,7 +108,7 @@ void HandDriver::Decide(const Seen& seen) {
   const float offWay = std::fabs(SignedAngle(seen.forward, roadWay));
 
   // Backing out of trouble: reverse with the wheels turned the other way, for a while.
-  if (reverseSeconds_ > 0.0f) {
+  if (reverseSeconds_ > 0.0f && pedals) {
     reverseSeconds_ -= dt;
     const float aim = SignedAngle(seen.forward, road->PointAt(seen.roadAt + 10.0f) - seen.position);
     Press(Key::Up, false);
@@ -120,14 +126,14 @@ void HandDriver::Decide(const Seen& seen) {
       reversals_ = 0;
     }
   }
-  if (lostSeconds_ > kLostSeconds || (stuckSeconds_ > kStuckSeconds && reversals_ >= kReversalsBeforeRescue)) {
+  if (pedals && (lostSeconds_ > kLostSeconds || (stuckSeconds_ > kStuckSeconds && reversals_ >= kReversalsBeforeRescue))) {
     Engine::Current()->input().TapKey(Key::R);
     ++rescues_;
     lostSeconds_ = stuckSeconds_ = 0.0f;
     reversals_ = 0;
     return;
   }
-  if (stuckSeconds_ > kStuckSeconds) {
+  if (pedals && stuckSeconds_ > kStuckSeconds) {
     stuckSeconds_ = 0.0f;
     reverseSeconds_ = kReverseSeconds;
     ++reversals_;
@@ -150,8 +156,8 @@ void HandDriver::Decide(const Seen& seen) {
     const float bend = std::sqrt(grip * road->RadiusAt(seen.roadAt + ahead));
     wanted = std::min(wanted, std::sqrt(bend * bend + 2.0f * brake * ahead));
   }
-  Press(Key::Down, speed > wanted * 1.05f);
-  Press(Key::Up, speed < wanted * 0.98f);
+  Press(Key::Down, pedals && speed > wanted * 1.05f);
+  Press(Key::Up, pedals && speed < wanted * 0.98f);
 }
 
 }  // namespace rv::race

@@ -32,6 +32,11 @@ class HandDriver : public Component {
   /// Share of the tyres' grip the driver dares to use in a bend, and of the brakes.
   float cornerGrip = 0.8f;
   float brakeShare = 0.7f;
+  /// False: it only steers (Left and Right), leaving the pedals to auto-accelerate; stuck, it waits.
+  bool pedals = true;
+  /// Logs every key it presses or lets go, with the frame that sees it, so that its taps can be
+  /// written down as a session script.
+  bool logKeys = false;
 
   /// Times it pressed R.
   int Rescues() const { return rescues_; }

@@ -6,8 +6,9 @@ using progress::DriverAction;
 
 CarInput::Pressed PlayerControls::Car(const progress::ControlBindings& bindings) {
   CarInput::Pressed p;
-  p.left = bindings.KeyHeld(DriverAction::SteerLeft);
-  p.right = bindings.KeyHeld(DriverAction::SteerRight);
+  // The stick steers the pad; buttons a player bound to the steering steer as the keys do.
+  p.left = bindings.KeyHeld(DriverAction::SteerLeft) || bindings.ButtonHeld(DriverAction::SteerLeft);
+  p.right = bindings.KeyHeld(DriverAction::SteerRight) || bindings.ButtonHeld(DriverAction::SteerRight);
   p.forward = bindings.KeyHeld(DriverAction::Throttle);
   p.back = bindings.KeyHeld(DriverAction::Reverse);
   p.padForward = bindings.ButtonHeld(DriverAction::Throttle);

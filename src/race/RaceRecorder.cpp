@@ -17,6 +17,7 @@
 #include "platform/physics/CarControllerSettings.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/racing/AiDriver.h"
+#include "progress/DrivingChoices.h"
 #include "progress/GameSession.h"
 #include "progress/ProgressKeys.h"
 #include "race/RaceSession.h"
@@ -200,6 +201,9 @@ void RaceRecorder::Awake() {
   file_->SetField("car", car.Exists() ? std::to_string(car.Get()) : "absent");
   file_->SetField("control",
                   std::to_string(static_cast<int>(CarControllerSettings::Instance().mobileController)));
+  const progress::DrivingChoices& choices = progress::DrivingChoices::Current();
+  file_->SetField("difficulty", progress::DifficultyName(choices.difficulty));
+  file_->SetField("assists", std::string(choices.autoAccelerate ? "1" : "0") + (choices.steeringAssist ? "1" : "0"));
   file_->SetField("date", engine.clock().Now().ToIso());
   file_->SetField("chance", PackChance(engine.random().SaveState()));
   file_->SetField("clock", ClockText(engine.time()));

@@ -86,5 +86,23 @@ TEST(CarModelsTest, HarderTracksFieldQuickerOpponentsAndSlotOneIsTheQuickest) {
   EXPECT_LT(OpponentRung(10), 6.0f) << "the last garage car can still win the last level";
 }
 
+TEST(CarModelsTest, EasyAndHardMoveEveryLevelsFieldAlikeAndNormalIsTheLevelsOwn) {
+  using progress::Difficulty;
+  const float easy = OpponentRung(1, Difficulty::Easy) - OpponentRung(1);
+  const float hard = OpponentRung(1, Difficulty::Hard) - OpponentRung(1);
+  EXPECT_LT(easy, 0.0f);
+  EXPECT_GT(hard, 0.0f);
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(OpponentRung(level, Difficulty::Normal), OpponentRung(level));
+    EXPECT_FLOAT_EQ(OpponentRung(level, Difficulty::Easy) - OpponentRung(level), easy);
+    EXPECT_FLOAT_EQ(OpponentRung(level, Difficulty::Hard) - OpponentRung(level), hard);
+    for (int slot = 1; slot <= 5; ++slot) {
+      EXPECT_LT(OpponentCar(slot, level, Difficulty::Easy).handling.grip, OpponentCar(slot, level).handling.grip);
+      EXPECT_GT(OpponentCar(slot, level, Difficulty::Hard).handling.topSpeed, OpponentCar(slot, level).handling.topSpeed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rv::content

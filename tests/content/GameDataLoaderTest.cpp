@@ -92,6 +92,8 @@ TEST_F(GameDataLoaderTest, EveryCarValueLandsInItsPlace) {
   EXPECT_FLOAT_EQ(r.opponents[1].mass, 1400.0f);
   EXPECT_FLOAT_EQ(r.opponents[1].rungsBelowBest, 0.5f);
   EXPECT_FLOAT_EQ(r.opponentBestRung[6], 4.25f);
+  EXPECT_FLOAT_EQ(r.easyRungs, j["difficultyRungs"]["easy"].get<float>());
+  EXPECT_FLOAT_EQ(r.hardRungs, j["difficultyRungs"]["hard"].get<float>());
   EXPECT_FLOAT_EQ(r.ladder.At(4.25f - 0.5f, 1400.0f).grip, 1.5f + 0.1f * 2.75f);
 }
 
@@ -194,6 +196,11 @@ TEST_F(GameDataLoaderTest, EachMalformedCarsFileNamesItsFieldAndFault) {
        "opponentBestRung.level10: missing"},
       {"a level that is none", [](json& j) { j["opponentBestRung"]["level11"] = 3; },
        "opponentBestRung.level11: unknown field (the levels are level1 to level10)"},
+      {"an easy field that is faster", [](json& j) { j["difficultyRungs"]["easy"] = 0.5; },
+       "difficultyRungs.easy: must be between -6 and 0"},
+      {"a hard field that is slower", [](json& j) { j["difficultyRungs"]["hard"] = -1; },
+       "difficultyRungs.hard: must be between 0 and 6"},
+      {"no difficulties", [](json& j) { j.erase("difficultyRungs"); }, "difficultyRungs: missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

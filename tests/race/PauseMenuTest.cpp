@@ -84,6 +84,40 @@ TEST_F(PauseTest, PausingShowsAnInterstitialAndTheLargeBannerAndEveryWayOutHides
   }
 }
 
+TEST_F(PauseTest, LosingTheFocusPausesInThatFrameWithNoInterstitialAndOnlyResumeGoesOn) {
+  ads::AdsManager* ads = ads::test::RunningOrchestrator(engine, [this] { Frames(1); });
+  adnet::AdNetworkSimulator& networks = *adnet::AdNetworkSimulator::Instance();
+  LoadRace();
+  Frames(12);
+  engine.input().SetFocused(false);
+  Frames(1);
+  ExpectPaused(true);
+  const float clock = race.clock->countDown;
+  EXPECT_FALSE(networks.Showing()) << "nobody is there to see an interstitial";
+  EXPECT_TRUE(ads->largeBannerView->OnScreen());
+  Frames(30);  // the game stands still
+  engine.input().SetFocused(true);
+  Frames(30);
+  ExpectPaused(true);
+  EXPECT_EQ(race.clock->countDown, clock);
+  ASSERT_TRUE(race.resumeButton->Click());
+  Frames(2);
+  ExpectPaused(false);
+  EXPECT_LT(race.clock->countDown, clock);
+
+  // Lost again while paused by the player: the card stays as it is, and no second pause is made.
+  ASSERT_TRUE(race.pauseButton->Click());
+  Frames(1);
+  ASSERT_TRUE(networks.EndShowing(adnet::ShowEnd::Skipped));
+  LogCapture log;
+  engine.input().SetFocused(false);
+  Frames(1);
+  engine.input().SetFocused(true);
+  Frames(2);
+  ExpectPaused(true);
+  EXPECT_FALSE(log.Contains("The game lost the focus mid-race: paused"));
+}
+
 TEST_F(PauseTest, BackKeyTogglesByWhetherThePanelIsShown) {
   Back();
   ExpectPaused(true);

@@ -31,13 +31,30 @@ constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}, {720, 1280}
 struct Screen {
   const char* scene;
   const char* settle;  // script lines that bring the screen to what the player first sees
+  const char* name = nullptr;  // what its pictures are called, when not the scene's name
 };
 const std::vector<Screen> kMenuScreens = {
-    {"Loading", "frames 30"}, {"Menu", "wait 1.5"}, {"CarSelection", "frames 30"}, {"Level", "frames 30"}};
+    {"Loading", "frames 30"},
+    {"Menu", "wait 1.5"},
+    {"CarSelection", "frames 30"},
+    {"Level", "frames 30"},
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5", "MenuSettingsPanel"},
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nframes 2", "MenuSettingsScreen"},
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nclick OnControlsOpen\nframes 2",
+     "MenuControlsScreen"}};
 // The race twice: in the countdown, and racing with the driving controls and the speedometer up; the
 // completion screen once its interstitial is closed, as the player reads it.
 const std::vector<Screen> kRaceScreens = {
-    {"Gameplay1", "wait 2"}, {"Gameplay2", "wait 6"}, {"Complete", "frames 30\nads show skip\nframes 2"}};
+    {"Gameplay1", "wait 2"},
+    {"Gameplay2", "wait 6"},
+    {"Complete", "frames 30\nads show skip\nframes 2"},
+    {"Gameplay1", "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2", "PauseCard"},
+    {"Gameplay1", "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2\nclick OnSettingsOpen\nframes 2",
+     "RaceSettingsScreen"},
+    {"Gameplay1",
+     "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2\nclick OnSettingsOpen\nclick OnControlsOpen\n"
+     "click OnRebindRescue\nframes 2",
+     "RaceControlsScreen"}};
 
 // One drawn part of the screen, as the layout walk reports it.
 struct Part {
@@ -140,9 +157,10 @@ void CheckScreens(const std::vector<Screen>& screens) {
     ScriptRunner runner(game, log, out, 60);
     for (const Screen& screen : screens) {
       const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
-      SCOPED_TRACE(std::string(screen.scene) + " at " + size);
+      const std::string name = screen.name != nullptr ? screen.name : screen.scene;
+      SCOPED_TRACE(name + " at " + size);
       const std::string script = std::string("scene ") + screen.scene + "\n" + screen.settle +
-                                 "\nscreenshot screenshots/layout-" + screen.scene + "-" + size + ".png\n";
+                                 "\nscreenshot screenshots/layout-" + name + "-" + size + ".png\n";
       ASSERT_EQ(runner.RunText(script, "layout"), 0) << runner.Error();
       for (const std::string& problem : Problems(game.engine().world(), shape.width, shape.height)) {
         ADD_FAILURE() << problem;

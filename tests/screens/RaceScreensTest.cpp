@@ -110,8 +110,8 @@ void CheckPaused() {
   ASSERT_FALSE(racing.rgb.empty());
   // Beside the card the race shows through, darker.
   EXPECT_LT(paused.MeanBrightness(300, 560, 980, 700), racing.MeanBrightness(300, 560, 980, 700) * 0.7f);
-  // RESUME, RESTART and HOME: blue buttons with white captions, one under the other.
-  for (int y : {320, 400, 480}) {
+  // RESUME, SETTINGS, RESTART and HOME: blue buttons with white captions, one under the other.
+  for (int y : {280, 360, 440, 520}) {
     SCOPED_TRACE(y);
     EXPECT_GT(paused.Share(490, y - 25, 790, y + 25, [](glm::vec3 c) { return c.b > 0.7f && c.r < 0.3f; }),
               0.4f);

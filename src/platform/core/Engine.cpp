@@ -81,6 +81,11 @@ void Engine::SuspendedFrame(double realSeconds) {
   time_.unscaledDeltaTime = 0.0f;
   // No inputRead: a recording holds the app's own frames only, and a covered app has none.
   input_.BeginFrame();
+  if (unfocused_ && input_.DeviceFocused()) {
+    // Back in front of the player: the next frame is the app's own again.
+    unfocused_ = false;
+    --suspensions_;
+  }
   suspendedFrame.Invoke();
   frameEnded.Invoke();
 }
@@ -107,6 +112,10 @@ void Engine::Frame(double realSeconds) {
     LoadNow(*next);
   }
   frameEnded.Invoke();
+  if (!input_.DeviceFocused() && !unfocused_) {
+    unfocused_ = true;
+    ++suspensions_;
+  }
 }
 
 void Engine::LoadNow(int buildIndex) {

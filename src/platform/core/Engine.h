@@ -37,6 +37,11 @@ namespace rv {
 ///
 /// While the app is suspended (a full-screen overlay of the device's own covers it, see Suspend) a
 /// frame runs none of this but the calendar, the input, `suspendedFrame` and `frameEnded`.
+///
+/// An app that loses the player's attention (InputState::SetFocused: the window's focus, a hidden
+/// page) stands still the same way: the frame that first sees it lost runs in full, so that what
+/// reacts to it can (a race opens its pause card), and from the next frame the engine is suspended
+/// until the focus comes back.
 class Engine {
  public:
   static constexpr int kMaxStepsPerFrame = 8;
@@ -126,6 +131,8 @@ class Engine {
   double deviceTime_ = 0.0;
   std::uint64_t deviceFrames_ = 0;
   int suspensions_ = 0;
+  /// One of the suspensions is the app's being out of the player's attention.
+  bool unfocused_ = false;
   bool quitRequested_ = false;
   bool framesDrawn_ = true;
 };

@@ -112,6 +112,18 @@ void InputState::ReleaseAll() {
   buttons_.fill(false);
 }
 
+void InputState::SetFocused(bool focused) {
+  if (focused == deviceFocused_) {
+    return;
+  }
+  deviceFocused_ = focused;
+  focusEvents_.push_back(focused);
+  if (!focused) {
+    // Keys let go of elsewhere never come back up here.
+    ReleaseAll();
+  }
+}
+
 bool InputState::AnyKeyDown() const {
   return std::any_of(down_.begin(), down_.end(), [](bool d) { return d; });
 }
@@ -144,6 +156,10 @@ void InputState::BeginFrame() {
     }
   }
   keyEvents_ = std::move(later);
+  if (!focusEvents_.empty()) {
+    focused_ = focusEvents_.front();
+    focusEvents_.pop_front();
+  }
 
   mouseDown_.fill(false);
   mouseUp_.fill(false);
@@ -250,6 +266,7 @@ InputFrame InputState::CaptureFrame() const {
   f.screenWidth = screenWidth_;
   f.screenHeight = screenHeight_;
   f.withheld = withheld_;
+  f.focused = focused_;
   return f;
 }
 
@@ -269,6 +286,7 @@ void InputState::RestoreFrame(const InputFrame& f) {
   screenWidth_ = f.screenWidth;
   screenHeight_ = f.screenHeight;
   withheld_ = f.withheld;
+  focused_ = f.focused;
 }
 
 namespace {
@@ -289,6 +307,11 @@ const InputState& CurrentInput() {
 }
 
 }  // namespace
+
+bool Input::Focused() {
+  const Engine* e = Engine::Current();
+  return e == nullptr || e->input().Focused();
+}
 
 bool Input::GetKey(Key key) {
   return CurrentInput().GetKey(key);

@@ -118,6 +118,9 @@ struct InputFrame {
   int screenWidth = 1280;
   int screenHeight = 720;
   bool withheld = false;
+  /// The app has the player's attention: its window has the focus and is shown (a page that is not
+  /// hidden).
+  bool focused = true;
 };
 
 /// The input the game sees this frame. The window (or the session script) feeds events; they take
@@ -143,6 +146,11 @@ class InputState {
   void SetScreenSize(int width, int height);
   /// Everything released, no touches (a lost window focus, a scene-independent reset).
   void ReleaseAll();
+  /// The app gained or lost the player's attention (the window's focus, the page shown or hidden).
+  /// Losing it lets go of everything held. The frame's `Focused` follows at the next frame, one
+  /// change a frame like a key; `DeviceFocused` is the device's now, which a playback does not change.
+  void SetFocused(bool focused);
+  bool DeviceFocused() const { return deviceFocused_; }
   /// While withheld, components reading through `Input` see no keys, pointer, touches, tilt or pad
   /// (only the screen size): something drawn over the game (a full-screen ad) takes the input and
   /// reads this state directly.
@@ -174,6 +182,7 @@ class InputState {
   float MouseScroll() const { return scroll_; }
   float GetGamepadAxis(GamepadAxis axis) const { return axes_[static_cast<std::size_t>(axis)]; }
   bool GetGamepadButton(GamepadButton button) const { return buttons_[static_cast<std::size_t>(button)]; }
+  bool Focused() const { return focused_; }
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
 
@@ -216,6 +225,9 @@ class InputState {
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool withheld_ = false;
+  bool focused_ = true;
+  bool deviceFocused_ = true;
+  std::deque<bool> focusEvents_;
 };
 
 /// Read access for components, through the running engine (nothing while the input is withheld).
@@ -235,6 +247,8 @@ class Input {
   static float MouseScroll();
   static float GetGamepadAxis(GamepadAxis axis);
   static bool GetGamepadButton(GamepadButton button);
+  /// Whether the app has the player's attention this frame (also while the input is withheld).
+  static bool Focused();
   static const InputState& State();
 };
 

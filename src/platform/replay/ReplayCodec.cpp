@@ -24,7 +24,8 @@ constexpr std::uint32_t kPadButtons = 1U << 11;
 constexpr std::uint32_t kScreen = 1U << 12;
 constexpr std::uint32_t kWithheld = 1U << 13;
 constexpr std::uint32_t kMarks = 1U << 14;
-constexpr std::uint32_t kAllChannels = (1U << 15) - 1;
+constexpr std::uint32_t kFocus = 1U << 15;
+constexpr std::uint32_t kAllChannels = (1U << 16) - 1;
 
 // More fingers than any screen reports: a count beyond it is a damaged file.
 constexpr std::uint64_t kMaxTouches = 64;
@@ -97,6 +98,7 @@ std::uint32_t Changes(const ReplayFrame& was, const ReplayFrame& now) {
   mask |= a.buttons == b.buttons ? 0U : kPadButtons;
   mask |= a.screenWidth == b.screenWidth && a.screenHeight == b.screenHeight ? 0U : kScreen;
   mask |= a.withheld == b.withheld ? 0U : kWithheld;
+  mask |= a.focused == b.focused ? 0U : kFocus;
   mask |= was.marks == now.marks ? 0U : kMarks;
   mask |= was.check == now.check ? 0U : kCheck;
   return mask;
@@ -309,7 +311,7 @@ std::string ReplayCodec::Encode(const std::vector<ReplayFrame>& frames) {
       PutVarint(out, ZigZag(b.screenWidth));
       PutVarint(out, ZigZag(b.screenHeight));
     }
-    // The withheld flag has only two values: its mask bit says it flipped.
+    // The withheld and focus flags have only two values: their mask bits say they flipped.
     if ((mask & kMarks) != 0) {
       PutVarint(out, f.marks);
     }
@@ -415,6 +417,9 @@ std::string ReplayCodec::Decode(std::string_view bytes, std::size_t count, std::
     }
     if ((mask & kWithheld) != 0) {
       b.withheld = !b.withheld;
+    }
+    if ((mask & kFocus) != 0) {
+      b.focused = !b.focused;
     }
     if (ok && (mask & kMarks) != 0) {
       std::uint64_t marks = 0;

@@ -446,8 +446,14 @@ bool Window::PollEvents(InputState& input) {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          input.ReleaseAll();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          hasFocus_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          input.SetFocused(hasFocus_ && shown_);
+        } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          // A minimised window, or a page the browser hides (its tab in the background).
+          shown_ = e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED;
+          input.SetFocused(hasFocus_ && shown_);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           input.SetScreenSize(e.window.data1, e.window.data2);
         }

@@ -74,6 +74,9 @@ class Window {
   bool gamepadStarted_ = false;
   bool videoStarted_ = false;
   bool offscreen_ = false;
+  // What makes the app focused: the window has the keyboard's focus and is not hidden or minimised.
+  bool hasFocus_ = true;
+  bool shown_ = true;
   bool fullscreen_ = false;
   bool sizePending_ = false;
   unsigned windowFlags_ = 0;

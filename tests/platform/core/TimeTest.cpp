@@ -262,5 +262,47 @@ TEST(FixedSteps, ALongFrameRunsAtMostTheCapAndCarriesNoDebt) {
   }
 }
 
+TEST_F(EngineTest, AnAppOutOfFocusRunsTheFrameThatSeesItThenStandsStillUntilTheFocusIsBack) {
+  Recorder* r = Record(Make("Menu"), "r");
+  Frames(2, kTick);
+  engine.input().PressKey(Key::Up);
+  Frames(1, kTick);
+  const int updatesBefore = r->Calls("Update");
+
+  engine.input().SetFocused(false);
+  EXPECT_TRUE(engine.input().Focused()) << "the frame's focus changes with the next frame";
+  Frames(1, kTick);
+  EXPECT_FALSE(engine.input().Focused());
+  EXPECT_FALSE(engine.input().GetKey(Key::Up)) << "what was held is let go";
+  EXPECT_EQ(r->Calls("Update"), updatesBefore + 1) << "the frame that sees the focus gone runs in full";
+  EXPECT_TRUE(engine.Suspended());
+  const TimeState before = engine.time();
+  Frames(30, kTick);
+  EXPECT_EQ(r->Calls("Update"), updatesBefore + 1);
+  EXPECT_EQ(engine.time().unscaledTime, before.unscaledTime);
+
+  // An ad's suspension and the focus's are counted apart: each ends on its own.
+  engine.Suspend();
+  engine.input().SetFocused(true);
+  Frames(1, kTick);
+  EXPECT_TRUE(engine.Suspended());
+  engine.Resume();
+  EXPECT_FALSE(engine.Suspended());
+  Frames(1, kTick);
+  EXPECT_TRUE(engine.input().Focused());
+  EXPECT_EQ(r->Calls("Update"), updatesBefore + 2);
+  EXPECT_EQ(engine.time().unscaledTime, before.unscaledTime + kTick);
+
+  // Lost and back before a frame: the game never stops, its frames see both.
+  engine.input().SetFocused(false);
+  engine.input().SetFocused(true);
+  Frames(1, kTick);
+  EXPECT_FALSE(engine.input().Focused());
+  EXPECT_FALSE(engine.Suspended());
+  Frames(1, kTick);
+  EXPECT_TRUE(engine.input().Focused());
+  EXPECT_EQ(r->Calls("Update"), updatesBefore + 4);
+}
+
 }  // namespace
 }  // namespace rv::test

@@ -29,11 +29,11 @@ bool SameFrame(const ReplayFrame& a, const ReplayFrame& b) {
          x.mousePosition == y.mousePosition && x.mouseHeld == y.mouseHeld && x.mouseDown == y.mouseDown &&
          x.mouseUp == y.mouseUp && x.scroll == y.scroll && x.axes == y.axes && x.buttons == y.buttons &&
          x.screenWidth == y.screenWidth && x.screenHeight == y.screenHeight && x.withheld == y.withheld &&
-         a.marks == b.marks && a.check == b.check;
+         x.focused == y.focused && a.marks == b.marks && a.check == b.check;
 }
 
 // A few seconds of play touching every part of a frame: taps, a held key, a finger dragged, the
-// tilt, the mouse, the pad, a resize, the input withheld, the driver changing, and frame times both
+// tilt, the mouse, the pad, a resize, the input withheld, the focus lost, the driver changing, and frame times both
 // whole microseconds (a window's) and not (a headless 1/60 s).
 std::vector<ReplayFrame> Play() {
   std::vector<ReplayFrame> frames(400);
@@ -66,6 +66,7 @@ std::vector<ReplayFrame> Play() {
     in.screenWidth = i > 280 ? 720 : 1280;
     in.screenHeight = i > 280 ? 1280 : 720;
     in.withheld = i >= 290 && i < 295;
+    in.focused = !(i >= 296 && i < 299);
   }
   return frames;
 }
