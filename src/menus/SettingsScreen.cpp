@@ -16,8 +16,6 @@
 namespace rv::menus {
 namespace {
 
-constexpr const char* kTypeName = "SettingsScreen";
-
 int Percent(AudioBus bus) {
   return static_cast<int>(std::lround(AudioListener::BusVolume(bus) * 100.0f));
 }
