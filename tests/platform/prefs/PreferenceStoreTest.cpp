@@ -889,7 +889,8 @@ TEST_F(PreferenceStoreFileTest, TwoProcessesCreatingTheStoreAtOnceLoseNothing) {
         if (read(go[0], &start, 1) != 0) {
           _exit(3);
         }
-        PreferenceStore store(db);
+        // The store's own path for a file the other copy holds, with pauses of milliseconds.
+        PreferenceStore store(db, kQuickPauses);
         int acknowledged = 0;
         for (int n = 1; n <= kWrites; ++n) {
           store.SetInt("copy" + std::to_string(c) + "_" + std::to_string(n), n);
