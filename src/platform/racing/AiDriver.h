@@ -50,8 +50,9 @@ class AiDriver : public Component {
  private:
   enum class Mode { Drive, Reverse };
   float TargetSpeed(float speed, float gripAccel, float brakeAccel) const;
-  /// Metres to the right of the line (negative: left) that take the car past the cars in its way.
-  float WayPast(float speed) const;
+  /// Metres to the right of the line (negative: left) that take the car past the cars in its way;
+  /// `holdBack` is the speed to keep to behind a car too close ahead to get round (infinite: none).
+  float WayPast(float speed, float& holdBack) const;
   void PutBackOnLine();
 
   Ref<CarController> car_;
