@@ -31,8 +31,8 @@ constexpr float kLane = 3.2f;
 // How fast the driver moves across to pass, and back: metres per second.
 constexpr float kSidestepRate = 2.5f;
 // A car in the way this close ahead (centre to centre) and this near straight ahead will be touched
-// before the driver can get round it: the driver holds back to its speed rather than shove it down
-// the road, but never below a crawl, so that a car standing in the way is nudged, not waited for.
+// before the driver can get round it: the driver keeps to its speed, coasting rather than shove it
+// down the road; but never below a crawl, so that a car standing in the way is nudged, not waited for.
 constexpr float kHoldBackMetres = 6.5f;
 constexpr float kHoldBackSide = 2.0f;
 constexpr float kCrawlSpeed = 2.0f;
@@ -71,9 +71,11 @@ float AiDriver::TargetSpeed(float speed, float gripAccel, float brakeAccel) cons
 float AiDriver::WayPast(float speed, float& holdBack) const {
   holdBack = std::numeric_limits<float>::infinity();
   const PhysicsWorld* physics = PhysicsWorld::Existing();
-  if (physics == nullptr || skill.overtakeRoom <= 0.0f) {
+  if (physics == nullptr) {
     return 0.0f;
   }
+  // A driver that never moves across to pass still holds back behind a car in its way.
+  const float room = std::max(skill.overtakeRoom, 0.0f);
   const Transform& me = transform();
   const glm::vec3 forward = me.Forward();
   float wanted = 0.0f;
@@ -100,8 +102,7 @@ float AiDriver::WayPast(float speed, float& holdBack) const {
     // Pass on the side where the other car leaves more room; a car dead ahead is passed on the side
     // the driver already leans to.
     const float side = local.x > 0.2f ? -1.0f : local.x < -0.2f ? 1.0f : (sidestep_ >= 0.0f ? 1.0f : -1.0f);
-    wanted =
-        std::clamp(sidestep_ + side * (kLane - std::fabs(local.x)), -skill.overtakeRoom, skill.overtakeRoom);
+    wanted = std::clamp(sidestep_ + side * (kLane - std::fabs(local.x)), -room, room);
   }
   return wanted;
 }
@@ -234,6 +235,10 @@ void AiDriver::FixedUpdate() {
   if (forwardSpeed > wanted + 1.5f) {
     car->throttle = 0.0f;
     car->brake = std::clamp((forwardSpeed - wanted) / 6.0f, 0.2f, 1.0f);
+  } else if (forwardSpeed > holdBack) {
+    // Closing on the car in the way: no leeway, or the two touch.
+    car->throttle = 0.0f;
+    car->brake = std::clamp((forwardSpeed - holdBack) / 6.0f, 0.2f, 1.0f);
   } else {
     car->brake = 0.0f;
     car->throttle = std::clamp((wanted - forwardSpeed) / 3.0f + 0.3f, 0.0f, 1.0f);

@@ -30,7 +30,8 @@ class AiDriver : public Component {
     float lineWander = 1.5f;
     /// How late it brakes: share of the car's brakes it counts on (1 = on the limit).
     float brakeShare = 0.8f;
-    /// Metres it moves off the line at most to get round a slower car ahead (0 = never).
+    /// Metres it moves off the line at most to get round a slower car ahead (0 = never: it keeps
+    /// behind it).
     float overtakeRoom = 2.5f;
   };
 

@@ -335,6 +335,84 @@ TEST_F(CarTest, AShallowHitOnAWallOfBoxesGlancesAndAHeadOnHitStops) {
   }
 }
 
+TEST_F(CarTest, AScrubbingWallTakesSpeedAlongItForHowHardAndHowLongTheCarPressesIt) {
+  // The same barriers as above, once slippery (the defaults) and once scrubbing as the race's do. A
+  // glance costs a little more than on the slippery wall and still leaves the car parallel to it; a
+  // car driving flat out straight on into a bend, held against its outside by the bend, loses most
+  // of what the slippery wall let it keep.
+  struct Row {
+    const char* name;
+    bool bend;
+    float degrees;  // heading, degrees from +z (negative: towards -x)
+    float throttle;
+    float seconds;
+    float minShare;  // of the launch speed, kept on the scrubbing wall
+    float maxShare;
+    float maxShareOfSlippery;  // of what the same run keeps on the slippery wall
+  };
+  const Row rows[] = {{"a glance at 17.5 degrees", false, -17.5f, 0.0f, 2.0f, 0.7f, 0.9f, 0.92f},
+                      {"flat out round the outside of a bend", true, 0.0f, 1.0f, 3.0f, 0.0f, 0.6f, 0.5f}};
+  const glm::vec3 centre(-65.0f, 0.0f, 100.0f);
+  const float radius = 73.0f;
+  const float launch = 100.0f / 3.6f;
+  struct Run {
+    float share;
+    float offParallel;
+  };
+  auto run = [&](const Row& row, bool scrubbing) {
+    Engine local;
+    World& w = local.world();
+    w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+    std::vector<glm::vec3> foot;
+    if (row.bend) {
+      for (float a = -0.2f; a < 1.8f; a += 2.0f / radius) {
+        foot.push_back(centre + radius * glm::vec3(std::cos(a), 0.0f, std::sin(a)));
+      }
+    } else {
+      for (float z = -20.0f; z <= 200.0f; z += 2.0f) {
+        foot.push_back({-8.0f, 0.0f, z});
+      }
+    }
+    auto* wall = w.CreateObject("Barrier")->AddComponent<WallCollider>();
+    wall->thickness = 1.0f;
+    wall->back = row.bend ? WallCollider::Back::Right : WallCollider::Back::Left;
+    if (scrubbing) {
+      wall->scrub = 0.2f;
+      wall->rubDrag = 5.0f;
+      wall->rubRampSeconds = 0.5f;
+    }
+    wall->SetFoot(foot);
+    GameObject* o = w.CreateObject("Car");
+    const float yaw = glm::radians(row.degrees);
+    o->transform().SetPosition(row.bend ? glm::vec3(-3.0f, 0.4f, 90.0f) : glm::vec3(-1.0f, 0.4f, 0.0f));
+    o->transform().SetRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+    CarController* car = AddCar(*o, CarHandling::Defaults());
+    for (int i = 0; i < 30; ++i) {
+      local.Frame(1.0 / 60.0);
+    }
+    car->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * launch);
+    car->throttle = row.throttle;
+    for (int i = 0; i < static_cast<int>(std::lround(row.seconds * 60.0f)); ++i) {
+      local.Frame(1.0 / 60.0);
+    }
+    const glm::vec3 f = o->transform().Forward();
+    const float off = glm::degrees(std::acos(std::clamp(std::fabs(f.z), 0.0f, 1.0f)));
+    EXPECT_GT(o->transform().Up().y, 0.97f) << "on its wheels";
+    return Run{car->Speed() / launch, off};
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Run slippery = run(row, false);
+    const Run scrubbed = run(row, true);
+    EXPECT_GE(scrubbed.share, row.minShare);
+    EXPECT_LE(scrubbed.share, row.maxShare);
+    EXPECT_LE(scrubbed.share, row.maxShareOfSlippery * slippery.share);
+    if (!row.bend) {
+      EXPECT_LE(scrubbed.offParallel, 10.0f) << "the scrub turns the car no more than the slippery wall does";
+    }
+  }
+}
+
 TEST_F(CarTest, StabilityControlStopsASpinButLetsTheWheelsTurnTheCar) {
   Ground();
   CarController* spun = Car("Spun", CarHandling::Defaults(), {0, 0.6f, 0});
