@@ -480,6 +480,9 @@ void ScrubAlongWalls(PhysicsWorld::Impl& w, btScalar dt, std::uint64_t step) {
   const int manifolds = w.dispatcher.getNumManifolds();
   for (int m = 0; m < manifolds; ++m) {
     const btPersistentManifold* manifold = w.dispatcher.getManifoldByIndexInternal(m);
+    if (manifold->getNumContacts() == 0) {
+      continue;
+    }
     const btCollisionObject* wall = manifold->getBody1();
     const btCollisionObject* other = manifold->getBody0();
     // A contact's normal points from the manifold's second object to its first.
