@@ -3,8 +3,9 @@
 # only, each fully down or up, chosen every 0.1 s from what the car did 0.15 s before, following the
 # road's middle) races levels x cars x seeds, and the autopilot races the same ones. Per level and car
 # it prints the hand driver's time against the autopilot's with the same car, its barrier hits, its
-# rescues and its places, then the checks with PASS/FAIL. Builds the game first, so the report is of
-# the code in the working tree.
+# rescues and its places; then the same races with the throttle held and no steering at all
+# (`--auto-accelerate` alone: the car rides the barriers round), which must never pay; then the checks
+# with PASS/FAIL. Builds the game first, so the report is of the code in the working tree.
 #   tools/hand_drive.sh [BUILD_DIR] [--levels 1-10] [--cars 1,3,6] [--seeds 1-3] [--jobs N] [--check]
 # --check exits 1 when a check fails.
 set -euo pipefail
@@ -19,7 +20,7 @@ cars="1,3,6"
 seeds="1-3"
 jobs="$(nproc)"
 check=0
-usage() { sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --levels) levels="$2"; shift 2 ;;
@@ -70,6 +71,7 @@ for l in $(expand "$levels"); do
     for s in $(expand "$seeds"); do
       echo "hand $l $c $s"
       echo "auto $l $c $s"
+      echo "throttle $l $c $s"
     done
   done
 done >"$work/races"
@@ -80,6 +82,7 @@ race() {
   data="$(mktemp -d "$work/data.XXXXXX")"
   local flag=--autopilot
   [ "$driver" = hand ] && flag=--hand-drive
+  [ "$driver" = throttle ] && flag=--auto-accelerate
   timeout 300 "$game" --race-now --level "$level" --car "$car" --seed "$seed" "$flag" --headless \
     --data-dir "$data" >"$name.json" 2>"$name.err" || true
   grep -c 'Impact: VehiclePlayers\[[0-9]*\] hit barrier' "$name.err" >"$name.walls" || true
@@ -148,11 +151,33 @@ for (level, car) in sorted(rows):
           f"   {walls:9.1f}  {rescues / max(len(entries), 1):12.2f}  {places:>7}  {wins:>4}")
 print("(times: the whole race, grid to flag, mean over the seeds both finished; the ratio of lap times is the same)")
 print()
+
+# Throttle held and no steering: the barriers must cost more than the road does.
+print("Throttle only, no steering (--auto-accelerate alone), same level, car and seed")
+print("level car  races  finished  throttle time  autopilot   walls/race  places   top 3")
+throttle_top3 = []
+for (level, car) in sorted(rows):
+    seeds = [s for s, _, _ in rows[(level, car)]]
+    runs = [(s, read("throttle", level, car, s)) for s in seeds]
+    runs = [(s, t) for s, t in runs if t]
+    done = [t for _, t in runs if t["finished"]]
+    autos = [a for _, _, a in rows[(level, car)] if a and a["finished"]]
+    time_t = sum(t["time"] for t in done) / len(done) if done else float("nan")
+    auto_t = sum(a["time"] for a in autos) / len(autos) if autos else float("nan")
+    walls = sum(t["walls"] for _, t in runs) / max(len(runs), 1)
+    places = ",".join(str(t["place"]) if t["finished"] else "-" for _, t in runs)
+    top3 = sum(1 for t in done if 1 <= t["place"] <= 3)
+    throttle_top3 += [(level, car, s) for s, t in runs if t["finished"] and 1 <= t["place"] <= 3]
+    print(f"L{level:<4} {car:>3}  {len(seeds):>5}  {len(done):>8}  {time_t:10.1f} s  {auto_t:7.1f} s  {walls:9.1f}"
+          f"  {places:>7}  {top3:>5}")
+print()
 checks = [
     (all_finished, "(1) every hand-driven race finished", f"{sum(1 for k in rows for _, h, _ in rows[k] if h and h['finished'])} of {total_races}"),
     (total_rescues <= total_races, "(2) at most 1 rescue a race on average", f"{total_rescues / max(total_races, 1):.2f} a race"),
     (ratios_ok, "(3) times within 15 % of the autopilot's, same car", f"worst ratio {worst_ratio[0]:.2f}" + (f" (L{worst_ratio[1][0]} car {worst_ratio[1][1]})" if worst_ratio[1] else "")),
     (wins_l13_car1 >= 1 or not any(l <= 3 and c == 1 for l, c in rows), "(4) a win on levels 1-3 with car 1", f"{wins_l13_car1} wins"),
+    (not throttle_top3, "(5) throttle only never finishes in the top 3",
+     f"{len(throttle_top3)} races" + (" (" + ", ".join(f"L{l} car {c} seed {s}" for l, c, s in throttle_top3[:3]) + ")" if throttle_top3 else "")),
 ]
 failed = False
 for ok, name, detail in checks:

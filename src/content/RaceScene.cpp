@@ -138,6 +138,13 @@ constexpr std::size_t kWallStretchesPerPiece = 48;
 constexpr float kBarrierThickness = 1.0f;
 // Taller than a car's roof: a car that hits the wall at speed and at an angle must not ride over it.
 constexpr float kBarrierHeight = 2.0f;
+// What a barrier takes of a car's speed along it. A glance costs a little: at 100 km/h and 17.5
+// degrees a car keeps about four fifths of its speed. A car held against the barrier round a bend
+// loses most of its speed within a second, far more than braking for the bend would have cost it, so
+// that riding the barriers with the throttle held and no steering is slower than driving the road.
+constexpr float kBarrierScrub = 0.2f;
+constexpr float kBarrierRubDrag = 5.0f;
+constexpr float kBarrierRubRampSeconds = 0.5f;
 
 void StaticMeshInPieces(World& world, const std::string& name, const TrackMesh& mesh, std::size_t perPiece,
                         bool wheelsRoll, bool simulated = true) {
@@ -173,6 +180,9 @@ void WallInPieces(World& world, const std::string& name, const TrackMesh& mesh, 
     auto* wall = world.CreateObject(name)->AddComponent<WallCollider>();
     wall->height = kBarrierHeight;
     wall->thickness = kBarrierThickness;
+    wall->scrub = kBarrierScrub;
+    wall->rubDrag = kBarrierRubDrag;
+    wall->rubRampSeconds = kBarrierRubRampSeconds;
     wall->back = back;
     wall->wheelsRoll = false;
     wall->SetFoot({foot.begin() + static_cast<std::ptrdiff_t>(first),

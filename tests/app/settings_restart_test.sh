@@ -54,5 +54,5 @@ grep -q '"J"' "$dir/data/settings.json" || fail "settings.json does not hold the
 "$game" --headless --data-dir "$dir/data" --auto-accelerate --script "$dir/second.rvs" >"$dir/second.out" 2>&1 ||
   { cat "$dir/second.out"; fail "the second run"; }
 grep -q '"position":\[-3.0,0.3,28.2\]' "$dir/second.out" || { grep '"car"' "$dir/second.out"; fail "Left still steers"; }
-grep -q '"position":\[-8.1,0.3,54.2\]' "$dir/second.out" || { grep '"car"' "$dir/second.out"; fail "J does not steer"; }
+grep -q '"position":\[-8.1,0.3,53.9\]' "$dir/second.out" || { grep '"car"' "$dir/second.out"; fail "J does not steer"; }
 echo "PASS"

@@ -13,6 +13,7 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/CarController.h"
 #include "platform/physics/PhysicsWorld_local.h"
+#include "platform/physics/WallCollider.h"
 
 namespace rv {
 
@@ -467,6 +468,95 @@ bool SquareOffWallContact(btManifoldPoint& point, const btCollisionObjectWrapper
   point.m_normalWorldOnB = normal;
   point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(normal);
   return false;
+}
+
+// Friction at the point where a body presses a wall would lever a car round to face the wall and
+// hold it there; the speed a wall takes is taken off at the body's centre instead, along the wall's
+// face, so that it turns nothing. The pushes are the solver's impulses of the step just taken, the
+// step's number `step`.
+void ScrubAlongWalls(PhysicsWorld::Impl& w, btScalar dt, std::uint64_t step) {
+  std::vector<physics::WallRub>& rubs = w.stepRubs;
+  rubs.clear();
+  const int manifolds = w.dispatcher.getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    const btPersistentManifold* manifold = w.dispatcher.getManifoldByIndexInternal(m);
+    if (manifold->getNumContacts() == 0) {
+      continue;
+    }
+    const btCollisionObject* wall = manifold->getBody1();
+    const btCollisionObject* other = manifold->getBody0();
+    // A contact's normal points from the manifold's second object to its first.
+    btScalar outward = 1;
+    if (wall->getUserIndex() != physics::kStaticCollider || wall->getUserIndex3() != physics::kFacedWall) {
+      std::swap(wall, other);
+      outward = -1;
+    }
+    if (wall->getUserIndex() != physics::kStaticCollider || wall->getUserIndex3() != physics::kFacedWall ||
+        other->getUserIndex() != physics::kBody) {
+      continue;
+    }
+    const auto* record = static_cast<const ColliderRecord*>(wall->getUserPointer());
+    const auto* collider = dynamic_cast<const WallCollider*>(record->collider);
+    auto* body = static_cast<BodyRecord*>(other->getUserPointer());
+    if (collider == nullptr || (collider->scrub <= 0 && collider->rubDrag <= 0) ||
+        body->body->isStaticOrKinematicObject()) {
+      continue;
+    }
+    btScalar push = 0;
+    btVector3 normal(0, 0, 0);
+    for (int i = 0; i < manifold->getNumContacts(); ++i) {
+      const btManifoldPoint& p = manifold->getContactPoint(i);
+      if (p.getAppliedImpulse() > 0) {
+        push += p.getAppliedImpulse();
+        normal += p.m_normalWorldOnB * (p.getAppliedImpulse() * outward);
+      }
+    }
+    if (push <= 0) {
+      continue;
+    }
+    auto rub =
+        std::find_if(rubs.begin(), rubs.end(), [&](const physics::WallRub& r) { return r.body == body; });
+    if (rub == rubs.end()) {
+      rub = rubs.insert(rubs.end(), physics::WallRub{body});
+    }
+    rub->push += push;
+    rub->scrubbed += push * std::max(collider->scrub, 0.0f);
+    rub->dragged += push * std::max(collider->rubDrag, 0.0f);
+    rub->rampSeconds += push * std::max(collider->rubRampSeconds, 0.0f);
+    rub->normal += normal;
+  }
+  const btScalar weight = w.world.getGravity().length();
+  for (const physics::WallRub& rub : rubs) {
+    BodyRecord& b = *rub.body;
+    b.rubSeconds = b.rubStep + 1 == step ? b.rubSeconds + static_cast<float>(dt) : static_cast<float>(dt);
+    b.rubStep = step;
+    btVector3 normal = rub.normal;
+    normal.setY(0);
+    if (normal.length2() < 1e-12f) {
+      continue;
+    }
+    normal.normalize();
+    btRigidBody& body = *b.body;
+    const btVector3 velocity = body.getLinearVelocity();
+    btVector3 along = velocity - normal * velocity.dot(normal);
+    along.setY(0);
+    const btScalar speed = along.length();
+    if (speed < 1e-4f) {
+      continue;
+    }
+    // The rub drag comes in over the first rubRampSeconds of pressing, and in full only while the
+    // wall presses the body as hard as its weight would, less as the square of a lighter press: a car
+    // held to a barrier round a bend rubs; one that glances off it, or still leans on it lightly
+    // after, barely does.
+    const btScalar ramp =
+        rub.rampSeconds > 0 ? std::min(btScalar(1), b.rubSeconds * rub.push / rub.rampSeconds) : btScalar(1);
+    const btScalar press = rub.push * body.getInvMass() / dt;
+    const btScalar firmness = weight > 0 ? std::min(btScalar(1), press / weight) : btScalar(1);
+    const btScalar loss =
+        std::min(speed, rub.scrubbed * body.getInvMass() +
+                            (rub.dragged / rub.push) * ramp * firmness * firmness * dt * speed);
+    body.setLinearVelocity(velocity - along * (loss / speed));
+  }
 }
 
 }  // namespace
@@ -1142,6 +1232,7 @@ void PhysicsWorld::Step(float dt) {
     car->Drive(dt);
   }
   w.world.stepSimulation(dt, 0, dt);
+  ScrubAlongWalls(w, dt, stepCount_ + 1);
   ++w.bodyEpoch;
   RecordContacts();
 

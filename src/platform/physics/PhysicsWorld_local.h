@@ -41,6 +41,17 @@ inline constexpr int kFacedWall = 1;
 
 struct BodyRecord;
 
+/// A body pressed against walls in one step: the pushes' sum, and the same sum with each push
+/// weighted by its wall's scrub, rub drag and ramp, and by its normal out of the wall.
+struct WallRub {
+  BodyRecord* body = nullptr;
+  btScalar push = 0;
+  btScalar scrubbed = 0;
+  btScalar dragged = 0;
+  btScalar rampSeconds = 0;
+  btVector3 normal{0, 0, 0};
+};
+
 struct ColliderRecord {
   PhysicsCollider* collider = nullptr;
   std::uint64_t order = 0;  // registration order: every walk over colliders follows it
@@ -102,6 +113,9 @@ struct BodyRecord {
   bool warnedBadPose = false;
   // Put in place this step by PlaceAtRest: whatever triggers it stands in now it is not entering.
   bool placedThisStep = false;
+  // Pressed against a wall since how long, up to the step `rubStep`.
+  std::uint64_t rubStep = 0;
+  float rubSeconds = 0.0f;
 
   // Settings as last handed to Bullet.
   float appliedMass = -1.0f;
@@ -214,6 +228,7 @@ struct PhysicsWorld::Impl {
   // Kept between steps so that a step allocates nothing.
   std::vector<physics::ColliderRecord*> stepTriggers;
   std::vector<std::pair<Ref<PhysicsCollider>, Ref<PhysicsCollider>>> stepEntries;
+  std::vector<physics::WallRub> stepRubs;
   std::uint64_t nextOrder = 1;
 };
 

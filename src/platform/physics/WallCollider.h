@@ -12,7 +12,8 @@ namespace rv {
 /// its depth to one side. Boxes meet boxes far more cheaply than they meet triangles, so a car that
 /// runs along a wall costs little more than one on an open road. Static only, like a mesh: on a body
 /// it is ignored with a warning; fewer than two points or a point that is not a number is refused
-/// with an error and collides with nothing.
+/// with an error and collides with nothing. A body meeting a wall slides along its face, level, and
+/// loses speed along it as `scrub` and `rubDrag` say.
 class WallCollider : public PhysicsCollider {
   RV_COMPONENT(WallCollider)
 
@@ -23,6 +24,15 @@ class WallCollider : public PhysicsCollider {
   float height = 2.0f;
   float thickness = 0.5f;
   Back back = Back::Right;
+  /// What a body pressed against the wall loses of its speed along it, taken off at its centre so
+  /// that the loss turns it not at all. `scrub` times the push (the contact's impulse, as a change of
+  /// the body's speed), as friction would take it. And `rubDrag`, the share of the speed along the wall
+  /// lost per second of a rub: in full once the body has been pressed for `rubRampSeconds` and while
+  /// the press is as hard as the body's weight, less as the square of a lighter press. Both 0, the
+  /// default: the wall is as slippery as the body's own friction makes it.
+  float scrub = 0.0f;
+  float rubDrag = 0.0f;
+  float rubRampSeconds = 0.0f;
 
   /// Takes effect at the next physics step.
   void SetFoot(std::vector<glm::vec3> points);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -29,6 +30,12 @@ constexpr float kLookForCarsMetres = 30.0f;
 constexpr float kLane = 3.2f;
 // How fast the driver moves across to pass, and back: metres per second.
 constexpr float kSidestepRate = 2.5f;
+// A car in the way this close ahead (centre to centre) and this near straight ahead will be touched
+// before the driver can get round it: the driver keeps to its speed, coasting rather than shove it
+// down the road; but never below a crawl, so that a car standing in the way is nudged, not waited for.
+constexpr float kHoldBackMetres = 6.5f;
+constexpr float kHoldBackSide = 2.0f;
+constexpr float kCrawlSpeed = 2.0f;
 
 }  // namespace
 
@@ -61,11 +68,14 @@ float AiDriver::TargetSpeed(float speed, float gripAccel, float brakeAccel) cons
   return target;
 }
 
-float AiDriver::WayPast(float speed) const {
+float AiDriver::WayPast(float speed, float& holdBack) const {
+  holdBack = std::numeric_limits<float>::infinity();
   const PhysicsWorld* physics = PhysicsWorld::Existing();
-  if (physics == nullptr || skill.overtakeRoom <= 0.0f) {
+  if (physics == nullptr) {
     return 0.0f;
   }
+  // A driver that never moves across to pass still holds back behind a car in its way.
+  const float room = std::max(skill.overtakeRoom, 0.0f);
   const Transform& me = transform();
   const glm::vec3 forward = me.Forward();
   float wanted = 0.0f;
@@ -79,17 +89,20 @@ float AiDriver::WayPast(float speed) const {
       continue;
     }
     // Only a car it is catching is in the way; one pulling away or alongside at the same speed is not.
-    const float closing =
-        speed - glm::dot(other->Body() != nullptr ? other->Body()->Velocity() : glm::vec3(0.0f), forward);
+    const float otherSpeed =
+        glm::dot(other->Body() != nullptr ? other->Body()->Velocity() : glm::vec3(0.0f), forward);
+    const float closing = speed - otherSpeed;
     if (closing < 0.5f && local.z > 6.0f) {
       continue;
+    }
+    if (local.z < kHoldBackMetres && std::fabs(local.x) < kHoldBackSide) {
+      holdBack = std::min(holdBack, std::max(otherSpeed, kCrawlSpeed));
     }
     nearest = local.z;
     // Pass on the side where the other car leaves more room; a car dead ahead is passed on the side
     // the driver already leans to.
     const float side = local.x > 0.2f ? -1.0f : local.x < -0.2f ? 1.0f : (sidestep_ >= 0.0f ? 1.0f : -1.0f);
-    wanted =
-        std::clamp(sidestep_ + side * (kLane - std::fabs(local.x)), -skill.overtakeRoom, skill.overtakeRoom);
+    wanted = std::clamp(sidestep_ + side * (kLane - std::fabs(local.x)), -room, room);
   }
   return wanted;
 }
@@ -187,7 +200,8 @@ void AiDriver::FixedUpdate() {
   // Aim at a point ahead on the line, shifted sideways by a slow wander and, when a slower car is in
   // the way, far enough to get past it.
   wanderPhase_ += wanderRate_ * dt * 6.2831853f;
-  const float wayPast = WayPast(speed);
+  float holdBack = 0.0f;
+  const float wayPast = WayPast(speed, holdBack);
   sidestep_ += std::clamp(wayPast - sidestep_, -kSidestepRate * dt, kSidestepRate * dt);
   const float lookAhead = 6.0f + speed * skill.lookAheadSeconds;
   glm::vec3 target = line->PointAt(progress_ + lookAhead);
@@ -216,11 +230,15 @@ void AiDriver::FixedUpdate() {
   const float gripAccel = h.grip * kGravity * skill.cornerGrip * 0.5f;
   const float brakeAccel =
       std::max(2.0f, std::min(h.brakeDeceleration, h.grip * kGravity) * skill.brakeShare);
-  const float wanted = TargetSpeed(speed, gripAccel, brakeAccel);
+  const float wanted = std::min(TargetSpeed(speed, gripAccel, brakeAccel), holdBack);
   lastWanted_ = wanted;
   if (forwardSpeed > wanted + 1.5f) {
     car->throttle = 0.0f;
     car->brake = std::clamp((forwardSpeed - wanted) / 6.0f, 0.2f, 1.0f);
+  } else if (forwardSpeed > holdBack) {
+    // Closing on the car in the way: no leeway, or the two touch.
+    car->throttle = 0.0f;
+    car->brake = std::clamp((forwardSpeed - holdBack) / 6.0f, 0.2f, 1.0f);
   } else {
     car->brake = 0.0f;
     car->throttle = std::clamp((wanted - forwardSpeed) / 3.0f + 0.3f, 0.0f, 1.0f);

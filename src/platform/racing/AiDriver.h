@@ -30,7 +30,8 @@ class AiDriver : public Component {
     float lineWander = 1.5f;
     /// How late it brakes: share of the car's brakes it counts on (1 = on the limit).
     float brakeShare = 0.8f;
-    /// Metres it moves off the line at most to get round a slower car ahead (0 = never).
+    /// Metres it moves off the line at most to get round a slower car ahead (0 = never: it keeps
+    /// behind it).
     float overtakeRoom = 2.5f;
   };
 
@@ -50,8 +51,9 @@ class AiDriver : public Component {
  private:
   enum class Mode { Drive, Reverse };
   float TargetSpeed(float speed, float gripAccel, float brakeAccel) const;
-  /// Metres to the right of the line (negative: left) that take the car past the cars in its way.
-  float WayPast(float speed) const;
+  /// Metres to the right of the line (negative: left) that take the car past the cars in its way;
+  /// `holdBack` is the speed to keep to behind a car too close ahead to get round (infinite: none).
+  float WayPast(float speed, float& holdBack) const;
   void PutBackOnLine();
 
   Ref<CarController> car_;

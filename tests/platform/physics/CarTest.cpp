@@ -262,15 +262,51 @@ TEST_F(CarTest, KnocksThatWouldRollACarLeaveItOnItsWheels) {
   }
 }
 
+// Barriers as the race builds them, walls of boxes 2 m long, so that the car meets the seams between
+// them as it slides: a straight one along +z at x = -8, and the outside of a bend of 73 m round
+// (-65, 100) that a car going straight on at the bend's start meets at about 32 degrees.
+const glm::vec3 kBendCentre(-65.0f, 0.0f, 100.0f);
+constexpr float kBendRadius = 73.0f;
+
+/// The ground, the straight barrier or the bend's, and a car settled on its wheels before it, heading
+/// `degrees` from +z (negative: towards -x) and then launched at `kmh`.
+CarController* CarBeforeABarrier(Engine& local, bool bend, float degrees, float kmh, WallCollider** barrier) {
+  World& w = local.world();
+  w.CreateObject("Ground")->AddComponent<PlaneCollider>();
+  std::vector<glm::vec3> foot;
+  if (bend) {
+    for (float a = -0.2f; a < 1.8f; a += 2.0f / kBendRadius) {
+      foot.push_back(kBendCentre + kBendRadius * glm::vec3(std::cos(a), 0.0f, std::sin(a)));
+    }
+  } else {
+    for (float z = -20.0f; z <= 200.0f; z += 2.0f) {
+      foot.push_back({-8.0f, 0.0f, z});
+    }
+  }
+  auto* wall = w.CreateObject("Barrier")->AddComponent<WallCollider>();
+  wall->thickness = 1.0f;
+  // Looking along the foot, the right is the outside of the bend, and -x on the straight.
+  wall->back = bend ? WallCollider::Back::Right : WallCollider::Back::Left;
+  wall->SetFoot(foot);
+  *barrier = wall;
+  GameObject* o = w.CreateObject("Car");
+  const float yaw = glm::radians(degrees);
+  o->transform().SetPosition(bend ? glm::vec3(-3.0f, 0.4f, 90.0f) : glm::vec3(-1.0f, 0.4f, 0.0f));
+  o->transform().SetRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+  CarController* car = AddCar(*o, CarHandling::Defaults());
+  for (int i = 0; i < 30; ++i) {
+    local.Frame(1.0 / 60.0);
+  }
+  car->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * (kmh / 3.6f));
+  return car;
+}
+
 TEST_F(CarTest, AShallowHitOnAWallOfBoxesGlancesAndAHeadOnHitStops) {
-  // Barriers as the race builds them, walls of boxes 2 m long, so that the car meets the seams
-  // between them as it slides: a straight one along +z at x = -8, and the outside of a bend of 73 m
-  // round (-65, 100) that a car going straight on at the bend's start meets at about 32 degrees. The
-  // car rolls with no pedal.
+  // The barriers above; the car rolls with no pedal.
   struct Row {
     const char* name;
     bool bend;
-    float degrees;  // heading, degrees from +z (negative: towards -x)
+    float degrees;
     float kmh;
     float minKmh;
     float maxKmh;
@@ -280,37 +316,14 @@ TEST_F(CarTest, AShallowHitOnAWallOfBoxesGlancesAndAHeadOnHitStops) {
                       {"at 20 degrees", false, -20.0f, 100.0f, 60.0f, 101.0f, 10.0f},
                       {"head on", false, -90.0f, 100.0f, 0.0f, 20.0f, 180.0f},
                       {"straight on into a bend", true, 0.0f, 145.0f, 60.0f, 146.0f, 15.0f}};
-  const glm::vec3 centre(-65.0f, 0.0f, 100.0f);
-  const float radius = 73.0f;
+  const glm::vec3 centre = kBendCentre;
+  const float radius = kBendRadius;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Engine local;
-    World& w = local.world();
-    w.CreateObject("Ground")->AddComponent<PlaneCollider>();
-    std::vector<glm::vec3> foot;
-    if (row.bend) {
-      for (float a = -0.2f; a < 1.8f; a += 2.0f / radius) {
-        foot.push_back(centre + radius * glm::vec3(std::cos(a), 0.0f, std::sin(a)));
-      }
-    } else {
-      for (float z = -20.0f; z <= 200.0f; z += 2.0f) {
-        foot.push_back({-8.0f, 0.0f, z});
-      }
-    }
-    auto* wall = w.CreateObject("Barrier")->AddComponent<WallCollider>();
-    wall->thickness = 1.0f;
-    // Looking along the foot, the right is the outside of the bend, and -x on the straight.
-    wall->back = row.bend ? WallCollider::Back::Right : WallCollider::Back::Left;
-    wall->SetFoot(foot);
-    GameObject* o = w.CreateObject("Car");
-    const float yaw = glm::radians(row.degrees);
-    o->transform().SetPosition(row.bend ? glm::vec3(-3.0f, 0.4f, 90.0f) : glm::vec3(-1.0f, 0.4f, 0.0f));
-    o->transform().SetRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
-    CarController* car = AddCar(*o, CarHandling::Defaults());
-    for (int i = 0; i < 30; ++i) {
-      local.Frame(1.0 / 60.0);
-    }
-    car->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * (row.kmh / 3.6f));
+    WallCollider* wall = nullptr;
+    CarController* car = CarBeforeABarrier(local, row.bend, row.degrees, row.kmh, &wall);
+    GameObject* o = &car->gameObject();
     float worstTilt = 0.0f;
     float highest = 0.0f;
     for (int i = 0; i < 120; ++i) {
@@ -332,6 +345,60 @@ TEST_F(CarTest, AShallowHitOnAWallOfBoxesGlancesAndAHeadOnHitStops) {
     EXPECT_LT(highest, 1.0f);
     const bool roadSide = row.bend ? glm::length(glm::vec3(p.x, 0.0f, p.z) - centre) < radius : p.x > -8.0f;
     EXPECT_TRUE(roadSide) << "on the road side of the wall";
+  }
+}
+
+TEST_F(CarTest, AScrubbingWallTakesSpeedAlongItForHowHardAndHowLongTheCarPressesIt) {
+  // The barriers above, once slippery (the defaults) and once scrubbing as the race's do. A
+  // glance costs a little more than on the slippery wall and still leaves the car parallel to it; a
+  // car driving flat out straight on into a bend, held against its outside by the bend, loses most
+  // of what the slippery wall let it keep.
+  struct Row {
+    const char* name;
+    bool bend;
+    float degrees;  // heading, degrees from +z (negative: towards -x)
+    float throttle;
+    float seconds;
+    float minShare;  // of the launch speed, kept on the scrubbing wall
+    float maxShare;
+    float maxShareOfSlippery;  // of what the same run keeps on the slippery wall
+  };
+  const Row rows[] = {{"a glance at 17.5 degrees", false, -17.5f, 0.0f, 2.0f, 0.7f, 0.9f, 0.92f},
+                      {"flat out round the outside of a bend", true, 0.0f, 1.0f, 3.0f, 0.0f, 0.6f, 0.5f}};
+  const float launch = 100.0f / 3.6f;
+  struct Run {
+    float share;
+    float offParallel;
+  };
+  auto run = [&](const Row& row, bool scrubbing) {
+    Engine local;
+    WallCollider* wall = nullptr;
+    CarController* car = CarBeforeABarrier(local, row.bend, row.degrees, 100.0f, &wall);
+    GameObject* o = &car->gameObject();
+    if (scrubbing) {
+      wall->scrub = 0.2f;
+      wall->rubDrag = 5.0f;
+      wall->rubRampSeconds = 0.5f;
+    }
+    car->throttle = row.throttle;
+    for (int i = 0; i < static_cast<int>(std::lround(row.seconds * 60.0f)); ++i) {
+      local.Frame(1.0 / 60.0);
+    }
+    const glm::vec3 f = o->transform().Forward();
+    const float off = glm::degrees(std::acos(std::clamp(std::fabs(f.z), 0.0f, 1.0f)));
+    EXPECT_GT(o->transform().Up().y, 0.97f) << "on its wheels";
+    return Run{car->Speed() / launch, off};
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Run slippery = run(row, false);
+    const Run scrubbed = run(row, true);
+    EXPECT_GE(scrubbed.share, row.minShare);
+    EXPECT_LE(scrubbed.share, row.maxShare);
+    EXPECT_LE(scrubbed.share, row.maxShareOfSlippery * slippery.share);
+    if (!row.bend) {
+      EXPECT_LE(scrubbed.offParallel, 10.0f) << "the scrub turns the car no more than the slippery wall does";
+    }
   }
 }
 

@@ -111,6 +111,29 @@ TEST_F(AiDriverTest, GoesRoundASlowerCarInItsWayInsteadOfIntoIt) {
   EXPECT_EQ(driver->Resets(), 0);
 }
 
+TEST_F(AiDriverTest, HoldsBackBehindASlowerCarItCannotGetRoundInsteadOfShovingIt) {
+  // As in a pile-up in a hairpin: a slow car just ahead on the line, both setting off, and a driver
+  // behind that may not leave the line to pass. It closes up and then keeps to the slow car's speed,
+  // never touching it, and the slow car goes on at its own.
+  GameObject* slow = Car({0, 0, 18}, {0, 0, 1});
+  slow->GetComponent<AiDriver>()->skill.topSpeedShare = 0.15f;
+  slow->GetComponent<AiDriver>()->skill.lineWander = 0.0f;
+  car_ = Car({0, 0, 10}, {0, 0, 1});
+  car_->GetComponent<AiDriver>()->skill.overtakeRoom = 0.0f;
+  car_->GetComponent<AiDriver>()->skill.lineWander = 0.0f;
+  const float slowTop = CarHandling::Defaults().topSpeed * 0.15f;
+  float closest = 1e9f;
+  float slowFastest = 0.0f;
+  for (int i = 0; i < 60 * 8; ++i) {
+    engine_.Frame(1.0 / 60.0);
+    closest = std::min(closest, glm::distance(car_->transform().Position(), slow->transform().Position()));
+    slowFastest = std::max(slowFastest, slow->GetComponent<CarController>()->Speed());
+  }
+  EXPECT_LT(closest, 8.0f) << "it caught the slow car up";
+  EXPECT_GT(closest, 4.4f) << "and never ran into it (the cars are 4.2 m long)";
+  EXPECT_LT(slowFastest, slowTop + 1.0f) << "the slow car was never pushed along";
+}
+
 TEST_F(AiDriverTest, ACarThatCannotGetFreeIsPutBackOnTheLine) {
   // A wall across the line just ahead: reversing and driving on meets it again and again.
   GameObject* wall = engine_.world().CreateObject("Wall");
