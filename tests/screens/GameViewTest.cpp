@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/DisplaySettings.h"
 #include "app/GameView.h"
 #include "platform/core/Engine.h"
@@ -20,9 +22,10 @@ class GameViewTest : public ::testing::Test {
  protected:
   GameViewTest() {
     Log::SetStderr(false);
-    // One folder a test: ctest runs them side by side.
+    // One folder a test and a process: ctest runs tests side by side, and two builds' tests may run at once.
     dir = (std::filesystem::temp_directory_path() /
-           ("rv-gameview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+           ("rv-gameview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid())))
               .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
