@@ -915,20 +915,20 @@ void PauseCard(World& world, RaceParts& parts) {
   Stretch(panel);
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
   GameObject* card =
-      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 560.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
+      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 520.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
   Caption(world, "PauseTitle", card, "PAUSED", kTop, {0.0f, -20.0f}, {400.0f, 70.0f}, 48);
-  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 130.0f},
+  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 116.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -30.0f},
+  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -44.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -110.0f},
+  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -124.0f},
                   {320.0f, 64.0f});
   // The settings screen over the card: what it changes reaches the next race, the volumes at once.
   menus::SettingsScreen* settings = AddSettingsCard(world, panel);
   CaptionedButton(world, "OnSettingsOpen", card, *settings, "OnSettingsOpen", "SETTINGS", kCentre,
-                  {0.0f, 50.0f}, {320.0f, 64.0f});
+                  {0.0f, 36.0f}, {320.0f, 64.0f});
   // The keys that drive, as they are bound now.
-  Text* keys = Caption(world, "ControlsHelp", card, "", kBottom, {0.0f, 20.0f}, {400.0f, 100.0f}, 18);
+  Text* keys = Caption(world, "ControlsHelp", card, "", kBottom, {0.0f, 8.0f}, {400.0f, 86.0f}, 18);
   keys->color = {0.8f, 0.85f, 0.95f, 1.0f};
   keys->gameObject().AddComponent<race::ControlsHelp>()->text = keys;
   panel->SetActive(false);
