@@ -238,6 +238,7 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   clock set YYYY-MM-DDTHH:MM:SS | clock advance SECONDS    the local date and time the game sees
   prefs set KEY int|float|string VALUE | prefs delete KEY
   expect scene NAME | expect active NAME true|false | expect text NAME "TEXT"
+  expect text NAME contains "TEXT"   the label holds TEXT (a line of a label of several lines)
   expect prefs KEY VALUE|absent | expect timescale VALUE | expect log [log|warning|error] "TEXT"
   expect car near NAME METRES | expect car facing NAME DEGREES | expect car behind NAME
                                  where the racing player car stands against object NAME (a
@@ -249,6 +250,8 @@ Session scripts: one command a line, '#' starts a comment, strings in double quo
   launch X Z HEADING KMH         the racing player car set down at X, Z, facing HEADING degrees
                                  (0 along +z, 90 along +x), rolling forward at KMH
   tilt X                         the tilt sensor rolled sideways, X from -1 (left) to 1 (right)
+  stick X                        the gamepad's left stick pushed sideways, X from -1 (full left)
+                                 to 1 (full right); 0 lets it go
   focus lost|gained              the window loses or regains the focus (or the page is hidden or
                                  shown) from the next frame: a race opens its pause card, and the
                                  game stands still until the focus is back

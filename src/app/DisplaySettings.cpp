@@ -78,6 +78,7 @@ json NameOf(const std::pair<const char*, Enum> (&names)[N], Enum value) {
 
 using Preset = GraphicsQuality::Preset;
 using Difficulty = DisplaySettings::Difficulty;
+using Tunings = progress::ControlTunings;
 constexpr std::pair<const char*, Preset> kPresets[] = {
     {"low", Preset::Low}, {"medium", Preset::Medium}, {"high", Preset::High}};
 constexpr std::pair<const char*, Difficulty> kDifficulties[] = {
@@ -89,6 +90,10 @@ constexpr std::pair<const char*, Difficulty> kDifficulties[] = {
 #define RV_WHOLE_KEY(field, min, max, unit) \
   Key { #field, [](const json& v, DisplaySettings& s) { return ReadWhole(v, min, max, unit, s.field); }, \
         [](const DisplaySettings& s) { return json(s.field); } }
+#define RV_TUNING_KEY(field, min, max, unit) \
+  Key { #field, \
+        [](const json& v, DisplaySettings& s) { return ReadWhole(v, min, max, unit, s.tunings.field); }, \
+        [](const DisplaySettings& s) { return json(s.tunings.field); } }
 
 // The file's keys in the order they are written.
 const Key kKeys[] = {
@@ -120,20 +125,20 @@ const Key kKeys[] = {
         [](const DisplaySettings& s) { return NameOf(kDifficulties, s.difficulty); }},
     RV_BOOL_KEY(autoAccelerate),
     RV_BOOL_KEY(steeringAssist),
-    RV_WHOLE_KEY(steeringSensitivity, 25, 200, "of percent "),
-    RV_WHOLE_KEY(stickDeadZone, 0, 50, "of percent "),
-    RV_WHOLE_KEY(stickSensitivity, 25, 200, "of percent "),
-    RV_WHOLE_KEY(tiltDeadZone, 0, 30, "of hundredths of g "),
-    RV_WHOLE_KEY(tiltSensitivity, 25, 200, "of percent "),
+    RV_TUNING_KEY(steeringSensitivity, Tunings::kMinSensitivity, Tunings::kMaxSensitivity, "of percent "),
+    RV_TUNING_KEY(stickDeadZone, 0, Tunings::kMaxStickDeadZone, "of percent "),
+    RV_TUNING_KEY(stickSensitivity, Tunings::kMinSensitivity, Tunings::kMaxSensitivity, "of percent "),
+    RV_TUNING_KEY(tiltDeadZone, 0, Tunings::kMaxTiltDeadZone, "of hundredths of g "),
+    RV_TUNING_KEY(tiltSensitivity, Tunings::kMinSensitivity, Tunings::kMaxSensitivity, "of percent "),
     Key{"tiltCalibration",
         [](const json& v, DisplaySettings& s) -> std::string {
           if (!v.is_number() || !(v.get<double>() >= -1.0 && v.get<double>() <= 1.0)) {
             return "a number of g from -1 to 1";
           }
-          s.tiltCalibration = v.get<double>();
+          s.tunings.tiltCalibration = v.get<double>();
           return {};
         },
-        [](const DisplaySettings& s) { return json(s.tiltCalibration); }},
+        [](const DisplaySettings& s) { return json(s.tunings.tiltCalibration); }},
     // The binding table's shape is its own; here it need only be an object, kept as it is.
     Key{"bindings",
         [](const json& v, DisplaySettings& s) -> std::string {
@@ -148,6 +153,7 @@ const Key kKeys[] = {
 
 #undef RV_BOOL_KEY
 #undef RV_WHOLE_KEY
+#undef RV_TUNING_KEY
 
 const Key* FindKey(const std::string& name) {
   for (const Key& k : kKeys) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/render/GraphicsQuality.h"
+#include "progress/ControlTunings.h"
 
 namespace rv::app {
 
@@ -45,19 +46,9 @@ struct DisplaySettings {
   /// Keeps the car off the barriers without driving for the player.
   bool steeringAssist = false;
 
-  /// Percent of the normal steering response, 25 to 200.
-  int steeringSensitivity = 100;
-  /// Percent of the stick's travel ignored around its centre, 0 to 50.
-  int stickDeadZone = 15;
-  /// Percent of the normal stick response, 25 to 200.
-  int stickSensitivity = 100;
-  /// Sideways tilt, in hundredths of g, below which tilting steers nothing, 0 to 30.
-  int tiltDeadZone = 4;
-  /// Percent of the normal tilt response, 25 to 200.
-  int tiltSensitivity = 100;
-  /// The sideways tilt (in g, -1 to 1) the device reads when held as the player holds it to play:
-  /// it steers straight there.
-  double tiltCalibration = 0.0;
+  /// How the steering answers: its sensitivity, the stick's and the tilt's dead zones and
+  /// sensitivities, and the tilt's calibration (settings.json keeps each under its own key).
+  progress::ControlTunings tunings;
 
   /// The player's key and button bindings: an object of the binding table's own shape, or null for
   /// the game's own bindings. Only its being an object is checked here.

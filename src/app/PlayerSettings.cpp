@@ -101,6 +101,7 @@ void Apply(const DisplaySettings& settings, progress::GameSession& session, std:
   choices.difficulty = FromSettings(settings.difficulty);
   choices.autoAccelerate = settings.autoAccelerate;
   choices.steeringAssist = settings.steeringAssist;
+  choices.tunings = settings.tunings;
   AudioListener::SetBusVolume(AudioBus::Music, static_cast<float>(settings.musicVolume) / 100.0f);
   AudioListener::SetBusVolume(AudioBus::Effects, static_cast<float>(settings.effectsVolume) / 100.0f);
   session.bindings = BindingsFrom(settings.bindings, warnings);
@@ -112,6 +113,12 @@ std::vector<std::pair<std::string, json>> Now(const progress::GameSession& sessi
   return {{"difficulty", progress::DifficultyName(choices.difficulty)},
           {"autoAccelerate", choices.autoAccelerate},
           {"steeringAssist", choices.steeringAssist},
+          {"steeringSensitivity", choices.tunings.steeringSensitivity},
+          {"stickDeadZone", choices.tunings.stickDeadZone},
+          {"stickSensitivity", choices.tunings.stickSensitivity},
+          {"tiltDeadZone", choices.tunings.tiltDeadZone},
+          {"tiltSensitivity", choices.tunings.tiltSensitivity},
+          {"tiltCalibration", choices.tunings.tiltCalibration},
           {"musicVolume", percent(AudioBus::Music)},
           {"effectsVolume", percent(AudioBus::Effects)},
           {"bindings", BindingsJson(session.bindings)}};

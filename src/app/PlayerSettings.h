@@ -11,9 +11,9 @@
 
 namespace rv::app {
 
-/// Between settings.json and what the game runs with: the field's difficulty and the driving assists
-/// (progress::DrivingChoices), the music and effects volumes (the mix's buses) and the controls (the
-/// game session's bindings table).
+/// Between settings.json and what the game runs with: the field's difficulty, the driving assists and
+/// the steering's tunings (progress::DrivingChoices), the music and effects volumes (the mix's buses)
+/// and the controls (the game session's bindings table).
 namespace player_settings {
 
 /// Puts `settings` in force. A bindings object that names an unknown action, key or button leaves

@@ -1,9 +1,12 @@
 #include "app/ReplayPlayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "content/RaceScene.h"
 #include "content/RaceSetup.h"
@@ -63,6 +66,35 @@ bool ApplyPaint(const std::string& paint) {
   return true;
 }
 
+// "FRAME BINDINGS|FRAME BINDINGS": the rebindings of the race, each from a later frame than the one
+// before; nothing when that is not what the field holds. Read with the fields alone, before the frames.
+std::optional<std::vector<std::pair<long, progress::ControlBindings>>> BindingsChanges(
+    const ReplayFile& file) {
+  std::vector<std::pair<long, progress::ControlBindings>> changes;
+  const std::string text = file.Field("bindingsChanges");
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('|', at), text.size());
+    const std::string change = text.substr(at, end - at);
+    const std::size_t space = change.find(' ');
+    int frame = 0;
+    const long after = changes.empty() ? -1 : changes.back().first;
+    const std::optional<progress::ControlBindings> bindings =
+        space == std::string::npos ? std::nullopt
+                                   : progress::ControlBindings::FromText(change.substr(space + 1));
+    if (!bindings || !ParseInt(change.substr(0, space), 0, INT_MAX, frame) || frame <= after) {
+      return std::nullopt;
+    }
+    changes.emplace_back(frame, *bindings);
+    // A '|' that ends the text leaves a change to read that is not there.
+    if (end + 1 == text.size()) {
+      return std::nullopt;
+    }
+    at = end + 1;
+  }
+  return changes;
+}
+
 }  // namespace
 
 std::string GameVersion() {
@@ -98,6 +130,12 @@ std::string ReplaySetUpError(const ReplayFile& file) {
   if (const std::string a = file.Field("assists"); a.size() != 2 || (a[0] != '0' && a[0] != '1') ||
                                                     (a[1] != '0' && a[1] != '1')) {
     return "the recording's assists are not readable";
+  }
+  if (!progress::ControlTunings::FromText(file.Field("tunings"))) {
+    return "the recording's steering tunings are not readable";
+  }
+  if (!progress::ControlBindings::FromText(file.Field("bindings")) || !BindingsChanges(file)) {
+    return "the recording's key bindings are not readable";
   }
   if (!race::RaceRecorder::ParseClock(file.Field("clock"), clock)) {
     return "the recording's clocks are not readable";
@@ -159,7 +197,11 @@ PlaybackLeftovers::~PlaybackLeftovers() {
 }
 
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file)
-    : game_(game), file_(file), choices_(progress::DrivingChoices::Current()) {
+    : game_(game),
+      file_(file),
+      choices_(progress::DrivingChoices::Current()),
+      bindings_(game.session().bindings) {
+  changes_ = BindingsChanges(file).value_or(std::vector<std::pair<long, progress::ControlBindings>>{});
   // Subscribed before the race scene exists, so the recorded input is in place before the race's
   // recorder takes its copy of the frame.
   restore_ = game_.engine().inputRead.Subscribe([this](double) {
@@ -180,6 +222,7 @@ ReplayRun::ReplayRun(Game& game, const ReplayFile& file)
 
 ReplayRun::~ReplayRun() {
   progress::DrivingChoices::Current() = choices_;
+  game_.session().bindings = bindings_;
   game_.engine().inputRead.Withdraw(restore_);
 }
 
@@ -209,6 +252,11 @@ bool ReplayRun::Enter() {
   const std::string assists = file_.Field("assists");
   choices.autoAccelerate = assists.size() == 2 && assists[0] == '1';
   choices.steeringAssist = assists.size() == 2 && assists[1] == '1';
+  choices.tunings =
+      progress::ControlTunings::FromText(file_.Field("tunings")).value_or(progress::ControlTunings{});
+  // And its keys did what they did then, whatever they do now.
+  game_.session().bindings = progress::ControlBindings::FromText(file_.Field("bindings"))
+                                 .value_or(progress::ControlBindings::Defaults());
   current_ = -1;
   autopilot_ = false;
   TimeState clock;
@@ -224,6 +272,11 @@ bool ReplayRun::Next(double& seconds) {
     return false;
   }
   ++current_;
+  for (const auto& [from, bindings] : changes_) {
+    if (from == current_) {
+      game_.session().bindings = bindings;
+    }
+  }
   const ReplayFrame& f = file_.frames[static_cast<std::size_t>(current_)];
   const bool wanted = (f.marks & race::RaceRecorder::kAutopilotMark) != 0;
   if (wanted != autopilot_ && content::SetAutopilot(game_.engine().world(), wanted)) {

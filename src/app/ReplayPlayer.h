@@ -4,13 +4,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/QuickRace.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "progress/DrivingChoices.h"
 #include "platform/replay/ReplayFile.h"
+#include "progress/ControlBindings.h"
+#include "progress/DrivingChoices.h"
 
 namespace rv::app {
 
@@ -92,6 +94,9 @@ class ReplayRun {
   bool autopilot_ = false;
   /// The player's own, put back when the playback ends.
   progress::DrivingChoices choices_;
+  progress::ControlBindings bindings_;
+  /// The bindings the race was rebound to, each with the frame it counted from.
+  std::vector<std::pair<long, progress::ControlBindings>> changes_;
 };
 
 /// What a playback found.

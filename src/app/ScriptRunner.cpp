@@ -210,6 +210,9 @@ std::string ScriptRunner::Execute(const Words& words) {
   if (command == "tilt") {
     return DoTilt(words);
   }
+  if (command == "stick") {
+    return DoStick(words);
+  }
   if (command == "focus") {
     return DoFocus(words);
   }
@@ -511,6 +514,15 @@ std::string ScriptRunner::DoTilt(const Words& words) {
   return {};
 }
 
+std::string ScriptRunner::DoStick(const Words& words) {
+  double x = 0.0;
+  if (words.size() != 2 || !ParseNumber(words[1].text, x) || x < -1.0 || x > 1.0) {
+    return "expected `stick X` with X from -1 (full left) to 1 (full right)";
+  }
+  game_.engine().input().SetGamepadAxis(GamepadAxis::LeftX, static_cast<float>(x));
+  return {};
+}
+
 std::string ScriptRunner::DoFocus(const Words& words) {
   if (words.size() != 2 || (words[1].text != "lost" && words[1].text != "gained")) {
     return WrongArguments("focus lost|gained");
@@ -606,7 +618,9 @@ std::string ScriptRunner::ChangeSetting(const std::string& key, const nlohmann::
   }
   // What the race and the mix run with follows at once, as it does in a window.
   if (key == "difficulty" || key == "autoAccelerate" || key == "steeringAssist" || key == "musicVolume" ||
-      key == "effectsVolume" || key == "bindings") {
+      key == "effectsVolume" || key == "bindings" || key == "steeringSensitivity" || key == "stickDeadZone" ||
+      key == "stickSensitivity" || key == "tiltDeadZone" || key == "tiltSensitivity" ||
+      key == "tiltCalibration") {
     player_settings::Apply(settings_, game_.session());
   }
   if (!settingsDir_.empty()) {
@@ -814,7 +828,9 @@ std::string ScriptRunner::DoExpect(const Words& words) {
     }
     return {};
   }
-  if (what == "text" && words.size() == 4) {
+  const bool contains =
+      what == "text" && words.size() == 5 && words[3].text == "contains" && !words[3].quoted;
+  if (what == "text" && (words.size() == 4 || contains)) {
     GameObject* object = engine.world().FindByNameIncludingInactive(words[2].text);
     if (object == nullptr) {
       return ObjectMissing(words[2].text);
@@ -823,7 +839,11 @@ std::string ScriptRunner::DoExpect(const Words& words) {
     if (text == nullptr) {
       return Expected("a text label on " + Quote(words[2].text) + " or below it", "none");
     }
-    if (text->text != words[3].text) {
+    // A label of several lines is checked a line at a time: a script's strings hold no line break.
+    if (contains && text->text.find(words[4].text) == std::string::npos) {
+      return Expected("a text holding \"" + words[4].text + "\"", "\"" + text->text + "\"");
+    }
+    if (!contains && text->text != words[3].text) {
       return Expected("\"" + words[3].text + "\"", "\"" + text->text + "\"");
     }
     return {};

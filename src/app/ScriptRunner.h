@@ -64,6 +64,7 @@ class ScriptRunner {
   std::string DoAutopilot(const std::vector<ScriptToken>& words);
   std::string DoLaunch(const std::vector<ScriptToken>& words);
   std::string DoTilt(const std::vector<ScriptToken>& words);
+  std::string DoStick(const std::vector<ScriptToken>& words);
   std::string DoFocus(const std::vector<ScriptToken>& words);
 
  public:

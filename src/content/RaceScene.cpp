@@ -58,12 +58,14 @@
 #include "race/CheckpointMarkerReset.h"
 #include "race/CheckpointPassReset.h"
 #include "race/ControlModeSwitch.h"
+#include "race/ControlsHelp.h"
 #include "race/DownForce.h"
 #include "race/DrivingAssists.h"
 #include "race/FinalLapCue.h"
 #include "race/FinishLineLapCounter.h"
 #include "race/FinishPlaceRecorder.h"
 #include "race/GamePauseManager.h"
+#include "race/HandDriver.h"
 #include "race/HighSpeedForces.h"
 #include "race/ImpactEffects.h"
 #include "race/MiniMap.h"
@@ -77,7 +79,6 @@
 #include "race/RacerStatistics.h"
 #include "race/SkidEffects.h"
 #include "race/SmoothFollow.h"
-#include "race/HandDriver.h"
 #include "race/SpeedBasedSteering.h"
 #include "race/Speedometer.h"
 #include "race/StartCountdown.h"
@@ -566,9 +567,10 @@ void Cars(World& world, const RaceSetup& setup, RaceParts& parts) {
         Car(world, Indexed("VehiclePlayers", k), "PlayerCar", std::string(kPlayerRacerName), GarageCars()[k],
             GridAt(track, 0), TravelAt(track, GridAt(track, 0)), *parts.tracker, parts.line, setup.laps);
     // The player's keys and buttons, through the bindings in force (a settings change applies at once).
-    car->AddComponent<CarInput>()->pressed = [] {
-      return race::PlayerControls::Car(progress::ControlBindings::Current());
-    };
+    auto* input = car->AddComponent<CarInput>();
+    input->pressed = [] { return race::PlayerControls::Car(progress::ControlBindings::Current()); };
+    // The steering's tunings as the race was set up with them, like the assists.
+    race::PlayerControls::Tune(*input, setup.choices.tunings);
     PlayerSteering(*car->GetComponent<race::SpeedBasedSteering>(), GarageCars()[k].handling, true);
     // A player who waits on the grid after the start stays there: the cars behind go round.
     car->GetComponent<CarController>()->holdUntilDriven = true;
@@ -923,18 +925,22 @@ void PauseCard(World& world, RaceParts& parts) {
   Stretch(panel);
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
   GameObject* card =
-      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 460.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
+      Plate(world, "PauseCard", panel, kCentre, {0.0f, 0.0f}, {440.0f, 520.0f}, {0.08f, 0.1f, 0.16f, 0.94f});
   Caption(world, "PauseTitle", card, "PAUSED", kTop, {0.0f, -20.0f}, {400.0f, 70.0f}, 48);
-  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 80.0f},
+  CaptionedButton(world, "OnResumeGame", card, *pause, "OnResumeGame", "RESUME", kCentre, {0.0f, 116.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -80.0f},
+  CaptionedButton(world, "OnRestartGame", card, *pause, "OnRestartGame", "RESTART", kCentre, {0.0f, -44.0f},
                   {320.0f, 64.0f});
-  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -160.0f},
+  CaptionedButton(world, "OnHomeClick", card, *pause, "OnHomeClick", "HOME", kCentre, {0.0f, -124.0f},
                   {320.0f, 64.0f});
   // The settings screen over the card: what it changes reaches the next race, the volumes at once.
   menus::SettingsScreen* settings = AddSettingsCard(world, panel);
-  CaptionedButton(world, "OnSettingsOpen", card, *settings, "OnSettingsOpen", "SETTINGS", kCentre, {0.0f, 0.0f},
-                  {320.0f, 64.0f});
+  CaptionedButton(world, "OnSettingsOpen", card, *settings, "OnSettingsOpen", "SETTINGS", kCentre,
+                  {0.0f, 36.0f}, {320.0f, 64.0f});
+  // The keys that drive, as they are bound now.
+  Text* keys = Caption(world, "ControlsHelp", card, "", kBottom, {0.0f, 8.0f}, {400.0f, 86.0f}, 18);
+  keys->color = {0.8f, 0.85f, 0.95f, 1.0f};
+  keys->gameObject().AddComponent<race::ControlsHelp>()->text = keys;
   panel->SetActive(false);
   pause->PausePanel = panel;
   GameObject* loading =

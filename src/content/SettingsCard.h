@@ -7,8 +7,9 @@
 namespace rv::content {
 
 /// The settings screen on `canvas` (or inside a panel of it), hidden until opened: a dimmer that takes
-/// every press, and on it a card with the difficulty, the assists, the two volumes and BACK. The
-/// menu and the race's pause card open it with SettingsScreen.OnSettingsOpen.
+/// every press, and on it a card with the difficulty, the assists, the two volumes, CONTROLS,
+/// STEERING (the tunings' card) and BACK. The menu and the race's pause card open it with
+/// SettingsScreen.OnSettingsOpen.
 menus::SettingsScreen* AddSettingsCard(World& world, GameObject* parent);
 
 }  // namespace rv::content

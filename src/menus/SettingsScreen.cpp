@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/audio/AudioBus.h"
@@ -10,8 +11,8 @@
 #include "platform/core/Input.h"
 #include "platform/core/Require.h"
 #include "platform/core/Time.h"
-#include "progress/GameSession.h"
 #include "progress/DrivingChoices.h"
+#include "progress/GameSession.h"
 
 namespace rv::menus {
 namespace {
@@ -53,6 +54,19 @@ void SettingsScreen::DescribeOperations(Ops<SettingsScreen>& ops) {
   ops.Add("OnRebindRescue", &SettingsScreen::OnRebindRescue);
   ops.Add("OnRebindCamera", &SettingsScreen::OnRebindCamera);
   ops.Add("OnRebindPause", &SettingsScreen::OnRebindPause);
+  ops.Add("OnSteeringOpen", &SettingsScreen::OnSteeringOpen);
+  ops.Add("OnSteeringClose", &SettingsScreen::OnSteeringClose);
+  ops.Add("OnSteeringSensitivityDown", &SettingsScreen::OnSteeringSensitivityDown);
+  ops.Add("OnSteeringSensitivityUp", &SettingsScreen::OnSteeringSensitivityUp);
+  ops.Add("OnStickDeadZoneDown", &SettingsScreen::OnStickDeadZoneDown);
+  ops.Add("OnStickDeadZoneUp", &SettingsScreen::OnStickDeadZoneUp);
+  ops.Add("OnStickSensitivityDown", &SettingsScreen::OnStickSensitivityDown);
+  ops.Add("OnStickSensitivityUp", &SettingsScreen::OnStickSensitivityUp);
+  ops.Add("OnTiltDeadZoneDown", &SettingsScreen::OnTiltDeadZoneDown);
+  ops.Add("OnTiltDeadZoneUp", &SettingsScreen::OnTiltDeadZoneUp);
+  ops.Add("OnTiltSensitivityDown", &SettingsScreen::OnTiltSensitivityDown);
+  ops.Add("OnTiltSensitivityUp", &SettingsScreen::OnTiltSensitivityUp);
+  ops.Add("OnTiltCalibrate", &SettingsScreen::OnTiltCalibrate);
 }
 
 std::string SettingsScreen::KeyLabel(Key key) {
@@ -158,6 +172,93 @@ void SettingsScreen::Start() {
   waitingAnywhere_ = false;
   Require(panel, kTypeName, "panel").SetActive(false);
   Require(controlsPanel, kTypeName, "controlsPanel").SetActive(false);
+  Require(steeringPanel, kTypeName, "steeringPanel").SetActive(false);
+}
+
+int SettingsScreen::Stepped(int value, int by, int step, int low, int high) {
+  const int stepped = by > 0 ? (value / step + 1) * step : ((value + step - 1) / step - 1) * step;
+  return std::clamp(stepped, low, high);
+}
+
+void SettingsScreen::OnSteeringOpen() {
+  ShowTunings();
+  Require(steeringPanel, kTypeName, "steeringPanel").SetActive(true);
+}
+
+void SettingsScreen::OnSteeringClose() {
+  Require(steeringPanel, kTypeName, "steeringPanel").SetActive(false);
+}
+
+void SettingsScreen::Tune(Tuning tuning, int by) {
+  using progress::ControlTunings;
+  ControlTunings& t = progress::DrivingChoices::Current().tunings;
+  const ControlTunings was = t;
+  // The three sensitivities share their steps and range; the dead zones have their own.
+  auto sensitivity = [by](int& v) {
+    v = Stepped(v, by, kSensitivityStep, ControlTunings::kMinSensitivity, ControlTunings::kMaxSensitivity);
+  };
+  switch (tuning) {
+    case Tuning::Steering:
+      sensitivity(t.steeringSensitivity);
+      break;
+    case Tuning::StickDeadZone:
+      t.stickDeadZone =
+          Stepped(t.stickDeadZone, by, kStickDeadZoneStep, 0, ControlTunings::kMaxStickDeadZone);
+      break;
+    case Tuning::Stick:
+      sensitivity(t.stickSensitivity);
+      break;
+    case Tuning::TiltDeadZone:
+      t.tiltDeadZone = Stepped(t.tiltDeadZone, by, kTiltDeadZoneStep, 0, ControlTunings::kMaxTiltDeadZone);
+      break;
+    case Tuning::Tilt:
+      sensitivity(t.tiltSensitivity);
+      break;
+  }
+  if (t == was) {
+    return;  // at the end of its range: nothing changed, nothing to keep
+  }
+  ShowTunings();
+  Tell();
+}
+
+void SettingsScreen::OnTiltCalibrate() {
+  // The device's sideways reading as the player holds it now; a desktop with no sensor reads 0.
+  const float sideways = Input::Acceleration().x;
+  if (!std::isfinite(sideways)) {
+    return;
+  }
+  double& centre = progress::DrivingChoices::Current().tunings.tiltCalibration;
+  // To a thousandth of g, far finer than a hand holds still: settings.json says 0.3, not the
+  // float's 0.30000001192092896.
+  double now = std::clamp(std::round(static_cast<double>(sideways) * 1000.0) / 1000.0, -1.0, 1.0);
+  now = now == 0.0 ? 0.0 : now;  // never -0
+  if (now == centre) {
+    return;
+  }
+  centre = now;
+  ShowTunings();
+  Tell();
+}
+
+void SettingsScreen::ShowTunings() {
+  const progress::ControlTunings& t = progress::DrivingChoices::Current().tunings;
+  auto percent = [](int v) { return std::to_string(v) + " %"; };
+  // Hundredths of g as the player reads them: 0.04 G.
+  auto g = [](double v) {
+    double hundredths = std::round(v * 100.0) / 100.0;
+    hundredths = hundredths == 0.0 ? 0.0 : hundredths;  // never "-0.00"
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f G", hundredths);
+    return std::string(text);
+  };
+  Require(steeringSensitivityText, kTypeName, "steeringSensitivityText").text =
+      percent(t.steeringSensitivity);
+  Require(stickDeadZoneText, kTypeName, "stickDeadZoneText").text = percent(t.stickDeadZone);
+  Require(stickSensitivityText, kTypeName, "stickSensitivityText").text = percent(t.stickSensitivity);
+  Require(tiltDeadZoneText, kTypeName, "tiltDeadZoneText").text = g(t.tiltDeadZone / 100.0);
+  Require(tiltSensitivityText, kTypeName, "tiltSensitivityText").text = percent(t.tiltSensitivity);
+  Require(tiltCalibrationText, kTypeName, "tiltCalibrationText").text = g(t.tiltCalibration);
 }
 
 void SettingsScreen::Update() {

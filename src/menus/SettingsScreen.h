@@ -41,6 +41,16 @@ class SettingsScreen : public Component {
   std::array<Ref<Text>, progress::kDriverActionCount> keyTexts;
   /// The caption of the button that switches the rows between the keyboard and the gamepad.
   Ref<Text> deviceText;
+  /// The steering's tunings: a card of its own over this one, a row each (down, the value, up), and
+  /// the tilt's calibration, whose button takes the sideways tilt the device has as it is pressed as
+  /// the straight-ahead. Like the difficulty they reach the next race built.
+  Ref<GameObject> steeringPanel;
+  Ref<Text> steeringSensitivityText;
+  Ref<Text> stickDeadZoneText;
+  Ref<Text> stickSensitivityText;
+  Ref<Text> tiltDeadZoneText;
+  Ref<Text> tiltSensitivityText;
+  Ref<Text> tiltCalibrationText;
 
   void OnSettingsOpen();
   void OnSettingsClose();
@@ -64,6 +74,28 @@ class SettingsScreen : public Component {
   void OnRebindRescue() { Rebind(progress::DriverAction::Rescue); }
   void OnRebindCamera() { Rebind(progress::DriverAction::Camera); }
   void OnRebindPause() { Rebind(progress::DriverAction::Pause); }
+  void OnSteeringOpen();
+  void OnSteeringClose();
+  void OnSteeringSensitivityDown() { Tune(Tuning::Steering, -1); }
+  void OnSteeringSensitivityUp() { Tune(Tuning::Steering, 1); }
+  void OnStickDeadZoneDown() { Tune(Tuning::StickDeadZone, -1); }
+  void OnStickDeadZoneUp() { Tune(Tuning::StickDeadZone, 1); }
+  void OnStickSensitivityDown() { Tune(Tuning::Stick, -1); }
+  void OnStickSensitivityUp() { Tune(Tuning::Stick, 1); }
+  void OnTiltDeadZoneDown() { Tune(Tuning::TiltDeadZone, -1); }
+  void OnTiltDeadZoneUp() { Tune(Tuning::TiltDeadZone, 1); }
+  void OnTiltSensitivityDown() { Tune(Tuning::Tilt, -1); }
+  void OnTiltSensitivityUp() { Tune(Tuning::Tilt, 1); }
+  /// The sideways tilt now (the tilt sensor's, none without one) steers straight from the next race.
+  void OnTiltCalibrate();
+
+  /// The tunings' steps: sensitivities by 25 %, the stick's dead zone by 5 %, the tilt's by 0.02 g.
+  static constexpr int kSensitivityStep = 25;
+  static constexpr int kStickDeadZoneStep = 5;
+  static constexpr int kTiltDeadZoneStep = 2;
+  /// `value` a step of `step` up (`by` 1) or down (-1), onto the steps (a file's 35 goes to 30 and
+  /// 40), and kept from `low` to `high`.
+  static int Stepped(int value, int by, int step, int low, int high);
 
   /// `key` does `action` and nothing else does it any more; an action that had `key` takes the
   /// first key `action` had instead, so no action is left without one.
@@ -88,6 +120,9 @@ class SettingsScreen : public Component {
   void ChangeVolume(bool music, int by);
   void Rebind(progress::DriverAction action);
   void ShowKeys();
+  enum class Tuning { Steering, StickDeadZone, Stick, TiltDeadZone, Tilt };
+  void Tune(Tuning tuning, int by);
+  void ShowTunings();
   static void Tell();
 
   /// The action waiting for its key, from the frame after its button was pressed (the press itself

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Input.h"
@@ -20,6 +23,7 @@ struct ControlBindings {
   struct Binding {
     std::vector<Key> keys;
     std::vector<GamepadButton> buttons;
+    bool operator==(const Binding&) const = default;
   };
   std::array<Binding, kDriverActionCount> actions{};
 
@@ -38,6 +42,14 @@ struct ControlBindings {
   bool KeyWentDown(DriverAction action) const;
   /// Whether any gamepad button of `action` is held.
   bool ButtonHeld(DriverAction action) const;
+
+  /// The table as a recording keeps it: per action its keys' and buttons' numbers ("8,16/;9,19/;...").
+  /// The numbers are this build's, as a recording is only ever played by the build that made it.
+  std::string Text() const;
+  /// The table `Text` wrote; nothing for anything else.
+  static std::optional<ControlBindings> FromText(std::string_view text);
+
+  bool operator==(const ControlBindings&) const = default;
 };
 
 }  // namespace rv::progress

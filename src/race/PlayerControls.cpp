@@ -27,4 +27,16 @@ bool PlayerControls::PauseAsked(const progress::ControlBindings& bindings) {
   return bindings.KeyWentDown(DriverAction::Pause);
 }
 
+void PlayerControls::Tune(CarInput& input, const progress::ControlTunings& tunings) {
+  // Whole numbers over 100 in float: 15 / 100 is the nearest float to 0.15, the one the input's
+  // own 0.15f names, so the defaults change nothing.
+  auto fraction = [](int percent) { return static_cast<float>(percent) / 100.0f; };
+  input.steeringSensitivity = fraction(tunings.steeringSensitivity);
+  input.stickDeadZone = fraction(tunings.stickDeadZone);
+  input.stickSensitivity = fraction(tunings.stickSensitivity);
+  input.tiltDeadZone = fraction(tunings.tiltDeadZone);
+  input.tiltSensitivity = fraction(tunings.tiltSensitivity);
+  input.tiltCentre = static_cast<float>(tunings.tiltCalibration);
+}
+
 }  // namespace rv::race

@@ -3,6 +3,7 @@
 #include "platform/physics/CarInput.h"
 #include "platform/render/CameraCycle.h"
 #include "progress/ControlBindings.h"
+#include "progress/ControlTunings.h"
 
 namespace rv::race {
 
@@ -16,6 +17,9 @@ struct PlayerControls {
   static CameraCycle::Asked Camera(const progress::ControlBindings& bindings);
   /// A pause key went down this frame.
   static bool PauseAsked(const progress::ControlBindings& bindings);
+  /// The player's tunings on the car's input, as fractions: percents over 100, the tilt's dead zone
+  /// in g. The defaults give the input's own values to the bit.
+  static void Tune(CarInput& input, const progress::ControlTunings& tunings);
 };
 
 }  // namespace rv::race

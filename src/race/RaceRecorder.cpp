@@ -204,6 +204,15 @@ void RaceRecorder::Awake() {
   const progress::DrivingChoices& choices = progress::DrivingChoices::Current();
   file_->SetField("difficulty", progress::DifficultyName(choices.difficulty));
   file_->SetField("assists", std::string(choices.autoAccelerate ? "1" : "0") + (choices.steeringAssist ? "1" : "0"));
+  // The frames keep the devices as they read, not the steering they gave: the player's tunings turn
+  // one into the other, so the race's go with it and a playback steers with them, not today's.
+  file_->SetField("tunings", choices.tunings.Text());
+  // The same for the keys: the frames hold which keys were down, the bindings what they did. A
+  // rebinding on the pause card's settings counts from the next frame, so the changes are kept
+  // with the frame they start at.
+  bindings_ = progress::ControlBindings::Current();
+  file_->SetField("bindings", bindings_.Text());
+  file_->SetField("bindingsChanges", "");
   file_->SetField("date", engine.clock().Now().ToIso());
   file_->SetField("chance", PackChance(engine.random().SaveState()));
   file_->SetField("clock", ClockText(engine.time()));
@@ -251,6 +260,12 @@ void RaceRecorder::OnInputRead(double realSeconds) {
   ReplayFrame f;
   f.realSeconds = realSeconds;
   f.input = Engine::Current()->input().CaptureFrame();
+  if (const progress::ControlBindings& now = progress::ControlBindings::Current(); now != bindings_) {
+    bindings_ = now;
+    const std::string was = file_->Field("bindingsChanges");
+    file_->SetField("bindingsChanges",
+                    was + (was.empty() ? "" : "|") + std::to_string(file_->frames.size()) + " " + now.Text());
+  }
   if (GameObject* c = racing_.Get()) {
     if (auto* driver = c->GetComponent<AiDriver>(); driver != nullptr && driver->Enabled()) {
       f.marks |= kAutopilotMark;

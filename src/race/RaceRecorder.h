@@ -10,13 +10,15 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Time.h"
 #include "platform/replay/ReplayFile.h"
+#include "progress/ControlBindings.h"
 
 namespace rv::race {
 
 class RaceSession;
 
 /// Records the race it sits in so that it can be run again exactly: the set-up (version, level, car,
-/// paint, control mode, the chance and the clocks as the race was built), every frame's time step,
+/// paint, control mode, the difficulty, the assists, the steering's tunings and the key bindings with
+/// the frames they changed at, the chance and the clocks as the race was built), every frame's time step,
 /// input and driver, a checksum of the cars after every frame, and at the finish every racer's time.
 /// It is made last in the race scene, so the set-up it takes is the one the race's own start-up sees.
 ///
@@ -95,6 +97,8 @@ class RaceRecorder : public Component {
   bool subscribed_ = false;
   Ref<RaceSession> session_;
   std::uint64_t blockHash_ = 0;
+  /// The bindings the frames so far were read with.
+  progress::ControlBindings bindings_;
 };
 
 }  // namespace rv::race

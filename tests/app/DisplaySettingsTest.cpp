@@ -47,12 +47,12 @@ TEST_F(DisplaySettingsTest, WhatIsSavedComesBackAndNoFileGivesTheDefaults) {
   s.difficulty = DisplaySettings::Difficulty::Hard;
   s.autoAccelerate = true;
   s.steeringAssist = true;
-  s.steeringSensitivity = 150;
-  s.stickDeadZone = 30;
-  s.stickSensitivity = 25;
-  s.tiltDeadZone = 0;
-  s.tiltSensitivity = 200;
-  s.tiltCalibration = -0.25;
+  s.tunings.steeringSensitivity = 150;
+  s.tunings.stickDeadZone = 30;
+  s.tunings.stickSensitivity = 25;
+  s.tunings.tiltDeadZone = 0;
+  s.tunings.tiltSensitivity = 200;
+  s.tunings.tiltCalibration = -0.25;
   s.bindings = nlohmann::ordered_json::parse(R"({"keyboard": {"throttle": ["W", "Up"]}})");
   ASSERT_EQ(s.Save(dir), "");
   EXPECT_EQ(DisplaySettings::Load(dir, &warnings), s);
@@ -93,7 +93,7 @@ TEST_F(DisplaySettingsTest, EachBadOrUnknownValueFallsBackToItsDefaultWithOneWar
        [](DisplaySettings& s) {
          s.quality = GraphicsQuality::Preset::Low;
          s.frameCap = DisplaySettings::kNoFrameCap;
-         s.tiltCalibration = -1.0;
+         s.tunings.tiltCalibration = -1.0;
        }},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "menus/SettingsScreen.h"
@@ -73,6 +74,21 @@ TEST(SettingsScreenTest, KeysShowAsThePlayerKnowsThem) {
   EXPECT_EQ(SettingsScreen::KeyLabel(Key::Space), "SPACE");
   EXPECT_EQ(SettingsScreen::KeyLabel(Key::Alpha7), "7");
   EXPECT_EQ(SettingsScreen::KeyLabel(Key::J), "J");
+}
+
+TEST(SettingsScreenTest, ATuningStepsOntoItsStepsAndStopsAtItsEnds) {
+  const struct {
+    int value, by, step, low, high, now;
+  } cases[] = {
+      {100, 1, 25, 25, 200, 125},  {100, -1, 25, 25, 200, 75}, {110, 1, 25, 25, 200, 125},
+      {110, -1, 25, 25, 200, 100}, {200, 1, 25, 25, 200, 200}, {25, -1, 25, 25, 200, 25},
+      {30, -1, 25, 25, 200, 25},   {15, 1, 5, 0, 50, 20},      {0, -1, 5, 0, 50, 0},
+      {4, 1, 2, 0, 30, 6},         {5, -1, 2, 0, 30, 4},       {29, 1, 2, 0, 30, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + (c.by > 0 ? " up" : " down"));
+    EXPECT_EQ(SettingsScreen::Stepped(c.value, c.by, c.step, c.low, c.high), c.now);
+  }
 }
 
 }  // namespace

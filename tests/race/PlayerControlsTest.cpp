@@ -102,5 +102,42 @@ TEST_F(PlayerControlsTest, AChangedTableIsWhatTheKeysDo) {
   EXPECT_TRUE(PlayerControls::PauseAsked(bindings));
 }
 
+TEST(PlayerControlsTuneTest, TheDefaultTuningsAreTheInputsOwnValuesToTheBitAndOthersArriveAsFractions) {
+  const struct {
+    const char* name;
+    float CarInput::*field;
+    float fromDefaults;  // the input's own value: nothing a player has not set may move
+    float fromSet;       // from {50, 40, 200, 10, 25, -0.3}
+  } rows[] = {
+      {"steering sensitivity", &CarInput::steeringSensitivity, CarInput().steeringSensitivity, 0.5f},
+      {"stick dead zone", &CarInput::stickDeadZone, CarInput().stickDeadZone, 0.4f},
+      {"stick sensitivity", &CarInput::stickSensitivity, CarInput().stickSensitivity, 2.0f},
+      {"tilt dead zone", &CarInput::tiltDeadZone, CarInput().tiltDeadZone, 0.1f},
+      {"tilt sensitivity", &CarInput::tiltSensitivity, CarInput().tiltSensitivity, 0.25f},
+      {"tilt centre", &CarInput::tiltCentre, CarInput().tiltCentre, -0.3f},
+  };
+  progress::ControlTunings set;
+  set.steeringSensitivity = 50;
+  set.stickDeadZone = 40;
+  set.stickSensitivity = 200;
+  set.tiltDeadZone = 10;
+  set.tiltSensitivity = 25;
+  set.tiltCalibration = -0.3;
+  CarInput fromDefaults;
+  CarInput fromSet;
+  // Start from values no tuning gives, so a field the tuning forgets shows.
+  for (const auto& row : rows) {
+    fromDefaults.*row.field = 123.0f;
+    fromSet.*row.field = 123.0f;
+  }
+  PlayerControls::Tune(fromDefaults, progress::ControlTunings{});
+  PlayerControls::Tune(fromSet, set);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(fromDefaults.*row.field, row.fromDefaults);
+    EXPECT_FLOAT_EQ(fromSet.*row.field, row.fromSet);
+  }
+}
+
 }  // namespace
 }  // namespace rv::race

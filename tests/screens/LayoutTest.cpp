@@ -39,9 +39,12 @@ const std::vector<Screen> kMenuScreens = {
     {"CarSelection", "frames 30"},
     {"Level", "frames 30"},
     {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5", "MenuSettingsPanel"},
-    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nframes 2", "MenuSettingsScreen"},
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nframes 2",
+     "MenuSettingsScreen"},
     {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nclick OnControlsOpen\nframes 2",
-     "MenuControlsScreen"}};
+     "MenuControlsScreen"},
+    {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5\nclick OnSettingsOpen\nclick OnSteeringOpen\nframes 2",
+     "MenuSteeringScreen"}};
 // The race twice: in the countdown, and racing with the driving controls and the speedometer up; the
 // completion screen once its interstitial is closed, as the player reads it.
 const std::vector<Screen> kRaceScreens = {
@@ -54,7 +57,11 @@ const std::vector<Screen> kRaceScreens = {
     {"Gameplay1",
      "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2\nclick OnSettingsOpen\nclick OnControlsOpen\n"
      "click OnRebindRescue\nframes 2",
-     "RaceControlsScreen"}};
+     "RaceControlsScreen"},
+    {"Gameplay1",
+     "wait 5\nkey Escape\nframes 2\nads show skip\nframes 2\nclick OnSettingsOpen\nclick OnSteeringOpen\n"
+     "frames 2",
+     "RaceSteeringScreen"}};
 
 // One drawn part of the screen, as the layout walk reports it.
 struct Part {

@@ -111,12 +111,14 @@ void CheckPaused() {
   // Beside the card the race shows through, darker.
   EXPECT_LT(paused.MeanBrightness(300, 560, 980, 700), racing.MeanBrightness(300, 560, 980, 700) * 0.7f);
   // RESUME, SETTINGS, RESTART and HOME: blue buttons with white captions, one under the other.
-  for (int y : {280, 360, 440, 520}) {
+  for (int y : {244, 324, 404, 484}) {
     SCOPED_TRACE(y);
     EXPECT_GT(paused.Share(490, y - 25, 790, y + 25, [](glm::vec3 c) { return c.b > 0.7f && c.r < 0.3f; }),
               0.4f);
     EXPECT_GT(paused.Share(560, y - 15, 720, y + 15, Bright), 0.05f);
   }
+  // Under them, the keys that drive: pale blue lines of text on the card.
+  EXPECT_GT(paused.Share(440, 522, 840, 606, [](glm::vec3 c) { return c.r > 0.7f && c.b > 0.85f; }), 0.03f);
 }
 
 // Pausing first shows the interstitial, over the whole screen: the ad's label, and none of the menu.

@@ -28,17 +28,26 @@ float Axis(GamepadAxis axis) {
   return Input::GetGamepadAxis(axis);
 }
 
-/// Full travel stays full travel; in between, small movements steer less than in proportion.
-float Shaped(float v, float curve) {
-  const float exponent = std::isfinite(curve) ? std::clamp(curve, 1.0f, 4.0f) : 1.0f;
-  return std::copysign(std::pow(std::abs(v), exponent), v);
-}
-
 float Towards(float from, float to, float step) {
   return from + std::clamp(to - from, -step, step);
 }
 
+/// A tuning as the steering takes it: a broken one counts as none.
+float Tuning(float sensitivity) {
+  return std::isfinite(sensitivity) && sensitivity > 0.0f ? sensitivity : 1.0f;
+}
+
 }  // namespace
+
+float CarInput::Response(float travel, float curve, float sensitivity) {
+  // Full travel stays full travel; in between, small movements steer less than in proportion (more,
+  // for a player who turned the sensitivity up). The curve is the game's, the sensitivity the
+  // player's: both stay within what still feels like steering, and at a sensitivity of 1 the power
+  // is the curve to the bit.
+  const float shape = std::isfinite(curve) ? std::clamp(curve, 1.0f, 4.0f) : 1.0f;
+  const float exponent = std::clamp(shape / std::clamp(Tuning(sensitivity), 0.0625f, 4.0f), 0.25f, 8.0f);
+  return std::copysign(std::pow(std::abs(travel), exponent), travel);
+}
 
 CarController* CarInput::Target() {
   if (!car) {
@@ -52,7 +61,9 @@ void CarInput::Start() {
 }
 
 float CarInput::EaseDigital(float wanted, float dt) const {
-  const float out = digitalSteerTime > 0.0f ? dt / digitalSteerTime : 2.0f;
+  // A keener steering reaches full lock sooner; the way back stays as quick as it is.
+  const float steerTime = digitalSteerTime / Tuning(steeringSensitivity);
+  const float out = steerTime > 0.0f ? dt / steerTime : 2.0f;
   const float back = digitalReturnTime > 0.0f ? dt / digitalReturnTime : 2.0f;
   // Going back towards the centre (let go, or the other key pressed) is quick; the way out is eased.
   if (steer_ != 0.0f && (wanted == 0.0f || (wanted > 0.0f) != (steer_ > 0.0f))) {
@@ -74,7 +85,9 @@ float CarInput::ScreenSteer(bool& onOff) {
     case MobileControllerType::Gyro: {
       const glm::vec3 tilt = Input::Acceleration();
       if (tilt != glm::vec3(0.0f, 0.0f, -1.0f)) {
-        return Shaped(PastDeadZone(tilt.x, tiltDeadZone, tiltForFullLock), analogueCurve);
+        const float sideways = tilt.x - (std::isfinite(tiltCentre) ? tiltCentre : 0.0f);
+        return Response(PastDeadZone(sideways, tiltDeadZone, tiltForFullLock), analogueCurve,
+                        Tuning(steeringSensitivity) * Tuning(tiltSensitivity));
       }
       // No sensor has ever reported (a desktop): the mouse stands in for the tilt, but only once it
       // has moved; an untouched pointer resting in a corner must not steer the car into a wall.
@@ -84,12 +97,15 @@ float CarInput::ScreenSteer(bool& onOff) {
         return 0.0f;
       }
       const float half = std::max(static_cast<float>(Input::State().ScreenWidth()) * 0.5f, 1.0f);
-      return Shaped(PastDeadZone((mouse.x - half) / half, screenDeadZone, 1.0f), analogueCurve);
+      return Response(PastDeadZone((mouse.x - half) / half, screenDeadZone, 1.0f), analogueCurve,
+                      steeringSensitivity);
     }
     case MobileControllerType::SteeringWheel:
-      return Shaped(PastDeadZone(Clamped(wheelAngle), screenDeadZone, 1.0f), analogueCurve);
+      return Response(PastDeadZone(Clamped(wheelAngle), screenDeadZone, 1.0f), analogueCurve,
+                      steeringSensitivity);
     case MobileControllerType::Joystick:
-      return Shaped(PastDeadZone(Clamped(joystick.x), screenDeadZone, 1.0f), analogueCurve);
+      return Response(PastDeadZone(Clamped(joystick.x), screenDeadZone, 1.0f), analogueCurve,
+                      steeringSensitivity);
   }
   return 0.0f;
 }
@@ -118,7 +134,7 @@ void CarInput::Update() {
   if (left || right) {
     steer_ = EaseDigital((right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), Time::DeltaTime());
   } else if (stick != 0.0f) {
-    steer_ = Shaped(stick, analogueCurve);
+    steer_ = Response(stick, analogueCurve, Tuning(steeringSensitivity) * Tuning(stickSensitivity));
   } else {
     bool onOff = false;
     const float screen = ScreenSteer(onOff);

@@ -29,7 +29,13 @@ class CarController;
 /// lock over `digitalSteerTime` and goes back to the centre, or across it, faster, over
 /// `digitalReturnTime`, so a tap is a small correction and a let-go key straightens the wheels at once.
 /// Proportional steering (stick, tilt, wheel, on-screen stick) loses a dead zone round the centre and
-/// is shaped by `analogueCurve`: fine near the centre, full lock at the end of the travel. The rescue
+/// is shaped by `analogueCurve`: fine near the centre, full lock at the end of the travel.
+///
+/// The player's tunings: `steeringSensitivity` divides the keys' time to full lock and, with the
+/// stick's or the tilt's own sensitivity, the proportional steering's curve (Response): above 1 a
+/// small movement steers more, below 1 less, and full travel is full lock whatever they are. Tilt is
+/// read from `tiltCentre`, the sideways tilt the player holds the device at to drive straight. At
+/// their defaults (1, 1, 1, 0) the steering is exactly what it is without them. The rescue
 /// key and button and the on-screen rescue button
 /// (`rescuePressed`) ask for the car to be put back on the road (CarController::rescueRequested).
 /// Disabling this component lets go of everything.
@@ -82,6 +88,17 @@ class CarInput : public Component {
   float digitalSteerTime = 0.3f;
   /// Seconds from full lock back to the centre once the key is let go.
   float digitalReturnTime = 0.12f;
+  /// The player's tunings (above): every steering control, the gamepad stick, the tilt.
+  float steeringSensitivity = 1.0f;
+  float stickSensitivity = 1.0f;
+  float tiltSensitivity = 1.0f;
+  /// Sideways tilt (in g) that steers straight.
+  float tiltCentre = 0.0f;
+
+  /// Proportional steering past its dead zone (`travel`, -1 to 1) as the steering it gives: full
+  /// travel full lock, in between |travel| to the power `curve` / `sensitivity` (the sensitivity taken
+  /// from 1/16 to 4, the power from 1/4 to 8).
+  static float Response(float travel, float curve, float sensitivity);
 
   /// What this component wrote last frame.
   float Throttle() const { return throttle_; }

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "PhysicsFixture.h"
-#include "platform/core/Input.h"
 #include "TestKeys.h"
+#include "platform/core/Input.h"
 #include "platform/physics/CarInput.h"
 
 namespace rv::test {
@@ -28,6 +29,20 @@ class CarInputTest : public PhysicsTest {
     Steps(1);
   }
   InputState& in() { return engine.input(); }
+  /// The input's steering as the game has it, untuned.
+  void GameOwnValues() {
+    const CarInput defaults;
+    input->analogueCurve = defaults.analogueCurve;
+    input->screenDeadZone = defaults.screenDeadZone;
+    input->digitalSteerTime = defaults.digitalSteerTime;
+    input->digitalReturnTime = defaults.digitalReturnTime;
+    input->stickDeadZone = defaults.stickDeadZone;
+    input->tiltDeadZone = defaults.tiltDeadZone;
+    input->steeringSensitivity = defaults.steeringSensitivity;
+    input->stickSensitivity = defaults.stickSensitivity;
+    input->tiltSensitivity = defaults.tiltSensitivity;
+    input->tiltCentre = defaults.tiltCentre;
+  }
   /// The three values the car got after one frame.
   glm::vec3 Read() {
     Steps(1);
@@ -215,6 +230,106 @@ TEST_F(CarInputTest, ProportionalSteeringIsFineNearTheCentreAndFullAtTheEnd) {
     input->wheelAngle = -wheel;
     EXPECT_FLOAT_EQ(Read().z, -steer) << "the same both ways";
     last = steer;
+  }
+}
+
+TEST(CarInputResponseTest, AtTheDefaultSensitivityTheCurveIsTheGamesOwnAndFullTravelIsFullLockAtAny) {
+  const float curve = CarInput().analogueCurve;
+  for (float travel : {0.0f, 0.05f, 0.3f, -0.3f, 0.77f, -1.0f}) {
+    SCOPED_TRACE(travel);
+    // To the bit: races and recordings made before the tunings steer exactly as they did.
+    EXPECT_EQ(CarInput::Response(travel, curve, 1.0f),
+              std::copysign(std::pow(std::abs(travel), curve), travel));
+    for (float broken : {0.0f, -2.0f, std::nanf(""), INFINITY}) {
+      EXPECT_EQ(CarInput::Response(travel, curve, broken), CarInput::Response(travel, curve, 1.0f));
+    }
+  }
+  for (float sensitivity : {0.01f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 16.0f}) {
+    SCOPED_TRACE(sensitivity);
+    EXPECT_EQ(CarInput::Response(1.0f, curve, sensitivity), 1.0f);
+    EXPECT_EQ(CarInput::Response(-1.0f, curve, sensitivity), -1.0f);
+    EXPECT_EQ(CarInput::Response(0.0f, curve, sensitivity), 0.0f);
+    const float half = CarInput::Response(0.5f, curve, sensitivity);
+    EXPECT_GT(half, 0.0f) << "the extremes still steer";
+    EXPECT_LT(half, 1.0f);
+  }
+}
+
+TEST_F(CarInputTest, EachTuningChangesItsOwnControlOnly) {
+  struct Row {
+    const char* name;
+    MobileControllerType mode;
+    std::function<void(CarInputTest&)> device;  // one push of the control, as the player holds it
+    std::function<void(CarInput&)> tune;
+    float untuned;  // what the push steers with the game's own values (curve 1.5)
+    float tuned;
+  };
+  auto stick = [](float x) { return [x](CarInputTest& t) { t.in().SetGamepadAxis(GamepadAxis::LeftX, x); }; };
+  // Held up a little towards the player, as in the hand: a sensor that reads, whatever the roll.
+  auto tilt = [](float x) {
+    return [x](CarInputTest& t) { t.in().SetAcceleration({x, -0.3f, -std::sqrt(0.91f - x * x)}); };
+  };
+  auto wheel = [](float w) { return [w](CarInputTest& t) { t.input->wheelAngle = w; }; };
+  // 0.3 of the stick is (0.3 - 0.15) / 0.85 past the default dead zone: 0.176, 0.074 of lock.
+  const float stick30 = std::pow(0.15f / 0.85f, 1.5f);
+  const float stick50 = std::pow(0.35f / 0.85f, 1.5f);
+  const float tilt20 = std::pow(0.16f / 0.46f, 1.5f);
+  const Row rows[] = {
+      {"a stick dead zone of 40 % ignores a 30 % push", MobileControllerType::TouchScreen, stick(0.3f),
+       [](CarInput& i) { i.stickDeadZone = 0.4f; }, stick30, 0.0f},
+      {"no stick dead zone", MobileControllerType::TouchScreen, stick(0.3f),
+       [](CarInput& i) { i.stickDeadZone = 0.0f; }, stick30, std::pow(0.3f, 1.5f)},
+      {"the stick at 200 %", MobileControllerType::TouchScreen, stick(0.5f),
+       [](CarInput& i) { i.stickSensitivity = 2.0f; }, stick50, std::pow(0.35f / 0.85f, 0.75f)},
+      {"the steering at 50 % on the stick", MobileControllerType::TouchScreen, stick(-0.5f),
+       [](CarInput& i) { i.steeringSensitivity = 0.5f; }, -stick50, -std::pow(0.35f / 0.85f, 3.0f)},
+      {"the tilt's sensitivity leaves the stick alone", MobileControllerType::TouchScreen, stick(0.5f),
+       [](CarInput& i) { i.tiltSensitivity = 2.0f; }, stick50, stick50},
+      {"tilt calibrated at 0.2 g: the player's straight", MobileControllerType::Gyro, tilt(0.2f),
+       [](CarInput& i) { i.tiltCentre = 0.2f; }, tilt20, 0.0f},
+      {"tilt calibrated at 0.2 g: flat is a left turn", MobileControllerType::Gyro, tilt(0.0f),
+       [](CarInput& i) { i.tiltCentre = 0.2f; }, 0.0f, -tilt20},
+      {"a tilt dead zone of 0.25 g", MobileControllerType::Gyro, tilt(0.2f),
+       [](CarInput& i) { i.tiltDeadZone = 0.25f; }, tilt20, 0.0f},
+      {"tilt at 200 %", MobileControllerType::Gyro, tilt(0.2f), [](CarInput& i) { i.tiltSensitivity = 2.0f; },
+       tilt20, std::pow(0.16f / 0.46f, 0.75f)},
+      {"the stick's dead zone leaves the tilt alone", MobileControllerType::Gyro, tilt(0.2f),
+       [](CarInput& i) { i.stickDeadZone = 0.5f; }, tilt20, tilt20},
+      {"the steering at 200 % on the wheel", MobileControllerType::SteeringWheel, wheel(0.525f),
+       [](CarInput& i) { i.steeringSensitivity = 2.0f; }, std::pow(0.5f, 1.5f), std::pow(0.5f, 0.75f)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (bool tuned : {false, true}) {
+      GameOwnValues();
+      if (tuned) {
+        row.tune(*input);
+      }
+      CarControllerSettings::Instance().mobileController = row.mode;
+      in().SetGamepadAxis(GamepadAxis::LeftX, 0.0f);
+      row.device(*this);
+      Seconds(0.5f);  // a wheel let go comes back to the centre eased, not at once
+      EXPECT_NEAR(Read().z, tuned ? row.tuned : row.untuned, 1e-4f) << (tuned ? "tuned" : "untuned");
+    }
+  }
+  in().SetGamepadAxis(GamepadAxis::LeftX, 0.0f);
+}
+
+TEST_F(CarInputTest, TheSteeringsSensitivityQuickensTheKeysWayOutNotTheirWayBack) {
+  CarControllerSettings::Instance().mobileController = MobileControllerType::TouchScreen;
+  const CarInput defaults;
+  for (float sensitivity : {0.5f, 1.0f, 2.0f}) {
+    SCOPED_TRACE(sensitivity);
+    GameOwnValues();
+    input->steeringSensitivity = sensitivity;
+    in().PressKey(Key::Right);
+    Seconds(defaults.digitalSteerTime * 0.5f);
+    EXPECT_NEAR(car->steer, std::min(0.5f * sensitivity, 1.0f), 0.05f);
+    Seconds(defaults.digitalSteerTime * 2.0f);
+    in().ReleaseKey(Key::Right);
+    Seconds(defaults.digitalReturnTime * 0.5f);
+    EXPECT_NEAR(car->steer, 0.5f, 0.1f) << "straightening takes as long at any sensitivity";
+    Seconds(defaults.digitalReturnTime);
   }
 }
 
