@@ -10,8 +10,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiLayout.h"
-#include "progress/ControlBindings.h"
 #include "platform/window/Window.h"
+#include "progress/ControlBindings.h"
 #include "race/RaceRecorder.h"
 
 namespace rv::app {
@@ -97,8 +97,9 @@ bool ReplayWatch::Advance() {
 bool ReplayWatch::LeaveAsked() {
   const progress::ControlBindings& bindings = progress::ControlBindings::Current();
   const progress::ControlBindings::Binding& pause = bindings[progress::DriverAction::Pause];
-  bool asked = viewer_.GetKeyDown(Key::Escape) ||
-               std::any_of(pause.keys.begin(), pause.keys.end(), [this](Key k) { return viewer_.GetKeyDown(k); });
+  bool asked =
+      viewer_.GetKeyDown(Key::Escape) ||
+      std::any_of(pause.keys.begin(), pause.keys.end(), [this](Key k) { return viewer_.GetKeyDown(k); });
   const bool padPause = std::any_of(pause.buttons.begin(), pause.buttons.end(),
                                     [this](GamepadButton b) { return viewer_.GetGamepadButton(b); });
   asked = asked || (padPause && !padPauseWas_);
@@ -117,15 +118,16 @@ bool ReplayWatch::LeaveAsked() {
   if (!asked && !presses.empty()) {
     Engine& engine = game_.engine();
     const InputState& screen = engine.input();
-    UiLayout::Visit(engine.world(), screen.ScreenWidth(), screen.ScreenHeight(), [&](const UiLayout::Element& e) {
-      if (e.object->Name() != "pauseButton") {
-        return;
-      }
-      const RectTransform::Rect r = e.Bounds();
-      for (const glm::vec2& p : presses) {
-        asked = asked || (p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height);
-      }
-    });
+    UiLayout::Visit(
+        engine.world(), screen.ScreenWidth(), screen.ScreenHeight(), [&](const UiLayout::Element& e) {
+          if (e.object->Name() != "pauseButton") {
+            return;
+          }
+          const RectTransform::Rect r = e.Bounds();
+          for (const glm::vec2& p : presses) {
+            asked = asked || (p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height);
+          }
+        });
   }
   return asked;
 }
@@ -168,7 +170,8 @@ bool ReplayWatch::Step() {
   audio_.Update();
   view_.HandleKeys();
   std::string title = "Rushvale - replay " + std::to_string(static_cast<int>(TimeAt(run_->Frames()))) +
-                      " s of " + std::to_string(static_cast<int>(total_)) + " s" + (paused_ ? " (paused)" : "");
+                      " s of " + std::to_string(static_cast<int>(total_)) + " s" +
+                      (paused_ ? " (paused)" : "");
   if (title != title_) {
     title_ = title;
     view_.window().SetTitle(title_);

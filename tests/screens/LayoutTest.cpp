@@ -28,7 +28,8 @@ struct Shape {
   int width;
   int height;
 };
-constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}, {1680, 720}, {720, 1280}, {1080, 2400}, {540, 1170}};
+constexpr Shape kShapes[] = {{1280, 720}, {1024, 768},  {2560, 1080}, {1680, 720},
+                             {720, 1280}, {1080, 2400}, {540, 1170}};
 
 struct Screen {
   const char* scene;

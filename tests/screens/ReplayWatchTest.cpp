@@ -59,13 +59,14 @@ void PushTap(Engine& engine, const char* name) {
   const glm::vec2 size(engine.input().ScreenWidth(), engine.input().ScreenHeight());
   float x = -1.0f;
   float y = -1.0f;
-  UiLayout::Visit(engine.world(), static_cast<int>(size.x), static_cast<int>(size.y), [&](const UiLayout::Element& e) {
-    if (e.object->Name() == name) {
-      const RectTransform::Rect r = e.Bounds();
-      x = (r.x + r.width / 2.0f) / size.x;
-      y = 1.0f - (r.y + r.height / 2.0f) / size.y;
-    }
-  });
+  UiLayout::Visit(engine.world(), static_cast<int>(size.x), static_cast<int>(size.y),
+                  [&](const UiLayout::Element& e) {
+                    if (e.object->Name() == name) {
+                      const RectTransform::Rect r = e.Bounds();
+                      x = (r.x + r.width / 2.0f) / size.x;
+                      y = 1.0f - (r.y + r.height / 2.0f) / size.y;
+                    }
+                  });
   ASSERT_GE(x, 0.0f) << "no " << name << " on the screen";
   for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
     SDL_Event e{};

@@ -1,5 +1,3 @@
-#include "platform/render/Camera.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 
 namespace rv {
 namespace {
@@ -30,9 +29,12 @@ TEST(CameraTest, AFittedViewIsAsWideOnANarrowScreenAsAtItsShape) {
     float halfWidth;
   };
   const Case cases[] = {
-      {0.0f, 16.0f / 9.0f, tan30 * 16.0f / 9.0f}, {0.0f, 0.5625f, tan30 * 0.5625f},
-      {1.2f, 16.0f / 9.0f, tan30 * 16.0f / 9.0f}, {1.2f, 1.2f, tan30 * 1.2f},
-      {1.2f, 0.5625f, tan30 * 1.2f},             {1.2f, 540.0f / 1170.0f, tan30 * 1.2f},
+      {0.0f, 16.0f / 9.0f, tan30 * 16.0f / 9.0f},
+      {0.0f, 0.5625f, tan30 * 0.5625f},
+      {1.2f, 16.0f / 9.0f, tan30 * 16.0f / 9.0f},
+      {1.2f, 1.2f, tan30 * 1.2f},
+      {1.2f, 0.5625f, tan30 * 1.2f},
+      {1.2f, 540.0f / 1170.0f, tan30 * 1.2f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("fit " + std::to_string(c.fit) + ", aspect " + std::to_string(c.aspect));

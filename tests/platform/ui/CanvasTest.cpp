@@ -1,8 +1,7 @@
-#include "platform/ui/Canvas.h"
-
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/ui/Canvas.h"
 
 namespace rv {
 namespace {
@@ -21,9 +20,9 @@ TEST_F(UiTest, AnExpandCanvasTakesItsPortraitReferenceOnScreensTallerThanWide) {
     float scale;
   };
   const Case cases[] = {
-      {1280, 720, true, 1.0f},     {1024, 768, true, 0.8f},      {1680, 720, true, 1.0f},
-      {1080, 1080, true, 0.84375f}, {720, 1280, true, 1.0f},     {540, 1170, true, 0.75f},
-      {720, 1280, false, 0.5625f}, {540, 1170, false, 0.421875f},
+      {1280, 720, true, 1.0f},      {1024, 768, true, 0.8f},       {1680, 720, true, 1.0f},
+      {1080, 1080, true, 0.84375f}, {720, 1280, true, 1.0f},       {540, 1170, true, 0.75f},
+      {720, 1280, false, 0.5625f},  {540, 1170, false, 0.421875f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
