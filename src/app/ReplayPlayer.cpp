@@ -181,6 +181,7 @@ ProgressInMemory::~ProgressInMemory() {
 PlaybackLeftovers::PlaybackLeftovers(Game& game, bool unloadScene)
     : game_(game),
       unloadScene_(unloadScene),
+      request_(game.session().Request()),
       result_(game.session().LastResult()),
       latest_(game.session().recordings().latest) {}
 
@@ -194,6 +195,12 @@ PlaybackLeftovers::~PlaybackLeftovers() {
     game_.session().ForgetResult();
   }
   game_.session().recordings().latest = latest_;
+  // RETRY after a playback races what the player asked for, not what the recording set up.
+  if (request_) {
+    game_.session().RequestRace(*request_);
+  } else {
+    game_.session().ForgetRequest();
+  }
 }
 
 ReplayRun::ReplayRun(Game& game, const ReplayFile& file)

@@ -50,8 +50,8 @@ class ProgressInMemory {
 
 /// What a playback leaves goes while its progress is still the one in memory (made before this, gone
 /// after it), so nothing of it reaches the saved game: the scene it ended in when `unloadScene` (the
-/// completion screen writes as it closes), and the result and the recording it made in the game's
-/// session, which are put back as they were.
+/// completion screen writes as it closes), and the race it asked for, the result and the recording it
+/// made in the game's session, which are put back as they were.
 class PlaybackLeftovers {
  public:
   PlaybackLeftovers(Game& game, bool unloadScene);
@@ -62,6 +62,7 @@ class PlaybackLeftovers {
  private:
   Game& game_;
   bool unloadScene_;
+  std::optional<progress::RaceRequest> request_;
   std::optional<progress::RaceResult> result_;
   std::shared_ptr<const ReplayFile> latest_;
 };

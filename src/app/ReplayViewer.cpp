@@ -9,7 +9,9 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/window/Window.h"
+#include "progress/ControlBindings.h"
 #include "race/RaceRecorder.h"
 
 namespace rv::app {
@@ -27,9 +29,19 @@ ReplayWatch::ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, Repl
   // A race watched again is not a new race of the player's: it is kept neither as a recording
   // nor as a ghost lap.
   keptIn_ = std::exchange(race::RaceRecorder::Settings().directory, std::string());
+  Engine& engine = game_.engine();
+  if (fromGame_) {
+    cameFrom_ = engine.scenes().GetActiveScene().name;
+    clockBefore_ = engine.time();
+    chanceBefore_ = engine.random().SaveState();
+    controlBefore_ = CarControllerSettings::Instance().mobileController;
+  }
+  // It asks for no ads either: a pause it recorded, or the finish, would otherwise bring an
+  // interstitial up over the playback.
+  ads_ = std::exchange(ads::AdsManager::instance, nullptr);
   // Nor does it change the saved game: the race run again writes its results into a copy.
   scratch_ = std::make_unique<ProgressInMemory>();
-  leftovers_ = std::make_unique<PlaybackLeftovers>(game_, !fromGame_);
+  leftovers_ = std::make_unique<PlaybackLeftovers>(game_, true);
   for (const ReplayFrame& f : file_.frames) {
     startsAt_.push_back(total_);
     total_ += f.realSeconds;
@@ -41,6 +53,21 @@ ReplayWatch::~ReplayWatch() {
   leftovers_.reset();
   scratch_.reset();
   race::RaceRecorder::Settings().directory = keptIn_;
+  if (ads::AdsManager::instance == nullptr) {
+    ads::AdsManager::instance = ads_.Get();
+  }
+  if (!fromGame_ || cameFrom_.empty()) {
+    return;
+  }
+  // Back where the player asked for it, as they left it: never in a race they did not drive.
+  Engine& engine = game_.engine();
+  engine.time() = clockBefore_;
+  engine.random().LoadState(chanceBefore_);
+  CarControllerSettings::Instance().mobileController = controlBefore_;
+  race::RaceRecorder::BackFromWatch();
+  if (!engine.LoadSceneNow(cameFrom_)) {
+    race::RaceRecorder::TakeBackFromWatch();
+  }
 }
 
 bool ReplayWatch::Begin() {
@@ -67,6 +94,44 @@ bool ReplayWatch::Advance() {
   return true;
 }
 
+bool ReplayWatch::LeaveAsked() {
+  const progress::ControlBindings& bindings = progress::ControlBindings::Current();
+  const progress::ControlBindings::Binding& pause = bindings[progress::DriverAction::Pause];
+  bool asked =
+      viewer_.GetKeyDown(Key::Escape) ||
+      std::any_of(pause.keys.begin(), pause.keys.end(), [this](Key k) { return viewer_.GetKeyDown(k); });
+  const bool padPause = std::any_of(pause.buttons.begin(), pause.buttons.end(),
+                                    [this](GamepadButton b) { return viewer_.GetGamepadButton(b); });
+  asked = asked || (padPause && !padPauseWas_);
+  padPauseWas_ = padPause;
+  // The race's pause button is on the screen through the playback: a press on it leaves, as the
+  // only way out on a touch screen.
+  std::vector<glm::vec2> presses;
+  for (const Touch& t : viewer_.Touches()) {
+    if (t.phase == TouchPhase::Began) {
+      presses.push_back(t.position);
+    }
+  }
+  if (viewer_.GetMouseButtonDown(0)) {
+    presses.push_back(viewer_.MousePosition());
+  }
+  if (!asked && !presses.empty()) {
+    Engine& engine = game_.engine();
+    const InputState& screen = engine.input();
+    UiLayout::Visit(
+        engine.world(), screen.ScreenWidth(), screen.ScreenHeight(), [&](const UiLayout::Element& e) {
+          if (e.object->Name() != "pauseButton") {
+            return;
+          }
+          const RectTransform::Rect r = e.Bounds();
+          for (const glm::vec2& p : presses) {
+            asked = asked || (p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height);
+          }
+        });
+  }
+  return asked;
+}
+
 bool ReplayWatch::Step() {
   Engine& engine = game_.engine();
   if (run_ == nullptr || engine.QuitRequested() || !view_.window().PollEvents(viewer_)) {
@@ -81,7 +146,7 @@ bool ReplayWatch::Step() {
   const double now = Seconds();
   const double real = now - last_;
   last_ = now;
-  if (fromGame_ && (viewer_.GetKeyDown(Key::Escape) || run_->Frames() >= run_->Length())) {
+  if (fromGame_ && (LeaveAsked() || run_->Frames() >= run_->Length())) {
     return false;
   }
   if (viewer_.GetKeyDown(Key::Space)) {
@@ -105,7 +170,8 @@ bool ReplayWatch::Step() {
   audio_.Update();
   view_.HandleKeys();
   std::string title = "Rushvale - replay " + std::to_string(static_cast<int>(TimeAt(run_->Frames()))) +
-                      " s of " + std::to_string(static_cast<int>(total_)) + " s" + (paused_ ? " (paused)" : "");
+                      " s of " + std::to_string(static_cast<int>(total_)) + " s" +
+                      (paused_ ? " (paused)" : "");
   if (title != title_) {
     title_ = title;
     view_.window().SetTitle(title_);

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdsManager.h"
 #include "app/Game.h"
 #include "app/GameView.h"
 #include "app/ReplayPlayer.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Input.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Time.h"
+#include "platform/physics/CarControllerSettings.h"
 #include "platform/replay/ReplayFile.h"
 
 namespace rv::app {
@@ -18,10 +22,13 @@ namespace rv::app {
 /// display (the browser's) can run it as well as our own loop. The viewer's keys are read from the
 /// window apart from the game's input, which is the recording's: Space pauses, Left and Right step
 /// 5 s back (by re-running from the start) or on, and C (with the display keys) is passed through to
-/// the race. Watched from the game (`fromGame`), it ends once the race is over or on Escape, and the
-/// game goes on in the race's scene; on its own it stays on the last frame until the window closes,
-/// and its scene goes with it. The race runs on progress in memory while watched (ProgressInMemory),
-/// and the game's session gets its own result and recording back when the watch is over.
+/// the race. Watched from the game (`fromGame`), it ends once the race is over, on Escape or the
+/// race's pause key, or at a press on the race's pause button; then the race played back goes and
+/// the screen it was asked from (the completion screen) is shown again as the player left it, its
+/// clocks and chance too. On its own it stays on the last frame until the window closes, and its
+/// scene goes with it. The race runs on progress in memory while watched (ProgressInMemory), asks
+/// for no ads (it is not the player's race), and the game's session gets its own request, result and
+/// recording back when the watch is over.
 class ReplayWatch {
  public:
   ReplayWatch(Game& game, GameView& view, SdlAudioOutput& audio, ReplayFile file, bool fromGame);
@@ -38,6 +45,8 @@ class ReplayWatch {
  private:
   bool Advance();
   double TimeAt(long frame) const;
+  /// Whether the viewer asked to leave in this frame: the back key, the race's pause key or button.
+  bool LeaveAsked();
 
   Game& game_;
   GameView& view_;
@@ -45,6 +54,13 @@ class ReplayWatch {
   ReplayFile file_;
   bool fromGame_;
   std::string keptIn_;
+  // The game as the player left it for the playback, given back when it is over (from the game).
+  std::string cameFrom_;
+  TimeState clockBefore_;
+  std::string chanceBefore_;
+  MobileControllerType controlBefore_ = MobileControllerType::TouchScreen;
+  Ref<ads::AdsManager> ads_;
+  bool padPauseWas_ = false;
   // In this order: the progress in memory outlives what the playback leaves, which outlives the run.
   std::unique_ptr<ProgressInMemory> scratch_;
   std::unique_ptr<PlaybackLeftovers> leftovers_;

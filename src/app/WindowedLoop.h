@@ -13,7 +13,7 @@ namespace rv::app {
 
 /// The game in its window, one frame a call: the desktop runs it in a loop of its own, the browser
 /// from the display's frame callback (it may not block). WATCH REPLAY on the completion screen plays
-/// the race just run inside the same steps, and the game goes on once it is over.
+/// the race just run inside the same steps, and the completion screen is back once it is over.
 class WindowedLoop {
  public:
   WindowedLoop(Game& game, GameView& view, SdlAudioOutput& audio);

@@ -201,6 +201,8 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   cameraObject->SetTag("MainCamera");
   auto* camera = cameraObject->AddComponent<Camera>();
   camera->farClipPlane = 200.0f;
+  // Held upright, a phone sees as wide a view as a 6:5 screen does: the car whole, not its bonnet.
+  camera->fitAspect = 1.2f;
   cameraObject->transform().SetPosition(kCameraStart);
   cameraObject->transform().LookAt(kLookAt);
   cameraObject->AddComponent<garage::CameraRotation>()->vehicleRoot = stand;

@@ -15,8 +15,12 @@ void BuildCompleteScene(World& world) {
   world.CreateObject("Complete");
   GameObject* canvas = world.CreateObject("CompleteCanvas");
   canvas->SetLayer(Layers::kUI);
-  // The whole card on every shape of screen, clear of the large banner in the bottom right corner.
-  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
+  // The whole card on every shape of screen, clear of the large banner in the bottom right corner:
+  // beside it on a landscape screen, above it on a portrait one, where the card takes the width of
+  // the screen rather than half of it.
+  auto* scaling = canvas->AddComponent<Canvas>();
+  scaling->scaleMode = Canvas::ScaleMode::Expand;
+  scaling->portraitResolution = {720.0f, 1280.0f};
 
   // A dark screen that takes every press that misses the card's buttons.
   GameObject* background = Child(world, "CompleteBackground", canvas);

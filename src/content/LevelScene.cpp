@@ -127,8 +127,13 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
           ->bold = false;
     }
     if (level >= 2) {
-      launcher->LevelLocks.push_back(
-          Padlock(world, Indexed("LevelLocks", static_cast<std::size_t>(level - 2)), &button->gameObject()));
+      GameObject* lock =
+          Padlock(world, Indexed("LevelLocks", static_cast<std::size_t>(level - 2)), &button->gameObject());
+      // As small as the quick race buttons' locks, in the tile's corner: clear of a two-figure number.
+      Place(lock, kTopRight, {-3.0f, -3.0f}, {20.0f, 24.0f});
+      Place(world.FindByName(lock->Name() + "Shackle"), kTop, {0.0f, 0.0f}, {14.0f, 14.0f});
+      Place(world.FindByName(lock->Name() + "Body"), kBottom, {0.0f, 0.0f}, {20.0f, 15.0f});
+      launcher->LevelLocks.push_back(lock);
     }
   }
 

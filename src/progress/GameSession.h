@@ -43,6 +43,7 @@ class GameSession {
   static void RequestLevel(int level);
   /// The race last asked for, if any; it stays after the race, so RETRY and a restart race it again.
   const std::optional<RaceRequest>& Request() const { return request_; }
+  void ForgetRequest() { request_.reset(); }
 
   /// Kept as the race ends; replaces the one before.
   void Finish(const RaceResult& result) { result_ = result; }
@@ -51,12 +52,14 @@ class GameSession {
   void ForgetResult() { result_.reset(); }
 
   /// The race recorder's, across scene loads: the recording of the race running or last run (what a
-  /// playback compares with), the file it was kept as ("" when it was not kept), and a playback a
-  /// screen asked for.
+  /// playback compares with), the file it was kept as ("" when it was not kept), a playback a screen
+  /// asked for, and whether the screen now opening is the one a playback was watched from, shown
+  /// again once it was over.
   struct Recordings {
     std::shared_ptr<const ReplayFile> latest;
     std::string saved;
     std::string watch;
+    bool backFromWatch = false;
   };
   Recordings& recordings() { return recordings_; }
 

@@ -32,6 +32,10 @@ void CompleteDetail::OnWatchReplayClick() {
   }
   Log::Info("Watch replay: " + path);
   RaceRecorder::RequestWatch(path);
+  // The screen goes while the race plays back; the player comes back to it afterwards.
+  if (ads::AdsManager::instance != nullptr) {
+    ads::AdsManager::instance->HideLargeBanner();
+  }
 }
 
 void CompleteDetail::Start() {
@@ -61,12 +65,15 @@ void CompleteDetail::Start() {
       tag.Set(1);
     }
   }
-  if (ads::AdsManager::instance != nullptr) {
+  // Back from watching the race again, the screen is the one already seen: its banner, no new
+  // interstitial.
+  const bool seen = RaceRecorder::TakeBackFromWatch();
+  if (ads::AdsManager::instance != nullptr && !seen) {
     ads::AdsManager::instance->ShowInterstitialAd();
-    // The interstitial can tear the orchestrator down; ask again before the banner.
-    if (ads::AdsManager::instance != nullptr) {
-      ads::AdsManager::instance->ShowLargeBanner();
-    }
+  }
+  // The interstitial can tear the orchestrator down; ask again before the banner.
+  if (ads::AdsManager::instance != nullptr) {
+    ads::AdsManager::instance->ShowLargeBanner();
   }
 }
 

@@ -95,6 +95,17 @@ std::string RaceRecorder::TakeWatchRequest() {
   return kept != nullptr ? std::exchange(kept->watch, std::string()) : std::string();
 }
 
+void RaceRecorder::BackFromWatch() {
+  if (progress::GameSession::Recordings* kept = Kept()) {
+    kept->backFromWatch = true;
+  }
+}
+
+bool RaceRecorder::TakeBackFromWatch() {
+  progress::GameSession::Recordings* kept = Kept();
+  return kept != nullptr && std::exchange(kept->backFromWatch, false);
+}
+
 std::string RaceRecorder::Bits(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%a", value);

@@ -59,6 +59,10 @@ class RaceRecorder : public Component {
   /// Asks whoever shows the game (the window's loop) to play `path` back; taken once.
   static void RequestWatch(const std::string& path);
   static std::string TakeWatchRequest();
+  /// Said by whoever played it back as it shows the screen the playback was asked from again; that
+  /// screen takes it once as it starts (it has been seen already: no new interstitial).
+  static void BackFromWatch();
+  static bool TakeBackFromWatch();
 
   /// The full checksum of every frame so far (the recording keeps only a byte of each).
   const std::vector<std::uint64_t>& FrameHashes() const { return hashes_; }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "progress/RaceResult.h"
 #include "race/RaceRecorder.h"
 
 namespace rv::app {
@@ -26,7 +28,8 @@ struct Shape {
   int width;
   int height;
 };
-constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}, {720, 1280}, {1080, 2400}};
+constexpr Shape kShapes[] = {{1280, 720}, {1024, 768},  {2560, 1080}, {1680, 720},
+                             {720, 1280}, {1080, 2400}, {540, 1170}};
 
 struct Screen {
   const char* scene;
@@ -150,7 +153,9 @@ std::vector<std::string> Problems(World& world, int width, int height) {
 
 // Builds each screen at every shape and checks it; the pictures stay in the build tree's
 // tests/screenshots folder, one per screen and shape.
-void CheckScreens(const std::vector<Screen>& screens) {
+// `prepare` readies the game for each screen before it is loaded.
+void CheckScreens(const std::vector<Screen>& screens,
+                  const std::function<void(Game&, const Screen&)>& prepare = {}) {
   Log::SetStderr(false);
   std::filesystem::create_directories("screenshots");
   for (const Shape& shape : kShapes) {
@@ -166,6 +171,9 @@ void CheckScreens(const std::vector<Screen>& screens) {
       const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
       const std::string name = screen.name != nullptr ? screen.name : screen.scene;
       SCOPED_TRACE(name + " at " + size);
+      if (prepare) {
+        prepare(game, screen);
+      }
       const std::string script = std::string("scene ") + screen.scene + "\n" + screen.settle +
                                  "\nscreenshot screenshots/layout-" + name + "-" + size + ".png\n";
       ASSERT_EQ(runner.RunText(script, "layout"), 0) << runner.Error();
@@ -181,10 +189,26 @@ TEST(LayoutTest, TheMenuScreensFitEveryShapeWithoutOverlaps) {
 }
 
 TEST(LayoutTest, TheRaceScreensFitEveryShapeWithoutOverlaps) {
-  // As after a race kept as a recording: the completion screen shows WATCH REPLAY too.
-  race::RaceRecorder::RememberSaved("layout.rvr");
-  CheckScreens(kRaceScreens);
-  race::RaceRecorder::ForgetLastSaved();
+  // As after a won race kept as a recording: the completion screen shows its standings, the level the
+  // win opened and WATCH REPLAY, the fullest the card gets.
+  CheckScreens(kRaceScreens, [](Game& game, const Screen& screen) {
+    if (std::string(screen.scene) != "Complete") {
+      return;
+    }
+    race::RaceRecorder::RememberSaved("layout.rvr");
+    progress::RaceResult result;
+    result.level = 1;
+    result.laps = 2;
+    result.unlockedLevel = 2;
+    const char* names[] = {"You", "Ace", "Brick", "Cinder", "Dune", "Echo"};
+    for (std::size_t i = 0; i < result.racers.size(); ++i) {
+      result.racers[i].name = names[i];
+      result.racers[i].place = static_cast<int>(i);
+      result.racers[i].time = 58.66f + 1.5f * static_cast<float>(i);
+      result.racers[i].estimated = i > 0;
+    }
+    game.session().Finish(result);
+  });
 }
 
 }  // namespace

@@ -51,7 +51,32 @@
   // last look is written to IndexedDB at once, in one transaction of just those files, so that a
   // claim is stored within a frame or two of being made. Also every few seconds, and when the page is
   // hidden or closed.
+  //
+  // What changed is told by each file's own count of writes and truncations, and its node (a file
+  // replaced through a rename is a new one), beside its size and time. Size and time alone miss a
+  // rewrite of the same size within one tick of the browser's clock, which privacy settings make as
+  // coarse as 100 ms: the progress file keeps its size when a value in it changes.
   const saves = {entries: null, pending: 0, stored: 0, lastStored: 0, error: null};
+
+  function countWrites() {
+    const write = FS.write;
+    FS.write = function (stream) {
+      const written = write.apply(this, arguments);
+      if (stream && stream.node) {
+        stream.node.rvWrites = (stream.node.rvWrites || 0) + 1;
+      }
+      return written;
+    };
+    const truncate = FS.truncate;
+    FS.truncate = function (path) {
+      const result = truncate.apply(this, arguments);
+      try {
+        const node = typeof path === 'string' ? FS.lookupPath(path, {follow: true}).node : path;
+        node.rvWrites = (node.rvWrites || 0) + 1;
+      } catch (e) { /* the truncation itself reported what was wrong */ }
+      return result;
+    };
+  }
 
   function saveEntries() {
     const entries = new Map();
@@ -72,7 +97,8 @@
           entries.set(path, 'dir');
           walk(path);
         } else if (FS.isFile(st.mode)) {
-          entries.set(path, st.size + ':' + st.mtime.getTime());
+          const node = FS.lookupPath(path).node;
+          entries.set(path, st.size + ':' + st.mtime.getTime() + ':' + node.id + ':' + (node.rvWrites || 0));
         }
       }
     };
@@ -191,6 +217,38 @@
   }
   document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
 
+  // --- reminders ----------------------------------------------------------------------------------
+  // The game reminds the player to come back a day after a launch, through the browser's
+  // notifications. The permission is asked once the player has raced: at their first touch or key on
+  // the results of a race, never as the page opens. Browsers let a page ask only at a touch or key,
+  // and hide the prompt of a page that asks at once. A prompt left unanswered is shown again no sooner
+  // than a week later; an answer is the browser's to keep.
+  const REMINDERS_ASKED = 'rushvale-reminders-asked';
+  const ASK_AGAIN_MS = 7 * 24 * 3600 * 1000;
+  function askForReminders() {
+    if (!('Notification' in window) || typeof Notification.requestPermission !== 'function' ||
+        Notification.permission !== 'default' || sceneName() !== 'Complete') {
+      return;
+    }
+    let last = 0;
+    try {
+      last = Number(localStorage.getItem(REMINDERS_ASKED)) || 0;
+      if (Date.now() - last < ASK_AGAIN_MS) {
+        return;
+      }
+      localStorage.setItem(REMINDERS_ASKED, String(Date.now()));
+    } catch (e) { /* no storage (a private window): asked once per page */ }
+    try {
+      // Older browsers answer through the callback only, and return nothing.
+      const answer = Notification.requestPermission(() => {});
+      if (answer && typeof answer.catch === 'function') {
+        answer.catch(() => {});
+      }
+    } catch (e) { /* refused outright: nothing to ask */ }
+  }
+  window.addEventListener('pointerup', askForReminders);
+  window.addEventListener('keydown', askForReminders);
+
   // --- tilt ---------------------------------------------------------------------------------------
   // devicemotion gives the device's reaction to gravity in m/s^2 along its own (portrait) axes; the
   // game wants gravity in g along the screen's axes as the player holds it, flat being (0, 0, -1).
@@ -246,6 +304,7 @@
     canvas: canvas,
     arguments: commandLine,
     preRun: [function () {
+      countWrites();
       FS.mkdir(SAVE_DIR);
       FS.mount(IDBFS, {}, SAVE_DIR);
       ENV.RUSHVALE_DATA_DIR = SAVE_DIR;
@@ -268,13 +327,23 @@
       pageLeaving();
       say('Rushvale has ended. Reload the page to play again.');
     },
-    // Reminders: the browser's notifications where the player allowed them for this page (the
-    // browser's site settings); otherwise the console says the reminder was not shown.
+    // Reminders: the browser's notifications where the player allowed them for this page (asked
+    // after a race, above, or in the browser's site settings); otherwise the console says the
+    // reminder was not shown.
     rvNotify: (title, text) => {
-      if ('Notification' in window && Notification.permission === 'granted') {
-        new Notification(title, {body: text, icon: 'icons/rushvale-192.png'});
-      } else {
+      if (!('Notification' in window) || Notification.permission !== 'granted') {
         console.info('rushvale: the reminder "' + title + '" is not shown: this page may not show notifications');
+        return;
+      }
+      const options = {body: text, icon: 'icons/rushvale-192.png'};
+      try {
+        new Notification(title, options);
+      } catch (e) {
+        // A phone's browser shows notifications only through the service worker.
+        if (navigator.serviceWorker) {
+          navigator.serviceWorker.ready.then((r) => r.showNotification(title, options))
+            .catch((err) => console.warn('rushvale: the reminder could not be shown: ' + err));
+        }
       }
     },
     rvSaves: saves,

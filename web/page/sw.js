@@ -17,6 +17,13 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// A reminder touched: back to the game's tab, or the game opened anew.
+self.addEventListener('notificationclick', (event) => {
+  event.notification.close();
+  event.waitUntil(self.clients.matchAll({type: 'window'})
+    .then((tabs) => (tabs.length > 0 ? tabs[0].focus() : self.clients.openWindow('./'))));
+});
+
 // The cache first: the files of one build never change, and offline there is nothing else.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') {

@@ -94,9 +94,22 @@ const PHONE_PORTRAIT = {width: 412, height: 915, deviceScaleFactor: 2, isMobile:
 const PHONE_LANDSCAPE = {width: 915, height: 412, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true};
 const RACE_VIEW = {width: 960, height: 600, deviceScaleFactor: 1, isMobile: false, hasTouch: true};
 
+// Every time the page asks for the notification permission, with the scene on screen as it asked.
+function watchPermissionAsks() {
+  window.rvPermissionAsks = [];
+  if ('Notification' in window && typeof Notification.requestPermission === 'function') {
+    const ask = Notification.requestPermission.bind(Notification);
+    Notification.requestPermission = (...args) => {
+      window.rvPermissionAsks.push(window.Module && Module.calledRun ? UTF8ToString(Module._rv_web_scene()) : '');
+      return ask(...args);
+    };
+  }
+}
+
 async function open(browser, url, viewport, log) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(watchPermissionAsks);
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
   const start = Date.now();
@@ -290,6 +303,10 @@ try {
   await second.close();
   check('the first tab plays on with its coins', Number(await text(page, 'CoinText')) === coinsClaimed &&
         (await scene(page)) === 'Menu');
+  // Reminders are the game's to offer after a race, not the page's to ask for as it opens.
+  const asksInMenus = await page.evaluate(() => window.rvPermissionAsks);
+  check('no notification permission is asked at load or in the menus', asksInMenus.length === 0,
+        JSON.stringify(asksInMenus));
 
   // A race with the autopilot, on a screen the size of a small laptop's window.
   await page.setViewport(RACE_VIEW);
@@ -320,10 +337,24 @@ try {
   const fps = 1000 / medianMs;
   figures.push(`race at 960x600: ${fps.toFixed(1)} fps (median frame ${medianMs.toFixed(2)} ms over ${gaps.length} frames)`);
   check('the race runs at 50 fps or more (median frame)', fps >= 50, `${fps.toFixed(1)} fps`);
-  // The interstitial after a race, closed, and the results under it.
+  // A browser without notifications: a touch on the results asks nothing and breaks nothing.
+  await page.evaluate(() => {
+    window.rvNotificationKept = window.Notification;
+    delete window.Notification;
+  });
+  await page.touchscreen.tap(4, 4);
+  await sleep(200);
+  const asksUnsupported = await page.evaluate(() => {
+    window.Notification = window.rvNotificationKept;
+    return window.rvPermissionAsks;
+  });
+  check('a browser without notifications is not asked, with no error', asksUnsupported.length === 0 &&
+        !log.some((l) => l.startsWith('pageerror') && /otification/.test(l)), JSON.stringify(asksUnsupported));
+  // The interstitial after a race, closed, and the results under it; the first touch there asks once.
   await tap(page, 'AdCloseButton', 10000).catch(() => {});
   await sleep(1500);
   await screenshot(page, 'results-960x600');
+  const resultTime = await text(page, 'timesLabels[0]');
 
   // WATCH REPLAY: the race just run plays back in the page, one frame a call like the game.
   await tap(page, 'OnWatchReplayClick', 10000);
@@ -337,6 +368,16 @@ try {
   check('WATCH REPLAY plays the race back in the page', watching && (await scene(page)).startsWith('Gameplay'),
         await scene(page));
   await screenshot(page, 'watch-replay-960x600');
+  const asks = await page.evaluate(() => window.rvPermissionAsks);
+  check('the notification permission is asked once, at a touch on the first race\'s results',
+        asks.length === 1 && asks[0] === 'Complete' && !log.some((l) => l.startsWith('pageerror')),
+        JSON.stringify(asks));
+  // Back: the back key leaves the playback for the results, as they were.
+  await page.keyboard.press('Escape');
+  const backToResults = await waitForScene(page, 'Complete', 10000).then(() => true, () => false);
+  check('Escape leaves the replay for the results', backToResults && (await text(page, 'timesLabels[0]')) === resultTime,
+        `${await scene(page)}, ${await text(page, 'timesLabels[0]')} against ${resultTime}`);
+  await screenshot(page, 'back-from-replay-960x600');
 
   // The race's recording, as the browser kept it.
   await sleep(500);
@@ -360,6 +401,55 @@ try {
     await waitForScene(again, 'Menu', 30000).catch(() => {});
     const coins = await coinsShown(again, coinsClaimed);
     check('the coins are there after the browser is restarted', coins === coinsClaimed, `${coins}`);
+    // Two writes of the same size within one tick of the browser's clock (a clock held coarse, as
+    // privacy settings do): the second is stored too.
+    const sameSize = await again.evaluate(async () => {
+      const tick = Date.now();
+      const clock = Date.now;
+      Date.now = () => tick;
+      try {
+        FS.writeFile('/save/probe.txt', 'first');
+        Module.postMainLoop();
+        FS.writeFile('/save/probe.txt', 'later');
+        Module.postMainLoop();
+      } finally {
+        Date.now = clock;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      while (Module.rvSaves.pending > 0) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      return new Promise((resolve) => IDBFS.getDB('/save', (err, db) => {
+        if (err) {
+          resolve('no database: ' + err);
+          return;
+        }
+        const get = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME)
+          .get('/save/probe.txt');
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : 'nothing');
+        get.onerror = () => resolve('unreadable');
+      }));
+    });
+    check('a save rewritten at the same size in the same millisecond is stored anew', sameSize === 'later', sameSize);
+    // Reminders: shown where the player allowed them, told in the console where not; no error either way.
+    const origin = new URL(url).origin;
+    await browser.defaultBrowserContext().overridePermissions(origin, ['notifications']);
+    const before = log.length;
+    await again.evaluate(() => Module.rvNotify('Rushvale', 'Come back ,New Challange Waits !'));
+    await sleep(300);
+    const grantedLines = log.slice(before);
+    await browser.defaultBrowserContext().clearPermissionOverrides();
+    const cdp = await again.target().createCDPSession();
+    await cdp.send('Browser.setPermission', {origin, permission: {name: 'notifications'}, setting: 'denied'});
+    const deniedAt = log.length;
+    await again.evaluate(() => Module.rvNotify('Rushvale', 'Come back ,New Challange Waits !'));
+    await sleep(300);
+    const deniedLines = log.slice(deniedAt);
+    await cdp.send('Browser.resetPermissions').catch(() => {});
+    check('a reminder shows where notifications are allowed and is told in the console where denied',
+          !grantedLines.some((l) => /not shown|pageerror/.test(l)) &&
+          deniedLines.some((l) => /not shown/.test(l)) && !deniedLines.some((l) => l.startsWith('pageerror')),
+          JSON.stringify({granted: grantedLines, denied: deniedLines}));
     // No network: the page and the game come from the service worker's copy.
     await again.evaluate(() => navigator.serviceWorker.ready);
     await again.setOfflineMode(true);

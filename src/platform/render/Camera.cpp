@@ -25,8 +25,16 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     const float h = std::max(orthographicSize, 1e-4f);
     return glm::orthoLH_NO(-h * a, h * a, -h, h, nearPlane, farPlane);
   }
+  return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(a)), a, nearPlane, farPlane);
+}
+
+float Camera::VerticalFieldOfView(float aspect) const {
   const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
-  return glm::perspectiveLH_NO(glm::radians(fov), a, nearPlane, farPlane);
+  if (fitAspect <= 0.0f || aspect <= 0.0f || aspect >= fitAspect) {
+    return fov;
+  }
+  const float tanY = std::tan(glm::radians(fov) * 0.5f) * fitAspect / aspect;
+  return std::clamp(glm::degrees(2.0f * std::atan(tanY)), 1.0f, 179.0f);
 }
 
 Camera* Camera::Main(World& world) {

@@ -35,6 +35,10 @@ class Camera : public Component {
 
   /// Vertical field of view in degrees, usually 60.
   float fieldOfView = 60.0f;
+  /// On a viewport narrower than this (width over height), the vertical field widens so that the
+  /// view is as wide as it is at this shape: a portrait screen then sees the subject whole, with more
+  /// above and below it. 0 keeps the vertical field on every shape.
+  float fitAspect = 0.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   bool orthographic = false;
@@ -54,6 +58,8 @@ class Camera : public Component {
   glm::mat4 ViewMatrix() const;
   /// Camera space to clip space for a viewport of that width over height.
   glm::mat4 ProjectionMatrix(float aspect) const;
+  /// The vertical field of view in degrees drawn on a viewport of that width over height.
+  float VerticalFieldOfView(float aspect) const;
 
   /// The first active, enabled camera tagged "MainCamera" in creation order; nullptr when none is.
   static Camera* Main(World& world);

@@ -560,7 +560,7 @@ void SceneRenderer::Prepare(World& world, int width, int height) {
     const glm::quat rotation = t.Rotation();
     pass.skyForward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
     if (!camera->orthographic) {
-      const float tanY = std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+      const float tanY = std::tan(glm::radians(camera->VerticalFieldOfView(aspect)) * 0.5f);
       pass.skyUp = rotation * glm::vec3(0.0f, tanY, 0.0f);
       pass.skyRight = rotation * glm::vec3(tanY * aspect, 0.0f, 0.0f);
     }

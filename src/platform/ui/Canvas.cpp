@@ -11,8 +11,11 @@ float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
     return 1.0f;
   }
   if (scaleMode == ScaleMode::Expand) {
-    return std::min(static_cast<float>(screenWidth) / referenceResolution.x,
-                    static_cast<float>(screenHeight) / referenceResolution.y);
+    const bool portrait =
+        screenHeight > screenWidth && portraitResolution.x > 0.0f && portraitResolution.y > 0.0f;
+    const glm::vec2 reference = portrait ? portraitResolution : referenceResolution;
+    return std::min(static_cast<float>(screenWidth) / reference.x,
+                    static_cast<float>(screenHeight) / reference.y);
   }
   // Mixing in log space keeps the scale fair between a wide and a tall screen of the same area.
   const float w = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);

@@ -16,12 +16,16 @@ namespace rv {
 /// height). A canvas that must show the whole reference layout on every shape of screen uses
 /// `ScaleMode::Expand` instead: the scale is the smaller of the two ratios, so the canvas is at least
 /// the reference size in both directions and only gains room (a portrait phone gains height, a wide
-/// screen width); a layout that is clean at the reference size stays clean at every shape.
+/// screen width); a layout that is clean at the reference size stays clean at every shape. Such a
+/// canvas may name a `portraitResolution` of its own for screens taller than wide, so that a layout
+/// with room for both fills a phone held upright instead of keeping the landscape reference's width.
 class Canvas : public Component {
   RV_COMPONENT(Canvas)
 
  public:
   glm::vec2 referenceResolution{1280.0f, 720.0f};
+  /// With Expand, the reference on a screen taller than wide; (0, 0) keeps `referenceResolution`.
+  glm::vec2 portraitResolution{0.0f, 0.0f};
   float matchWidthOrHeight = 0.5f;
   enum class ScaleMode { MatchWidthOrHeight, Expand };
   ScaleMode scaleMode = ScaleMode::MatchWidthOrHeight;
