@@ -50,7 +50,7 @@ if [ "$previous" = 1 ]; then
     mkdir -p "$tree"
     git -C "$root" archive "$commit" | tar -x -C "$tree"
     cmake -S "$tree" -B "$tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$tree/build" --target rushvale >/dev/null
+    cmake --build "$tree/build" --target rushvale -j "${JOBS:-$(nproc)}" >/dev/null
   fi
   if ! "$tree/build/rushvale" --help | grep -q -- --exit-after-first-frame; then
     echo "start_time.sh: $commit has no --exit-after-first-frame; give --before a commit that has" >&2
