@@ -1,6 +1,5 @@
 #include "platform/render/UiRenderer.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 
@@ -134,7 +134,7 @@ UiRenderer::UiRenderer(Settings settings)
 
 UiRenderer::~UiRenderer() {
   // Without a current context the objects went with it; calling GL then would be the fault.
-  if (ready_ && SDL_GL_GetCurrentContext() != nullptr) {
+  if (ready_ && CurrentGlContext() != nullptr) {
     Release();
   }
 }
@@ -166,7 +166,7 @@ bool UiRenderer::Init(std::string* error) {
   if (ready_) {
     return true;
   }
-  if (SDL_GL_GetCurrentContext() == nullptr) {
+  if (CurrentGlContext() == nullptr) {
     *err = "UiRenderer: no OpenGL context is current";
     return false;
   }
