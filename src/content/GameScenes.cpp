@@ -150,17 +150,18 @@ std::string LoadGameContent(GameContent& content, int onlyLevel, CheckedTracks* 
       std::ifstream in(file, std::ios::binary);
       std::ostringstream bytes;
       bytes << in.rdbuf();
+      const std::string text = bytes.str();
       if (in && std::filesystem::is_regular_file(file)) {
-        if (std::optional<std::string> name = checked->NameFor(level, bytes.view())) {
+        if (std::optional<std::string> name = checked->NameFor(level, text)) {
           // Checked as it is by this build before: its race lays it out (BuildRaceOfLevel).
           track.name = std::move(*name);
           continue;
         }
-        TrackLoadResult one = ParseTrack(bytes.view(), file.string());
+        TrackLoadResult one = ParseTrack(text, file.string());
         if (!one.ok()) {
           return one.error;
         }
-        checked->Remember(level, bytes.view(), one.track.name);
+        checked->Remember(level, text, one.track.name);
         track = std::move(one.track);
       } else {
         // Missing or unreadable: the reader says which.
