@@ -251,11 +251,14 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
       rv::Log::Warning("The setting " + key + " was not kept: " + error);
     }
   });
-  // Sound is welcome but never required: without a device the game plays on in silence.
+  // Sound is welcome but never required: without a device the game plays on in silence. What the
+  // first frame plays is heard from the start, but the device is opened only once that frame is on
+  // screen: opening one takes milliseconds, and about 100 ms where there is none to open (SDL waits
+  // for its device watcher to stop before trying the next driver).
   rv::SdlAudioOutput audio;
-  audio.Open();
-  // A quick race starts its engines and music as its scene wakes: with no sound output yet they
-  // would play to nobody, so the race is entered only once the output is open.
+  audio.Start();
+  // A quick race starts its engines and music as its scene wakes: with no sound output installed
+  // yet they would play to nobody, so the race is entered only once it is.
   if (options.raceNow) {
     rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot, options.handDrive,
                               options.laps);
@@ -263,6 +266,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   rv::app::WindowedLoop loop(game, view, audio);
+  bool soundTried = false;
   while (stopRequested == 0) {
     if (!loop.Step()) {
       break;
@@ -271,6 +275,12 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
       view.renderer().Finish();
       std::cout << rv::app::FirstFrameReport::Json(engine.scenes().GetActiveScene().name, true) << '\n';
       break;
+    }
+    if (!soundTried) {
+      soundTried = true;
+      if (!audio.Open()) {
+        audio.Close();  // silent: nothing is kept for a device that never pulls
+      }
     }
     // The frame cap of the settings (or --fps) keeps a display without vsync from spinning a core.
     view.Pace();
