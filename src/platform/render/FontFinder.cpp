@@ -52,7 +52,9 @@ bool HasStyle(FcPattern* font, bool bold) {
 
 FontFinder::Offer FontFinder::Ask(const std::string& family, bool bold) {
   Offer offer;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  // Read once for the run: loading fontconfig's configuration and caches is most of a look-up's
+  // cost (about 3 ms), and the interface asks twice before its first frame.
+  static FcConfig* const config = FcInitLoadConfigAndFonts();
   if (config == nullptr) {
     return offer;
   }
@@ -79,7 +81,6 @@ FontFinder::Offer FontFinder::Ask(const std::string& family, bool bold) {
     FcPatternDestroy(font);
   }
   FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
   return offer;
 }
 
