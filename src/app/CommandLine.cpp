@@ -119,6 +119,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--replay") {
       ok = value(o.replay);
+    } else if (a == "--exit-after-first-frame") {
+      o.exitAfterFirstFrame = true;
     } else if (a == "--sound-file") {
       ok = value(o.soundFile);
       if (ok && o.soundFile.empty()) {
@@ -137,12 +139,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--script runs only with --headless";
   } else if (!o.replay.empty() && (o.raceNow || !o.script.empty())) {
     r.error = "--replay plays a recording on its own, without --race-now or --script";
-  } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty()) {
+  } else if (o.exitAfterFirstFrame && (o.raceNow || !o.replay.empty() || !o.script.empty())) {
+    r.error = "--exit-after-first-frame starts the game as a player does, without --race-now, --replay or --script";
+  } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty() && !o.exitAfterFirstFrame) {
     r.error = "--headless needs --script FILE (or --race-now)";
   } else if (o.handDrive && (!o.raceNow || o.autopilot)) {
     r.error = "--hand-drive runs only with --race-now, and not with --autopilot";
-  } else if (!o.render.empty() && !(o.raceNow && o.headless)) {
-    r.error = "--render runs only with --race-now --headless";
+  } else if (!o.render.empty() && !(o.raceNow && o.headless) && !(o.exitAfterFirstFrame && !o.headless)) {
+    r.error = "--render runs only with --race-now --headless, or with --exit-after-first-frame";
   } else if (!o.soundFile.empty() && !o.headless) {
     r.error = "--sound-file runs only with --headless (a window plays its sound to the sound device)";
   }
@@ -198,7 +202,15 @@ Options:
                    brakes; steering away from a barrier the car is about to meet
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
-                   into a window, and add what drawing cost to the JSON (frames per second)
+                   into a window, and add what drawing cost to the JSON (frames per second); with
+                   --exit-after-first-frame: where that frame is drawn
+  --exit-after-first-frame [--headless | --render offscreen|window]
+                   start as usual (at --scene, with a window unless --headless), run one frame,
+                   draw it and wait until it is drawn (not headless), print one JSON line and
+                   exit: {"firstFrame": {"scene", "drawn", "monotonicNs" (CLOCK_MONOTONIC at the
+                   end of the frame), "mainNs" (the same clock as main began), "cpuMs" (the
+                   process's CPU time so far, every thread)}}. tools/start_time.sh times exec to
+                   the first frame with it; --render offscreen needs no display
   --sound-file F   with --headless: render the run's sound (music, engines heard from the camera,
                    knocks, cues) frame by frame on the simulated clock, with no sound device, and
                    write it to F as a WAVE file (48 kHz stereo, 32-bit float) when the run ends. The

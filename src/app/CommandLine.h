@@ -48,6 +48,9 @@ struct Options {
   std::string replay;
   /// --sound-file FILE: a headless run's sound, rendered frame by frame, written there as a WAVE file.
   std::string soundFile;
+  /// --exit-after-first-frame: start as asked, run (and, with a window, draw) one frame, print when
+  /// it was done and what it cost, and end: how long the game takes to start.
+  bool exitAfterFirstFrame = false;
 };
 
 struct ParseResult {

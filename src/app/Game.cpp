@@ -1,6 +1,9 @@
 #include "app/Game.h"
 
+#include <optional>
+
 #include "app/ReplayPlayer.h"
+#include "content/CheckedTracks.h"
 #include "content/GameScenes.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -36,7 +39,12 @@ Game::Game(const Config& config)
     config.registerScenes(engine_.scenes());
   } else {
     auto content = std::make_shared<content::GameContent>();
-    contentError_ = content::LoadGameContent(*content, config.onlyLevel);
+    // A returning player's start reads only the names of tracks this build has checked before.
+    std::optional<content::CheckedTracks> checked;
+    if (!config.dataDir.empty()) {
+      checked.emplace(config.dataDir + "/" + kCheckedTracksFileName, GameVersion());
+    }
+    contentError_ = content::LoadGameContent(*content, config.onlyLevel, checked ? &*checked : nullptr);
     content->parkedTestTrack = config.parkedTestTrack;
     if (contentError_.empty()) {
       content::RegisterGameScenes(engine_.scenes(), content);

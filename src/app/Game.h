@@ -30,6 +30,8 @@ class Game {
 
   static constexpr const char* kProgressFileName = "progress.sqlite3";
   static constexpr const char* kNotificationsFileName = "notifications.json";
+  /// Which track files this build has checked in full (content::CheckedTracks).
+  static constexpr const char* kCheckedTracksFileName = "checked-tracks.json";
 
   explicit Game(const Config& config);
   ~Game();

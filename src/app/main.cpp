@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/DataDirectory.h"
 #include "app/DisplaySettings.h"
+#include "app/FirstFrameReport.h"
 #include "app/Game.h"
 #include "app/GameView.h"
 #include "app/QuickRace.h"
@@ -28,6 +29,7 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/LinkOpener.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/window/Window.h"
@@ -108,6 +110,15 @@ int RunHeadless(rv::app::Game& game, const rv::LogCapture& log, const rv::app::O
   UsePlayerSettings(game, settings, options, [&runner](const std::string& key, const nlohmann::ordered_json& value) {
     runner.ChangeSetting(key, value);
   });
+  if (options.exitAfterFirstFrame) {
+    const int status = runner.RunText("frames 1", "--exit-after-first-frame");
+    if (status == 0) {
+      std::cout << rv::app::FirstFrameReport::Json(game.engine().scenes().GetActiveScene().name, false) << '\n';
+    } else {
+      std::cerr << runner.Error() << '\n';
+    }
+    return status;
+  }
   int status = runner.RunFile(options.script);
   if (status != 0) {
     std::cerr << runner.Error() << '\n';
@@ -226,6 +237,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   config.dataDir = dataDir;
   config.settingsDir = dataDir.empty() ? std::string() : settingsDir;
   config.quality = QualityOf(options);
+  config.offscreen = options.render == "offscreen";
   if (options.fpsGiven) {
     config.frameCap = options.fps;
   }
@@ -239,11 +251,14 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
       rv::Log::Warning("The setting " + key + " was not kept: " + error);
     }
   });
-  // Sound is welcome but never required: without a device the game plays on in silence.
+  // Sound is welcome but never required: without a device the game plays on in silence. What the
+  // first frame plays is heard from the start, but the device is opened only once that frame is on
+  // screen: opening one takes milliseconds, and about 100 ms where there is none to open (SDL waits
+  // for its device watcher to stop before trying the next driver).
   rv::SdlAudioOutput audio;
-  audio.Open();
-  // A quick race starts its engines and music as its scene wakes: with no sound output yet they
-  // would play to nobody, so the race is entered only once the output is open.
+  audio.Start();
+  // A quick race starts its engines and music as its scene wakes: with no sound output installed
+  // yet they would play to nobody, so the race is entered only once it is.
   if (options.raceNow) {
     rv::app::PrepareQuickRace(game, options.level, options.car, options.autopilot, options.handDrive,
                               options.laps);
@@ -251,9 +266,21 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   rv::app::WindowedLoop loop(game, view, audio);
+  bool soundTried = false;
   while (stopRequested == 0) {
     if (!loop.Step()) {
       break;
+    }
+    if (options.exitAfterFirstFrame) {
+      view.renderer().Finish();
+      std::cout << rv::app::FirstFrameReport::Json(engine.scenes().GetActiveScene().name, true) << '\n';
+      break;
+    }
+    if (!soundTried) {
+      soundTried = true;
+      if (!audio.Open()) {
+        audio.Close();  // silent: nothing is kept for a device that never pulls
+      }
     }
     // The frame cap of the settings (or --fps) keeps a display without vsync from spinning a core.
     view.Pace();
@@ -277,7 +304,7 @@ int Run(int argc, char** argv) {
     std::cout << "rushvale " << RV_VERSION << '\n';
     return 0;
   }
-  if (!options.headless && !rv::Window::DisplayAvailable()) {
+  if (!options.headless && options.render != "offscreen" && !rv::Window::DisplayAvailable()) {
     std::cerr
         << "rushvale: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so there is no window"
            " to play in.\nRun a session script without a window instead:\n"
@@ -402,6 +429,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rv::app::FirstFrameReport::MarkMain();
   const int status = Run(argc, argv);
 #ifdef __EMSCRIPTEN__
   // A page that ran a command line (a headless replay check) learns how it ended; the game's own

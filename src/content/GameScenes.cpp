@@ -1,11 +1,16 @@
 #include "content/GameScenes.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "content/CarLoader.h"
+#include "content/CheckedTracks.h"
 #include "content/CarSelectionScene.h"
 #include "content/CompleteScene.h"
 #include "content/LevelScene.h"
@@ -19,6 +24,7 @@
 #include "content/TrackLayout.h"
 #include "content/TrackLoader.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -109,7 +115,7 @@ void BuildRaceOfLevel(World& world, const GameContent* content, int level) {
 
 }  // namespace
 
-std::string LoadGameContent(GameContent& content, int onlyLevel) {
+std::string LoadGameContent(GameContent& content, int onlyLevel, CheckedTracks* checked) {
   DataDirectoryResult data = FindDataDirectory();
   if (!data.ok()) {
     return data.error;
@@ -130,12 +136,45 @@ std::string LoadGameContent(GameContent& content, int onlyLevel) {
     }
     content.tracks.assign(static_cast<std::size_t>(kTrackCount), TrackLayout{});
     content.tracks[static_cast<std::size_t>(onlyLevel - 1)] = std::move(one.track);
-  } else {
+  } else if (checked == nullptr) {
     TrackSetResult set = LoadAllTracks(data.path);
     if (!set.ok()) {
       return set.error;
     }
     content.tracks = std::move(set.tracks);
+  } else {
+    content.tracks.assign(static_cast<std::size_t>(kTrackCount), TrackLayout{});
+    for (int level = 1; level <= kTrackCount; ++level) {
+      const std::filesystem::path file = TrackFile(data.path, level);
+      TrackLayout& track = content.tracks[static_cast<std::size_t>(level - 1)];
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      const std::string text = bytes.str();
+      if (in && std::filesystem::is_regular_file(file)) {
+        if (std::optional<std::string> name = checked->NameFor(level, text)) {
+          // Checked as it is by this build before: its race lays it out (BuildRaceOfLevel).
+          track.name = std::move(*name);
+          continue;
+        }
+        TrackLoadResult one = ParseTrack(text, file.string());
+        if (!one.ok()) {
+          return one.error;
+        }
+        checked->Remember(level, text, one.track.name);
+        track = std::move(one.track);
+      } else {
+        // Missing or unreadable: the reader says which.
+        TrackLoadResult one = LoadTrack(file);
+        if (!one.ok()) {
+          return one.error;
+        }
+        track = std::move(one.track);
+      }
+    }
+    if (std::string error = checked->Save(); !error.empty()) {
+      Log::Warning("Track checks not remembered: " + error);
+    }
   }
   return LoadAdsSettings((data.path / "ads.json").string(), content.ads);
 }

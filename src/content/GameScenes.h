@@ -13,6 +13,8 @@
 
 namespace rv::content {
 
+class CheckedTracks;
+
 /// The game's scenes in build order. Scene names are what the game's components load by, so they are
 /// never renamed.
 inline constexpr std::array<std::string_view, 16> kSceneNames = {
@@ -38,8 +40,10 @@ struct GameContent {
 /// Reads the ten tracks, the cars (cars.json), the levels' looks (themes.json) and the ad settings
 /// from the game's data folder. Returns "" when all is well, else the first error ("FILE: FIELD: what
 /// is wrong", or where the data folder was looked for). With `onlyLevel` (1 to 10, a quick race) only
-/// that level's track is read now; the others wait until their race is built.
-std::string LoadGameContent(GameContent& content, int onlyLevel = 0);
+/// that level's track is read now; the others wait until their race is built. With `checked`, a
+/// track file this build has checked in full before (by its bytes) gives only its name now and is
+/// laid out when its race is built; every other one is checked now and remembered there.
+std::string LoadGameContent(GameContent& content, int onlyLevel = 0, CheckedTracks* checked = nullptr);
 
 /// Registers every scene of the game with its builder, in build order. The race scenes are built
 /// from `content`'s tracks; without them (tests of other screens) every race runs on the test loop.

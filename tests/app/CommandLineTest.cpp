@@ -81,6 +81,15 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--race-now", "--sound-file", "race.wav"},
        "--sound-file runs only with --headless (a window plays its sound to the sound device)"},
       {{"--headless", "--script", "s.rvs", "--sound-file", ""}, "--sound-file needs a file name"},
+      // A start timed as a player's: headless or drawn, never a race or a script.
+      {{"--exit-after-first-frame", "--headless"}, ""},
+      {{"--exit-after-first-frame", "--render", "offscreen"}, ""},
+      {{"--exit-after-first-frame", "--headless", "--render", "offscreen"},
+       "--render runs only with --race-now --headless, or with --exit-after-first-frame"},
+      {{"--exit-after-first-frame", "--headless", "--race-now"},
+       "--exit-after-first-frame starts the game as a player does, without --race-now, --replay or --script"},
+      {{"--exit-after-first-frame", "--headless", "--script", "s.rvs"},
+       "--exit-after-first-frame starts the game as a player does, without --race-now, --replay or --script"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -97,7 +106,7 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
                            "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  for (const char* word : {"--replay FILE", "replay FILE|last", "--sound-file F"}) {
+  for (const char* word : {"--replay FILE", "replay FILE|last", "--sound-file F", "--exit-after-first-frame"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

@@ -1,11 +1,10 @@
 #include "platform/audio/SdlAudioOutput.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 namespace {
@@ -28,16 +27,20 @@ SdlAudioOutput::~SdlAudioOutput() {
 }
 
 bool SdlAudioOutput::TryOpen(const char* driver) {
+  if (std::string error; SdlLibrary::Open(&error) == nullptr) {
+    failure_ = "cannot start audio: " + error;
+    return false;
+  }
   if (driver != nullptr) {
     // Above the SDL_AUDIODRIVER variable too: that is what named the driver that just failed.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    Sdl().SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
   }
-  const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  const int started = Sdl().InitSubSystem(SDL_INIT_AUDIO);
   if (driver != nullptr) {
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    Sdl().ResetHint(SDL_HINT_AUDIODRIVER);
   }
   if (started != 0) {
-    failure_ = std::string("cannot start audio: ") + SDL_GetError();
+    failure_ = std::string("cannot start audio: ") + Sdl().GetError();
     return false;
   }
   SDL_AudioSpec want{};
@@ -49,15 +52,15 @@ bool SdlAudioOutput::TryOpen(const char* driver) {
   want.userdata = &Mixer();
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device really takes, so the mixer's format holds.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  const SDL_AudioDeviceID device = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    failure_ = std::string("cannot open a sound device: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    failure_ = std::string("cannot open a sound device: ") + Sdl().GetError();
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   device_ = device;
   subsystemStarted_ = true;
-  const char* name = SDL_GetCurrentAudioDriver();
+  const char* name = Sdl().GetCurrentAudioDriver();
   driver_ = name != nullptr ? name : "";
   failure_.clear();
   return true;
@@ -81,18 +84,18 @@ bool SdlAudioOutput::Open() {
   Log::Info("Sound: audio driver '" + driver_ + "', " + std::to_string(settings_.sampleRate) +
             " Hz stereo, " + std::to_string(settings_.bufferFrames) + " frames a buffer");
   Start();
-  SDL_PauseAudioDevice(device_, 0);
+  Sdl().PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudioOutput::Close() {
   if (device_ != 0) {
     // Returns once the device's thread has finished its last buffer.
-    SDL_CloseAudioDevice(device_);
+    Sdl().CloseAudioDevice(device_);
     device_ = 0;
   }
   if (subsystemStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     subsystemStarted_ = false;
   }
   driver_.clear();

@@ -11,7 +11,9 @@ namespace rv {
 /// everything else (the sink calls, Update) runs on the main thread as AudioOutput says.
 ///
 /// Use: Open() once at start-up (it installs the output as the AudioSink), Update() after every engine
-/// frame, Close() (or the destructor) before the engine goes. Without a sound card it falls back to
+/// frame, Close() (or the destructor) before the engine goes. Start() first installs the sink
+/// without a device (the window opens it after its first frame): what plays meanwhile is heard from
+/// its start once Open() finds a device. Without a sound card it falls back to
 /// SDL's "dummy" driver, which consumes sound at the device's pace and plays it nowhere; if even that
 /// fails the game stays silent. It never stops the game.
 class SdlAudioOutput final : public AudioOutput {

@@ -52,7 +52,18 @@ bool HasStyle(FcPattern* font, bool bold) {
 
 FontFinder::Offer FontFinder::Ask(const std::string& family, bool bold) {
   Offer offer;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  // Read once for the run (and let go at exit): loading fontconfig's configuration and caches is
+  // most of a look-up's cost (about 3 ms), and the interface asks twice before its first frame.
+  struct LoadedConfig {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~LoadedConfig() {
+      if (config != nullptr) {
+        FcConfigDestroy(config);
+      }
+    }
+  };
+  static const LoadedConfig loaded;
+  FcConfig* const config = loaded.config;
   if (config == nullptr) {
     return offer;
   }
@@ -79,7 +90,6 @@ FontFinder::Offer FontFinder::Ask(const std::string& family, bool bold) {
     FcPatternDestroy(font);
   }
   FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
   return offer;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/render/SceneRenderer.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 
@@ -321,7 +321,7 @@ void SceneRenderer::Impl::Release() {
     return;
   }
   // GL objects die with their context; deleting them from another context would hit its names.
-  if (SDL_GL_GetCurrentContext() == context) {
+  if (CurrentGlContext() == context) {
     meshes.Clear();
     ReleaseView();
     glDeleteProgram(sceneProgram);
@@ -412,7 +412,7 @@ void SceneRenderer::Impl::Composite(GLuint drawable) const {
 bool SceneRenderer::Init(std::string* error) {
   Impl& m = *impl_;
   m.Release();
-  void* context = SDL_GL_GetCurrentContext();
+  void* context = CurrentGlContext();
   if (context == nullptr) {
     if (error != nullptr) {
       *error = "no OpenGL ES context is current";

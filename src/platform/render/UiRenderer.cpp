@@ -1,6 +1,5 @@
 #include "platform/render/UiRenderer.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 
@@ -81,6 +81,32 @@ float TexturedAttribute(unsigned id, bool coverage) {
   return coverage ? 2.0f : 1.0f;
 }
 
+// The next mipmap level of a w x h RGBA image: each texel the rounded mean of the two by two it
+// covers (of the one or two left at an odd edge), as a box filter makes it.
+std::vector<std::uint8_t> HalvedRgba(const std::vector<std::uint8_t>& rgba, int w, int h) {
+  const int hw = std::max(1, w / 2);
+  const int hh = std::max(1, h / 2);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh) * 4);
+  for (int y = 0; y < hh; ++y) {
+    const int y0 = std::min(2 * y, h - 1);
+    const int y1 = std::min(2 * y + 1, h - 1);
+    for (int x = 0; x < hw; ++x) {
+      const int x0 = std::min(2 * x, w - 1);
+      const int x1 = std::min(2 * x + 1, w - 1);
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int px, int py) {
+          return static_cast<unsigned>(rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
+                                             static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(c)]);
+        };
+        const unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+        out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(hw) + static_cast<std::size_t>(x)) * 4 +
+            static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return out;
+}
+
 // A colour channel as a byte; an overshooting tween clamps, and NaN counts as 0.
 std::uint8_t Channel(float v) {
   if (!(v > 0.0f)) {
@@ -134,7 +160,7 @@ UiRenderer::UiRenderer(Settings settings)
 
 UiRenderer::~UiRenderer() {
   // Without a current context the objects went with it; calling GL then would be the fault.
-  if (ready_ && SDL_GL_GetCurrentContext() != nullptr) {
+  if (ready_ && CurrentGlContext() != nullptr) {
     Release();
   }
 }
@@ -166,7 +192,7 @@ bool UiRenderer::Init(std::string* error) {
   if (ready_) {
     return true;
   }
-  if (SDL_GL_GetCurrentContext() == nullptr) {
+  if (CurrentGlContext() == nullptr) {
     *err = "UiRenderer: no OpenGL context is current";
     return false;
   }
@@ -406,7 +432,18 @@ UiRenderer::TextureRef UiRenderer::SpriteTexture(const std::string& name, glm::v
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width, sprite->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  premultiplied.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here rather than by glGenerateMipmap: Mesa's software rasteriser
+    // draws those with a blit whose shaders it compiles at the first call, about 50 ms before the
+    // first frame could show.
+    int w = sprite->width;
+    int h = sprite->height;
+    std::vector<std::uint8_t> level = std::move(premultiplied);
+    for (GLint n = 1; w > 1 || h > 1; ++n) {
+      level = HalvedRgba(level, w, h);
+      w = std::max(1, w / 2);
+      h = std::max(1, h / 2);
+      glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

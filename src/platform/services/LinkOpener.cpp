@@ -1,11 +1,11 @@
 #include "platform/services/LinkOpener.h"
 
-#include <SDL.h>
 
 #include <string_view>
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 namespace {
@@ -96,9 +96,11 @@ bool LinkOpener::Open(const std::string& url) {
     opened = state.handler(url);
   } else {
     // SDL hands the address to the desktop's opener as one argument; no shell ever sees it.
-    opened = SDL_OpenURL(url.c_str()) == 0;
+    std::string error;
+    const SdlLibrary* sdl = SdlLibrary::Open(&error);
+    opened = sdl != nullptr && sdl->OpenURL(url.c_str()) == 0;
     if (!opened) {
-      Log::Warning("LinkOpener: could not open \"" + url + "\": " + SDL_GetError());
+      Log::Warning("LinkOpener: could not open \"" + url + "\": " + (sdl != nullptr ? sdl->GetError() : error));
     }
   }
   if (opened) {

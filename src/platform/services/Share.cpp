@@ -1,11 +1,11 @@
 #include "platform/services/Share.h"
 
-#include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 namespace {
@@ -44,10 +44,12 @@ bool Share::Text(const std::string& text) {
     Log::Info("Share: this browser can neither share nor copy; the text is kept for the interface only");
   }
 #else
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  // Without SDL in the process there is no window, and so no clipboard: nothing is loaded to learn it.
+  const SdlLibrary* sdl = SdlLibrary::IfPresent();
+  if (sdl == nullptr || sdl->WasInit(SDL_INIT_VIDEO) == 0) {
     Log::Info("Share: no clipboard in this run; the text is kept for the interface only");
-  } else if (SDL_SetClipboardText(text.c_str()) != 0) {
-    Log::Warning(std::string("Share: the clipboard refused the text: ") + SDL_GetError());
+  } else if (sdl->SetClipboardText(text.c_str()) != 0) {
+    Log::Warning(std::string("Share: the clipboard refused the text: ") + sdl->GetError());
   } else {
     placed = true;
   }

@@ -1,6 +1,5 @@
 #include "platform/window/Window.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #ifndef __EMSCRIPTEN__
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/Input.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace rv {
 
@@ -86,16 +86,16 @@ int MouseButtonFromSdl(Uint8 button) {
 class VideoDriverOverride {
  public:
   explicit VideoDriverOverride(const char* driver) {
-    if (const char* previous = SDL_GetHint(SDL_HINT_VIDEODRIVER); previous != nullptr) {
+    if (const char* previous = Sdl().GetHint(SDL_HINT_VIDEODRIVER); previous != nullptr) {
       previous_ = previous;
       hadPrevious_ = true;
     }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    Sdl().SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
   }
   ~VideoDriverOverride() {
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    Sdl().ResetHint(SDL_HINT_VIDEODRIVER);
     if (hadPrevious_) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, previous_.c_str());
+      Sdl().SetHint(SDL_HINT_VIDEODRIVER, previous_.c_str());
     }
   }
   VideoDriverOverride(const VideoDriverOverride&) = delete;
@@ -109,17 +109,17 @@ class VideoDriverOverride {
 constexpr std::string_view kOffscreenDriver = "offscreen";
 
 void RequestContext(int depthBits, int stencilBits) {
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+  Sdl().GL_ResetAttributes();
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  Sdl().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  Sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  Sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
   // The interface may mask with the stencil; a depth-stencil buffer costs no more than depth alone.
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Sdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+  Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 std::optional<GamepadAxis> AxisFromSdl(Uint8 axis) {
@@ -201,10 +201,10 @@ void MatchRasteriserThreadsToCores() {
 }  // namespace
 
 void Window::OpenGamepad(int deviceIndex) {
-  if (gamepad_ != nullptr || !SDL_IsGameController(deviceIndex)) {
+  if (gamepad_ != nullptr || !Sdl().IsGameController(deviceIndex)) {
     return;
   }
-  gamepad_ = SDL_GameControllerOpen(deviceIndex);
+  gamepad_ = Sdl().GameControllerOpen(deviceIndex);
 }
 
 void Window::ReleaseGamepad(InputState& input) {
@@ -222,24 +222,24 @@ Window::~Window() {
 
 void Window::Close() {
   if (gamepad_ != nullptr) {
-    SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
+    Sdl().GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
     gamepad_ = nullptr;
   }
   if (gamepadStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    Sdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     gamepadStarted_ = false;
   }
   if (context_ != nullptr) {
-    SDL_GL_MakeCurrent(window_, nullptr);
-    SDL_GL_DeleteContext(context_);
+    Sdl().GL_MakeCurrent(window_, nullptr);
+    Sdl().GL_DeleteContext(context_);
     context_ = nullptr;
   }
   if (window_ != nullptr) {
-    SDL_DestroyWindow(window_);
+    Sdl().DestroyWindow(window_);
     window_ = nullptr;
   }
   if (videoStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
 }
@@ -264,10 +264,13 @@ std::string Window::Open(const Settings& settings) {
     return "cannot open a window of " + std::to_string(settings.width) + "x" +
            std::to_string(settings.height);
   }
-  if (settings.offscreen && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+  if (std::string error; SdlLibrary::Open(&error) == nullptr) {
+    return "cannot start video: " + error;
+  }
+  if (settings.offscreen && Sdl().WasInit(SDL_INIT_VIDEO) != 0) {
     // SDL runs one video driver at a time: while another part of the program holds video on a
     // display, an offscreen window cannot be had in this process.
-    const char* current = SDL_GetCurrentVideoDriver();
+    const char* current = Sdl().GetCurrentVideoDriver();
     if (current == nullptr || kOffscreenDriver != current) {
       return std::string("cannot draw offscreen: video already runs on the ") +
              (current != nullptr ? current : "unknown") + " driver";
@@ -278,8 +281,8 @@ std::string Window::Open(const Settings& settings) {
     if (settings.offscreen) {
       force = std::make_unique<VideoDriverOverride>(kOffscreenDriver.data());
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      return std::string("cannot start video: ") + SDL_GetError();
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return std::string("cannot start video: ") + Sdl().GetError();
     }
   }
   videoStarted_ = true;
@@ -303,26 +306,26 @@ std::string Window::Open(const Settings& settings) {
   for (auto [depthBits, stencilBits] : {std::pair{24, 8}, std::pair{16, 0}}) {
     RequestContext(depthBits, stencilBits);
     const Uint32 flags = windowFlags_ | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+    window_ = Sdl().CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
                                settings.height, flags);
     if (window_ == nullptr) {
-      why = std::string("cannot open a window: ") + SDL_GetError();
+      why = std::string("cannot open a window: ") + Sdl().GetError();
       break;
     }
-    context_ = SDL_GL_CreateContext(window_);
+    context_ = Sdl().GL_CreateContext(window_);
     if (context_ != nullptr) {
       break;
     }
-    why = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
-    SDL_DestroyWindow(window_);
+    why = std::string("cannot create an OpenGL ES 3.0 context: ") + Sdl().GetError();
+    Sdl().DestroyWindow(window_);
     window_ = nullptr;
   }
   if (context_ == nullptr) {
     Close();
     return why;
   }
-  if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-    why = std::string("cannot make the OpenGL ES context current: ") + SDL_GetError();
+  if (Sdl().GL_MakeCurrent(window_, context_) != 0) {
+    why = std::string("cannot make the OpenGL ES context current: ") + Sdl().GetError();
     Close();
     return why;
   }
@@ -338,10 +341,10 @@ std::string Window::Open(const Settings& settings) {
   if (!offscreen_) {
     // A finger is a finger: without this SDL also reports every tap as a mouse click, and a button
     // would be pressed twice.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // Pads are optional: without the subsystem the keyboard and the screen still drive. A pad
     // plugged in already arrives as an "added" event on the first poll.
-    gamepadStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    gamepadStarted_ = Sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   }
   return {};
 }
@@ -353,11 +356,11 @@ bool Window::PollEvents(InputState& input) {
     sizePending_ = false;
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    Sdl().GetWindowSize(window_, &w, &h);
     input.SetScreenSize(w, h);
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  while (Sdl().PollEvent(&e) != 0) {
     switch (e.type) {
       case SDL_QUIT:
         open = false;
@@ -376,7 +379,7 @@ bool Window::PollEvents(InputState& input) {
         break;
       case SDL_MOUSEMOTION: {
         int h = 0;
-        SDL_GetWindowSize(window_, nullptr, &h);
+        Sdl().GetWindowSize(window_, nullptr, &h);
         // The engine counts pixels from the bottom-left corner, as touch positions do.
         input.SetMousePosition({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)});
         break;
@@ -399,7 +402,7 @@ bool Window::PollEvents(InputState& input) {
       case SDL_FINGERUP: {
         int w = 0;
         int h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        Sdl().GetWindowSize(window_, &w, &h);
         // SDL gives fractions of the window from its top-left corner; finger ids only need to stay
         // apart while the fingers are down.
         const glm::vec2 at{e.tfinger.x * static_cast<float>(w), (1.0f - e.tfinger.y) * static_cast<float>(h)};
@@ -418,9 +421,9 @@ bool Window::PollEvents(InputState& input) {
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (gamepad_ != nullptr &&
-            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(gamepad_))) ==
+            Sdl().JoystickInstanceID(Sdl().GameControllerGetJoystick(static_cast<SDL_GameController*>(gamepad_))) ==
                 e.cdevice.which) {
-          SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
+          Sdl().GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
           gamepad_ = nullptr;
           ReleaseGamepad(input);
         }
@@ -468,13 +471,13 @@ bool Window::PollEvents(InputState& input) {
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   if (window_ != nullptr) {
-    SDL_SetWindowTitle(window_, title.c_str());
+    Sdl().SetWindowTitle(window_, title.c_str());
   }
 }
 
 void Window::SwapBuffers() {
   if (window_ != nullptr && context_ != nullptr) {
-    SDL_GL_SwapWindow(window_);
+    Sdl().GL_SwapWindow(window_);
   }
 }
 
@@ -482,7 +485,7 @@ void Window::DrawableSize(int& width, int& height) const {
   width = 0;
   height = 0;
   if (window_ != nullptr) {
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    Sdl().GL_GetDrawableSize(window_, &width, &height);
   }
 }
 
@@ -490,7 +493,7 @@ bool Window::SetFullscreen(bool fullscreen) {
   if (window_ == nullptr || offscreen_) {
     return false;
   }
-  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  if (Sdl().SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     return false;
   }
   fullscreen_ = fullscreen;
@@ -502,14 +505,14 @@ bool Window::SetVsync(bool vsync) {
     return false;
   }
   if (offscreen_) {
-    SDL_GL_SetSwapInterval(0);
+    Sdl().GL_SetSwapInterval(0);
     return !vsync;
   }
   if (!vsync) {
-    return SDL_GL_SetSwapInterval(0) == 0;
+    return Sdl().GL_SetSwapInterval(0) == 0;
   }
   // Adaptive vsync lets a late frame through at once instead of waiting a whole refresh more.
-  return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  return Sdl().GL_SetSwapInterval(-1) == 0 || Sdl().GL_SetSwapInterval(1) == 0;
 }
 
 void Window::SetSize(int width, int height) {
@@ -517,21 +520,21 @@ void Window::SetSize(int width, int height) {
     return;
   }
   if (!offscreen_) {
-    SDL_SetWindowSize(window_, width, height);
+    Sdl().SetWindowSize(window_, width, height);
     return;
   }
   // The offscreen driver sizes its drawing buffer once, when the window is made, and never again:
   // a new window of the new size takes over the same context (same attributes, same config).
-  SDL_Window* replacement = SDL_CreateWindow(title_.c_str(), 0, 0, width, height, windowFlags_);
+  SDL_Window* replacement = Sdl().CreateWindow(title_.c_str(), 0, 0, width, height, windowFlags_);
   if (replacement == nullptr) {
     return;
   }
-  if (SDL_GL_MakeCurrent(replacement, context_) != 0) {
-    SDL_DestroyWindow(replacement);
-    SDL_GL_MakeCurrent(window_, context_);
+  if (Sdl().GL_MakeCurrent(replacement, context_) != 0) {
+    Sdl().DestroyWindow(replacement);
+    Sdl().GL_MakeCurrent(window_, context_);
     return;
   }
-  SDL_DestroyWindow(window_);
+  Sdl().DestroyWindow(window_);
   window_ = replacement;
   sizePending_ = true;
 }
