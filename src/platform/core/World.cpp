@@ -464,6 +464,7 @@ void World::OnComponentAttached(Component& c) {
     c.finished_ = true;
     return;
   }
+  c.idlePhases_ |= c.DeclaredIdlePhases();
   components_.push_back(&c);
   for (PhaseList& phase : phases_) {
     phase.stale = true;
