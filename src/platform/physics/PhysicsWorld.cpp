@@ -100,6 +100,33 @@ struct QueryRayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 namespace {
 
+/// The ground plane `plane` in the world: its upward normal and a point on it.
+physics::WheelSurfaces::Plane PlaneInWorld(const btCollisionObject& plane) {
+  const auto* shape = static_cast<const btStaticPlaneShape*>(plane.getCollisionShape());
+  const btTransform& pose = plane.getWorldTransform();
+  return {&plane, pose.getBasis() * shape->getPlaneNormal(),
+          pose * (shape->getPlaneNormal() * shape->getPlaneConstant())};
+}
+
+/// Whether the ray from `from` to `to` crosses the ground plane `plane` (one end on either side), as
+/// Bullet's ray test finds it: where along the ray (0 to 1), and the plane's normal on the ray's side.
+bool CrossesPlane(const physics::WheelSurfaces::Plane& plane, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
+  const btScalar fromSide = (from - plane.onPlane).dot(plane.up);
+  const btScalar toSide = (to - plane.onPlane).dot(plane.up);
+  if (fromSide * toSide >= 0) {
+    return false;
+  }
+  fraction = fromSide / (fromSide - toSide);
+  normal = fromSide > 0 ? plane.up : -plane.up;
+  return true;
+}
+
+bool CrossesPlane(const btCollisionObject& plane, const btVector3& from, const btVector3& to, btScalar& fraction,
+                  btVector3& normal) {
+  return CrossesPlane(PlaneInWorld(plane), from, to, fraction, normal);
+}
+
 void SortWheelSurfaces(PhysicsWorld::Impl& w) {
   physics::WheelSurfaces& surfaces = w.wheelSurfaces;
   surfaces.planes.clear();
@@ -113,7 +140,7 @@ void SortWheelSurfaces(PhysicsWorld::Impl& w) {
       continue;
     }
     if (object->getCollisionShape()->getShapeType() == STATIC_PLANE_PROXYTYPE) {
-      surfaces.planes.push_back(object);
+      surfaces.planes.push_back(PlaneInWorld(*object));
     } else {
       surfaces.otherStatics = true;
     }
@@ -123,27 +150,6 @@ void SortWheelSurfaces(PhysicsWorld::Impl& w) {
 
 }  // namespace
 
-namespace {
-
-/// Whether the ray from `from` to `to` crosses the ground plane `plane` (one end on either side), as
-/// Bullet's ray test finds it: where along the ray (0 to 1), and the plane's normal on the ray's side.
-bool CrossesPlane(const btCollisionObject& plane, const btVector3& from, const btVector3& to, btScalar& fraction,
-                  btVector3& normal) {
-  const auto* shape = static_cast<const btStaticPlaneShape*>(plane.getCollisionShape());
-  const btTransform& pose = plane.getWorldTransform();
-  const btVector3 up = pose.getBasis() * shape->getPlaneNormal();
-  const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
-  const btScalar fromSide = (from - onPlane).dot(up);
-  const btScalar toSide = (to - onPlane).dot(up);
-  if (fromSide * toSide >= 0) {
-    return false;
-  }
-  fraction = fromSide / (fromSide - toSide);
-  normal = fromSide > 0 ? up : -up;
-  return true;
-}
-
-}  // namespace
 
 void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                          btVehicleRaycasterResult& result) {
@@ -182,12 +188,12 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   const btCollisionObject* nearest = nullptr;
   btScalar nearestFraction = 1;
   btVector3 nearestNormal(0, 1, 0);
-  for (const btCollisionObject* plane : world_.wheelSurfaces.planes) {
+  for (const WheelSurfaces::Plane& plane : world_.wheelSurfaces.planes) {
     btScalar fraction;
     btVector3 normal;
-    if (CrossesPlane(*plane, from, to, fraction, normal) && fraction < nearestFraction) {
+    if (CrossesPlane(plane, from, to, fraction, normal) && fraction < nearestFraction) {
       nearestFraction = fraction;
-      nearest = plane;
+      nearest = plane.object;
       nearestNormal = normal;
     }
   }

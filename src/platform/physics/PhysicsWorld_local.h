@@ -157,7 +157,14 @@ class VehicleRaycaster : public btVehicleRaycaster {
 /// sends the rays through the broadphase.
 struct WheelSurfaces {
   bool stale = true;
-  std::vector<const btCollisionObject*> planes;
+  // A ground plane with its upward normal and a point on it in the world, worked out when the planes
+  // are sorted rather than for each of the wheel rays (the same floats either way).
+  struct Plane {
+    const btCollisionObject* object = nullptr;
+    btVector3 up;
+    btVector3 onPlane;
+  };
+  std::vector<Plane> planes;
   bool otherStatics = false;
 };
 
