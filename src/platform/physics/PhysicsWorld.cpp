@@ -769,11 +769,34 @@ BodyRecord* OwnerOf(const PhysicsCollider& collider) {
 
 }  // namespace
 
+namespace {
+
+/// Whether the collider's shape is still the one its record was built from: by its field bytes when
+/// they are kept and unchanged, else by asking for the shape (and keeping the bytes when it is).
+bool SameShape(ColliderRecord& c) {
+  const auto [fields, size] = c.collider->ShapeFields();
+  const auto* bytes = static_cast<const unsigned char*>(fields);
+  if (size != 0 && c.keptFields.size() == size && std::equal(bytes, bytes + size, c.keptFields.begin())) {
+    return true;
+  }
+  if (c.collider->Shape() != c.built) {
+    return false;
+  }
+  c.keptFields.assign(bytes, bytes + size);
+  return true;
+}
+
+}  // namespace
+
 void PhysicsWorld::Refresh() {
+  // Whether a static collider's transform was set since its pose was read: without one, the sync
+  // below would pass over every collider.
+  bool statics = true;
   if (!dirty_) {
+    statics = false;
     // Fields changed since the shapes were built count as a change of shape.
     for (const auto& c : impl_->colliders) {
-      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger) {
+      if (c->collider->isTrigger != c->trigger || !SameShape(*c)) {
         dirty_ = true;
         break;
       }
@@ -787,13 +810,20 @@ void PhysicsWorld::Refresh() {
           }
           c->scaleStamp = stamp;
         }
+        statics = statics || (c->object && !c->ignored && c->hasShape && (!c->posed || stamp != c->poseStamp));
       }
     }
   }
   if (dirty_) {
     Resolve();
+    statics = true;
   }
-  SyncStatics(false);
+  if (statics) {
+    SyncStatics(false);
+  } else {
+    // What the sync would have found: every static collider posed, none moved.
+    impl_->maybeUnposed = false;
+  }
 }
 
 void PhysicsWorld::Resolve() {
@@ -865,6 +895,7 @@ void PhysicsWorld::Resolve() {
       }
       BuildShape(c, wanted, scale);
       c.shapeTried = true;
+      c.keptFields.clear();
     }
     if (trigger != c.trigger) {
       c.inside.clear();

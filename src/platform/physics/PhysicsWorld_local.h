@@ -78,6 +78,10 @@ struct ColliderRecord {
   // while the stamp holds, neither can have moved, and the collider is passed over.
   std::uint64_t poseStamp = 0;
   std::uint64_t scaleStamp = 0;
+  // The collider's shape fields (PhysicsCollider::ShapeFields) as they were when Shape() last
+  // equalled `built`: equal bytes, equal shape (a field that is not a number never compares equal, so
+  // it is never kept here). Empty until then, and again whenever the shape is rebuilt.
+  std::vector<unsigned char> keptFields;
 
   // A trigger: the colliders inside it at the end of the last step.
   std::vector<ColliderRecord*> inside;
