@@ -1240,11 +1240,16 @@ void PhysicsWorld::Step(float dt) {
         if (t->body == &b) {
           continue;
         }
+        const bool near = AabbOverlap(sweptMin, sweptMax, t->aabbMin, t->aabbMax);
+        if (!near && t->inside.empty()) {
+          // Apart all step long, and nothing inside it to let go: nothing can change.
+          continue;
+        }
         auto it = std::find(t->inside.begin(), t->inside.end(), c);
         bool wasInside = it != t->inside.end();
         bool nowInside = false;
         bool passed = false;
-        if (AabbOverlap(sweptMin, sweptMax, t->aabbMin, t->aabbMax)) {
+        if (near) {
           btCollisionObjectWrapper a(nullptr, c->shape.get(), b.body.get(), c->pose, -1, -1);
           btCollisionObjectWrapper g(nullptr, t->shape.get(), t->object.get(), t->pose, -1, -1);
           const bool boxes = c->shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
