@@ -14,6 +14,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsCollider.h"
+#include "platform/physics/RaycastVehicle.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -129,7 +130,7 @@ void SyncMass(BodyRecord& b);
 /// A car's Bullet vehicle, owned by its CarController.
 struct VehicleState {
   std::unique_ptr<btVehicleRaycaster> raycaster;
-  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::unique_ptr<RaycastVehicle> vehicle;
   btRigidBody* chassis = nullptr;
 };
 
