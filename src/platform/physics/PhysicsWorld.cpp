@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -197,25 +198,31 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
       nearestNormal = normal;
     }
   }
-  btCollisionWorld::ClosestRayResultCallback bodies(from, to);
-  bodies.m_closestHitFraction = nearestFraction;
-  const btTransform fromPose(btQuaternion::getIdentity(), from);
-  const btTransform toPose(btQuaternion::getIdentity(), to);
+  // Set up only once a body's bounds are met, which most rays never do.
+  std::optional<btCollisionWorld::ClosestRayResultCallback> bodies;
+  std::optional<btTransform> fromPose;
+  std::optional<btTransform> toPose;
   for (const btRigidBody* body : BodiesNear()) {
     // The bounds the broadphase holds for it, as the broadphase's own ray search would use them.
     const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
-    btScalar param = bodies.m_closestHitFraction;
+    btScalar param = bodies ? bodies->m_closestHitFraction : nearestFraction;
     btVector3 normal;
     if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
       continue;
     }
-    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body),
-                                    body->getCollisionShape(), body->getWorldTransform(), bodies);
+    if (!bodies) {
+      bodies.emplace(from, to);
+      bodies->m_closestHitFraction = nearestFraction;
+      fromPose.emplace(btQuaternion::getIdentity(), from);
+      toPose.emplace(btQuaternion::getIdentity(), to);
+    }
+    btCollisionWorld::rayTestSingle(*fromPose, *toPose, const_cast<btRigidBody*>(body),
+                                    body->getCollisionShape(), body->getWorldTransform(), *bodies);
   }
-  if (bodies.hasHit()) {
-    nearest = bodies.m_collisionObject;
-    nearestFraction = bodies.m_closestHitFraction;
-    nearestNormal = bodies.m_hitNormalWorld;
+  if (bodies && bodies->hasHit()) {
+    nearest = bodies->m_collisionObject;
+    nearestFraction = bodies->m_closestHitFraction;
+    nearestNormal = bodies->m_hitNormalWorld;
   }
   if (nearest == nullptr) {
     return nullptr;
