@@ -56,6 +56,17 @@ class PhysicsCollider : public Collider {
   void SetRecord(physics::ColliderRecord* record) { record_.value = record; }
 
  protected:
+  /// ShapeFields of fields that lie together: from `first` to the end of `last`, whichever of the two
+  /// the compiler laid out first.
+  template <class A, class B>
+  static std::pair<const void*, std::size_t> FieldsFrom(const A& first, const B& last) {
+    const auto* a = reinterpret_cast<const unsigned char*>(&first);
+    const auto* b = reinterpret_cast<const unsigned char*>(&last);
+    const unsigned char* begin = a < b ? a : b;
+    const unsigned char* end = a + sizeof(A) > b + sizeof(B) ? a + sizeof(A) : b + sizeof(B);
+    return {begin, static_cast<std::size_t>(end - begin)};
+  }
+
   void OnEnable() override;
   void OnDisable() override;
 

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include <algorithm>
-
 namespace rv {
 
 void WallCollider::SetFoot(std::vector<glm::vec3> points) {
@@ -21,12 +19,7 @@ ColliderShape WallCollider::Shape() const {
 }
 
 std::pair<const void*, std::size_t> WallCollider::ShapeFields() const {
-  // From the first of them to the end of the last (whichever the compiler laid out first).
-  const auto* a = reinterpret_cast<const unsigned char*>(&height);
-  const auto* b = reinterpret_cast<const unsigned char*>(&version_);
-  const auto* begin = std::min(a, b);
-  const auto* end = std::max(a + sizeof(height), b + sizeof(version_));
-  return {begin, static_cast<std::size_t>(end - begin)};
+  return FieldsFrom(height, version_);
 }
 
 }  // namespace rv
