@@ -781,15 +781,17 @@ namespace {
 /// Whether the collider's shape is still the one its record was built from: by its field bytes when
 /// they are kept and unchanged, else by asking for the shape (and keeping the bytes when it is).
 bool SameShape(ColliderRecord& c) {
-  const auto [fields, size] = c.collider->ShapeFields();
-  const auto* bytes = static_cast<const unsigned char*>(fields);
-  if (size != 0 && c.keptFields.size() == size && std::equal(bytes, bytes + size, c.keptFields.begin())) {
+  // The fields stay where they are for the collider's life, so where they lie is asked only once.
+  if (!c.keptFields.empty() &&
+      std::equal(c.keptFieldsAt, c.keptFieldsAt + c.keptFields.size(), c.keptFields.begin())) {
     return true;
   }
   if (c.collider->Shape() != c.built) {
     return false;
   }
-  c.keptFields.assign(bytes, bytes + size);
+  const auto [fields, size] = c.collider->ShapeFields();
+  c.keptFieldsAt = static_cast<const unsigned char*>(fields);
+  c.keptFields.assign(c.keptFieldsAt, c.keptFieldsAt + size);
   return true;
 }
 

@@ -83,6 +83,7 @@ struct ColliderRecord {
   // equalled `built`: equal bytes, equal shape (a field that is not a number never compares equal, so
   // it is never kept here). Empty until then, and again whenever the shape is rebuilt.
   std::vector<unsigned char> keptFields;
+  const unsigned char* keptFieldsAt = nullptr;
 
   // A trigger: the colliders inside it at the end of the last step.
   std::vector<ColliderRecord*> inside;
