@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
@@ -32,6 +33,11 @@ void CarShadow::Start() {
 void CarShadow::LateUpdate() {
   Transform* carTransform = transform().Parent();
   if (carTransform == nullptr || physics_ == nullptr) {
+    return;
+  }
+  // The patch only shows: in a race nothing draws, its ray down is left out (the race is the same
+  // without it, it moves nothing the cars meet).
+  if (const Engine* engine = Engine::Current(); engine != nullptr && !engine->FramesDrawn()) {
     return;
   }
   const glm::vec3 car = carTransform->Position();

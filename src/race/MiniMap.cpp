@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -272,14 +273,18 @@ void MiniMap::LateUpdate() {
   if (layer < 0) {
     return;  // reported when the map was made; without its layer there is nothing to draw on
   }
+  // Markers are still made and taken away as cars come and go; only following the cars, which
+  // nobody sees when nothing draws, is left out then.
+  const Engine* engine = Engine::Current();
+  const bool shown = engine == nullptr || engine->FramesDrawn();
 
   if (GameObject* car = Live(player1)) {
     MakeArrow(player1, miniMapTargetArrow1, miniMapSpritePlayer1, kNoArrow1, layer);
-    if (GameObject* marker = Live(miniMapSpritePlayer1)) {
+    if (GameObject* marker = Live(miniMapSpritePlayer1); marker != nullptr && shown) {
       FollowWithArrow(*car, *marker);
     }
     // The map turns with the car: its top is always the car's heading.
-    if (GameObject* rig = miniMapCamera.Get()) {
+    if (GameObject* rig = miniMapCamera.Get(); rig != nullptr && shown) {
       const Transform& from = car->transform();
       const glm::vec3 at = from.Position();
       rig->transform().SetPosition({at.x, static_cast<float>(miniMapScale), at.z});
@@ -291,7 +296,7 @@ void MiniMap::LateUpdate() {
 
   if (GameObject* car = Live(player2)) {
     MakeArrow(player2, miniMapTargetArrow2, miniMapSpritePlayer2, kNoArrow2, layer);
-    if (GameObject* marker = Live(miniMapSpritePlayer2)) {
+    if (GameObject* marker = Live(miniMapSpritePlayer2); marker != nullptr && shown) {
       FollowWithArrow(*car, *marker);
     }
   } else if (GameObject* marker = miniMapSpritePlayer2.Get()) {
@@ -310,7 +315,7 @@ void MiniMap::LateUpdate() {
       if (marker != nullptr) {
         marker->SetActive(false);
       }
-    } else if (marker != nullptr) {
+    } else if (marker != nullptr && shown) {
       marker->transform().SetPosition(car->transform().Position() + glm::vec3(0.0f, kCircleHeight, 0.0f));
     }
   }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Require.h"
 #include "platform/core/Time.h"
@@ -76,7 +77,10 @@ void RaceClock::Update() {
     countDown -= Time::DeltaTime();
   }
   Text* label = &Require(UITimer, kTypeName, "UITimer");
-  label->text = RacerStart ? setTimeFormatforDisplay(RemainingTime) : "00:00:00";
+  // The time's text only shows: when nothing draws it, it is not written out every frame.
+  if (const Engine* engine = Engine::Current(); engine == nullptr || engine->FramesDrawn()) {
+    label->text = RacerStart ? setTimeFormatforDisplay(RemainingTime) : "00:00:00";
+  }
   if (countDown < 1.0f) {
     RacerStart = true;
   }

@@ -46,6 +46,20 @@ void Mix(std::uint64_t& h, const void* data, std::size_t size) {
   }
 }
 
+// The state's numbers a word at a time: a quarter of the rounds of a byte at a time, for a check that
+// still changes with every bit of every number.
+void MixWords(std::uint64_t& h, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::size_t at = 0;
+  for (; at + 4 <= size; at += 4) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes + at, sizeof word);
+    h ^= word;
+    h *= 1099511628211ULL;
+  }
+  Mix(h, bytes + at, size - at);
+}
+
 std::uint8_t Fold(std::uint64_t h) {
   std::uint8_t b = 0;
   for (int i = 0; i < 8; ++i) {
@@ -288,7 +302,7 @@ void RaceRecorder::OnInputRead(double realSeconds) {
 std::uint64_t RaceRecorder::StateHash() const {
   std::uint64_t h = 1469598103934665603ULL;
   const double time = Time::GameTime();
-  Mix(h, &time, sizeof time);
+  MixWords(h, &time, sizeof time);
   for (const Ref<GameObject>& c : cars_) {
     const GameObject* car = c.Get();
     const Rigidbody* body = car != nullptr ? car->GetComponent<Rigidbody>() : nullptr;
@@ -299,10 +313,10 @@ std::uint64_t RaceRecorder::StateHash() const {
     const glm::quat q = body->Rotation();
     const glm::vec3 v = body->Velocity();
     const glm::vec3 w = body->AngularVelocity();
-    Mix(h, &p, sizeof p);
-    Mix(h, &q, sizeof q);
-    Mix(h, &v, sizeof v);
-    Mix(h, &w, sizeof w);
+    MixWords(h, &p, sizeof p);
+    MixWords(h, &q, sizeof q);
+    MixWords(h, &v, sizeof v);
+    MixWords(h, &w, sizeof w);
   }
   return h;
 }

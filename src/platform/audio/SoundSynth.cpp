@@ -750,12 +750,16 @@ std::shared_ptr<const AudioClip> SoundSynth::Music() {
 }
 
 std::shared_ptr<const AudioClip> SoundSynth::Impact() {
-  static const std::shared_ptr<const AudioClip> clip = MakeImpact();
+  // Made when it first sounds, like the music: every race has its knocks, but a headless one never
+  // hears them.
+  static const std::shared_ptr<const AudioClip> clip =
+      AudioClip::Deferred("impact", kSampleRate, Frames(0.35), [] { return MakeImpact()->Samples(); });
   return clip;
 }
 
 std::shared_ptr<const AudioClip> SoundSynth::Skid() {
-  static const std::shared_ptr<const AudioClip> clip = MakeSkid();
+  static const std::shared_ptr<const AudioClip> clip =
+      AudioClip::Deferred("skid", kSampleRate, Frames(0.5), [] { return MakeSkid()->Samples(); });
   return clip;
 }
 

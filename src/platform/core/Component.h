@@ -96,6 +96,18 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
+  /// The phases of the three above that a type leaves as they are, seen from its declarations
+  /// (RV_COMPONENT fills it in): known when it joins the world, so that the world never visits it in
+  /// them, not even once to learn so, nor every frame while its object is switched off.
+  virtual std::uint8_t DeclaredIdlePhases() const { return 0; }
+  template <class U, class F, class L>
+  static constexpr std::uint8_t IdlePhasesOf() {
+    using Inherited = void (Component::*)();
+    return static_cast<std::uint8_t>((std::is_same_v<U, Inherited> ? kIdleUpdate : 0) |
+                                     (std::is_same_v<F, Inherited> ? kIdleFixedUpdate : 0) |
+                                     (std::is_same_v<L, Inherited> ? kIdleLateUpdate : 0));
+  }
+
  private:
   friend class World;
   friend class GameObject;
@@ -138,6 +150,13 @@ class Component : public Object {
   const ::rv::RequiredFieldTable& RequiredFields() const    \
       override {                                            \
     return ::rv::RequiredFieldTableFor<Type>();             \
+  }                                                         \
+                                                            \
+ protected:                                                 \
+  std::uint8_t DeclaredIdlePhases() const override {        \
+    return IdlePhasesOf<decltype(&Type::Update),            \
+                        decltype(&Type::FixedUpdate),       \
+                        decltype(&Type::LateUpdate)>();     \
   }                                                         \
                                                             \
  private:                                                   \

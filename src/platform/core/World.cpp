@@ -141,18 +141,26 @@ std::vector<GameObject*> World::FindAllByTag(std::string_view tag) const {
 }
 
 const std::vector<Component*>& World::TypeList(std::type_index type, Matcher match) {
-  auto it = byType_.find(type);
-  if (it != byType_.end()) {
-    return it->second.items;
-  }
-  // First lookup of this type: one scan, then the list is kept up to date as components come and go.
-  TypeEntry entry{match, {}};
-  for (Component* c : components_) {
-    if (match(c)) {
-      entry.items.push_back(c);
+  const char* name = type.name();
+  for (const RecentType& recent : recentTypes_) {
+    if (recent.name == name) {
+      return recent.entry->items;
     }
   }
-  return byType_.emplace(type, std::move(entry)).first->second.items;
+  auto it = byType_.find(type);
+  if (it == byType_.end()) {
+    // First lookup of this type: one scan, then the list is kept up to date as components come and go.
+    TypeEntry entry{match, {}};
+    for (Component* c : components_) {
+      if (match(c)) {
+        entry.items.push_back(c);
+      }
+    }
+    it = byType_.emplace(type, std::move(entry)).first;
+  }
+  recentTypes_[nextRecentType_] = {name, &it->second};
+  nextRecentType_ = (nextRecentType_ + 1) % recentTypes_.size();
+  return it->second.items;
 }
 
 bool World::Findable(const Component& c, bool includeInactive) {
@@ -456,6 +464,7 @@ void World::OnComponentAttached(Component& c) {
     c.finished_ = true;
     return;
   }
+  c.idlePhases_ |= c.DeclaredIdlePhases();
   components_.push_back(&c);
   for (PhaseList& phase : phases_) {
     phase.stale = true;

@@ -163,6 +163,15 @@ class World {
   NameIndex byName_;
   NameIndex byTag_;
   std::unordered_map<std::type_index, TypeEntry> byType_;
+  // The types looked up lately, by the address of their name (one per type in a program): a hit
+  // spares hashing the name, which a look-up by type_index does every time. Entries of byType_ are
+  // never erased and its nodes never move, so the pointers stay good.
+  struct RecentType {
+    const char* name = nullptr;
+    TypeEntry* entry = nullptr;
+  };
+  std::array<RecentType, 16> recentTypes_{};
+  std::size_t nextRecentType_ = 0;
   // A step that fails (component, step, message): the first failure is logged in full, the ones
   // after it are counted here and reported by ReportRepeatedFailures.
   struct RepeatedFailure {

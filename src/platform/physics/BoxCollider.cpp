@@ -10,4 +10,8 @@ ColliderShape BoxCollider::Shape() const {
   return shape;
 }
 
+std::pair<const void*, std::size_t> BoxCollider::ShapeFields() const {
+  return FieldsFrom(center, size);
+}
+
 }  // namespace rv

@@ -15,6 +15,7 @@ class BoxCollider : public PhysicsCollider {
   glm::vec3 size{1.0f};
 
   ColliderShape Shape() const override;
+  std::pair<const void*, std::size_t> ShapeFields() const override;
 };
 
 }  // namespace rv

@@ -150,7 +150,7 @@ void CarController::BuildVehicle(Rigidbody& body) {
   tuning.m_maxSuspensionTravelCm = h.maxSuspensionTravel * 100.0f;
   tuning.m_frictionSlip = h.grip;
   tuning.m_maxSuspensionForce = std::max(h.mass, 1.0f) * kGravity * 3.0f;
-  state->vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, state->raycaster.get());
+  state->vehicle = std::make_unique<physics::RaycastVehicle>(tuning, chassis, state->raycaster.get());
   chassis->setFriction(std::clamp(h.bodyFriction, 0.0f, 1.0f));
   btRaycastVehicle& vehicle = *state->vehicle;
   vehicle.setCoordinateSystem(0, 1, 2);

@@ -43,7 +43,19 @@ float CarEngineSound::SpeedShare() const {
 
 float CarEngineSound::GearTop(int gear) const {
   // Each gear a little longer than the one below it.
-  return std::pow(static_cast<float>(gear) / static_cast<float>(gears), 1.25f);
+  auto top = [this](int g) { return std::pow(static_cast<float>(g) / static_cast<float>(gears), 1.25f); };
+  constexpr int kMostKept = 64;
+  if (gears <= 0 || gears > kMostKept || gear < 0 || gear > gears) {
+    return top(gear);
+  }
+  if (gearTopsFor_ != gears || gearTops_.empty()) {
+    gearTops_.clear();
+    for (int g = 0; g <= gears; ++g) {
+      gearTops_.push_back(top(g));
+    }
+    gearTopsFor_ = gears;
+  }
+  return gearTops_[static_cast<std::size_t>(gear)];
 }
 
 void CarEngineSound::ShiftFor(float share) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
@@ -71,6 +72,10 @@ class CarEngineSound : public Component {
   float pitch_ = 0.0f;
   int gear_ = 0;
   bool connected_ = false;
+  // GearTop of every gear for `gearTopsFor_` gears, worked out once: each car asks for several a
+  // frame, and the gear count seldom changes.
+  mutable std::vector<float> gearTops_;
+  mutable int gearTopsFor_ = 0;
 };
 
 }  // namespace rv

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Collider.h"
@@ -38,6 +40,10 @@ struct ColliderShape {
 class PhysicsCollider : public Collider {
  public:
   virtual ColliderShape Shape() const = 0;
+  /// The bytes of this collider's own fields that Shape() is made from, when they lie together
+  /// (empty when they do not): while those bytes stay as they were, the shape has not changed, and
+  /// the physics world need not ask for it every step.
+  virtual std::pair<const void*, std::size_t> ShapeFields() const { return {nullptr, 0}; }
 
   /// Whether a car's wheels can stand on it. Walls say no, so wheel rays (four per car, every step)
   /// skip them instead of searching them for a surface that is never there. Static colliders only.
@@ -50,6 +56,17 @@ class PhysicsCollider : public Collider {
   void SetRecord(physics::ColliderRecord* record) { record_.value = record; }
 
  protected:
+  /// ShapeFields of fields that lie together: from `first` to the end of `last`, whichever of the two
+  /// the compiler laid out first.
+  template <class A, class B>
+  static std::pair<const void*, std::size_t> FieldsFrom(const A& first, const B& last) {
+    const auto* a = reinterpret_cast<const unsigned char*>(&first);
+    const auto* b = reinterpret_cast<const unsigned char*>(&last);
+    const unsigned char* begin = a < b ? a : b;
+    const unsigned char* end = a + sizeof(A) > b + sizeof(B) ? a + sizeof(A) : b + sizeof(B);
+    return {begin, static_cast<std::size_t>(end - begin)};
+  }
+
   void OnEnable() override;
   void OnDisable() override;
 

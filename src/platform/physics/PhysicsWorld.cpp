@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -101,6 +102,33 @@ struct QueryRayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 namespace {
 
+/// The ground plane `plane` in the world: its upward normal and a point on it.
+physics::WheelSurfaces::Plane PlaneInWorld(const btCollisionObject& plane) {
+  const auto* shape = static_cast<const btStaticPlaneShape*>(plane.getCollisionShape());
+  const btTransform& pose = plane.getWorldTransform();
+  return {&plane, pose.getBasis() * shape->getPlaneNormal(),
+          pose * (shape->getPlaneNormal() * shape->getPlaneConstant())};
+}
+
+/// Whether the ray from `from` to `to` crosses the ground plane `plane` (one end on either side), as
+/// Bullet's ray test finds it: where along the ray (0 to 1), and the plane's normal on the ray's side.
+bool CrossesPlane(const physics::WheelSurfaces::Plane& plane, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
+  const btScalar fromSide = (from - plane.onPlane).dot(plane.up);
+  const btScalar toSide = (to - plane.onPlane).dot(plane.up);
+  if (fromSide * toSide >= 0) {
+    return false;
+  }
+  fraction = fromSide / (fromSide - toSide);
+  normal = fromSide > 0 ? plane.up : -plane.up;
+  return true;
+}
+
+bool CrossesPlane(const btCollisionObject& plane, const btVector3& from, const btVector3& to, btScalar& fraction,
+                  btVector3& normal) {
+  return CrossesPlane(PlaneInWorld(plane), from, to, fraction, normal);
+}
+
 void SortWheelSurfaces(PhysicsWorld::Impl& w) {
   physics::WheelSurfaces& surfaces = w.wheelSurfaces;
   surfaces.planes.clear();
@@ -114,7 +142,7 @@ void SortWheelSurfaces(PhysicsWorld::Impl& w) {
       continue;
     }
     if (object->getCollisionShape()->getShapeType() == STATIC_PLANE_PROXYTYPE) {
-      surfaces.planes.push_back(object);
+      surfaces.planes.push_back(PlaneInWorld(*object));
     } else {
       surfaces.otherStatics = true;
     }
@@ -124,27 +152,6 @@ void SortWheelSurfaces(PhysicsWorld::Impl& w) {
 
 }  // namespace
 
-namespace {
-
-/// Whether the ray from `from` to `to` crosses the ground plane `plane` (one end on either side), as
-/// Bullet's ray test finds it: where along the ray (0 to 1), and the plane's normal on the ray's side.
-bool CrossesPlane(const btCollisionObject& plane, const btVector3& from, const btVector3& to, btScalar& fraction,
-                  btVector3& normal) {
-  const auto* shape = static_cast<const btStaticPlaneShape*>(plane.getCollisionShape());
-  const btTransform& pose = plane.getWorldTransform();
-  const btVector3 up = pose.getBasis() * shape->getPlaneNormal();
-  const btVector3 onPlane = pose * (shape->getPlaneNormal() * shape->getPlaneConstant());
-  const btScalar fromSide = (from - onPlane).dot(up);
-  const btScalar toSide = (to - onPlane).dot(up);
-  if (fromSide * toSide >= 0) {
-    return false;
-  }
-  fraction = fromSide / (fromSide - toSide);
-  normal = fromSide > 0 ? up : -up;
-  return true;
-}
-
-}  // namespace
 
 void* physics::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                          btVehicleRaycasterResult& result) {
@@ -183,34 +190,40 @@ void* physics::VehicleRaycaster::CastRayOnPlanesAndBodies(const btVector3& from,
   const btCollisionObject* nearest = nullptr;
   btScalar nearestFraction = 1;
   btVector3 nearestNormal(0, 1, 0);
-  for (const btCollisionObject* plane : world_.wheelSurfaces.planes) {
+  for (const WheelSurfaces::Plane& plane : world_.wheelSurfaces.planes) {
     btScalar fraction;
     btVector3 normal;
-    if (CrossesPlane(*plane, from, to, fraction, normal) && fraction < nearestFraction) {
+    if (CrossesPlane(plane, from, to, fraction, normal) && fraction < nearestFraction) {
       nearestFraction = fraction;
-      nearest = plane;
+      nearest = plane.object;
       nearestNormal = normal;
     }
   }
-  btCollisionWorld::ClosestRayResultCallback bodies(from, to);
-  bodies.m_closestHitFraction = nearestFraction;
-  const btTransform fromPose(btQuaternion::getIdentity(), from);
-  const btTransform toPose(btQuaternion::getIdentity(), to);
+  // Set up only once a body's bounds are met, which most rays never do.
+  std::optional<btCollisionWorld::ClosestRayResultCallback> bodies;
+  std::optional<btTransform> fromPose;
+  std::optional<btTransform> toPose;
   for (const btRigidBody* body : BodiesNear()) {
     // The bounds the broadphase holds for it, as the broadphase's own ray search would use them.
     const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
-    btScalar param = bodies.m_closestHitFraction;
+    btScalar param = bodies ? bodies->m_closestHitFraction : nearestFraction;
     btVector3 normal;
     if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) {
       continue;
     }
-    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btRigidBody*>(body),
-                                    body->getCollisionShape(), body->getWorldTransform(), bodies);
+    if (!bodies) {
+      bodies.emplace(from, to);
+      bodies->m_closestHitFraction = nearestFraction;
+      fromPose.emplace(btQuaternion::getIdentity(), from);
+      toPose.emplace(btQuaternion::getIdentity(), to);
+    }
+    btCollisionWorld::rayTestSingle(*fromPose, *toPose, const_cast<btRigidBody*>(body),
+                                    body->getCollisionShape(), body->getWorldTransform(), *bodies);
   }
-  if (bodies.hasHit()) {
-    nearest = bodies.m_collisionObject;
-    nearestFraction = bodies.m_closestHitFraction;
-    nearestNormal = bodies.m_hitNormalWorld;
+  if (bodies && bodies->hasHit()) {
+    nearest = bodies->m_collisionObject;
+    nearestFraction = bodies->m_closestHitFraction;
+    nearestNormal = bodies->m_hitNormalWorld;
   }
   if (nearest == nullptr) {
     return nullptr;
@@ -853,11 +866,36 @@ BodyRecord* OwnerOf(const PhysicsCollider& collider) {
 
 }  // namespace
 
+namespace {
+
+/// Whether the collider's shape is still the one its record was built from: by its field bytes when
+/// they are kept and unchanged, else by asking for the shape (and keeping the bytes when it is).
+bool SameShape(ColliderRecord& c) {
+  // The fields stay where they are for the collider's life, so where they lie is asked only once.
+  if (!c.keptFields.empty() &&
+      std::equal(c.keptFieldsAt, c.keptFieldsAt + c.keptFields.size(), c.keptFields.begin())) {
+    return true;
+  }
+  if (c.collider->Shape() != c.built) {
+    return false;
+  }
+  const auto [fields, size] = c.collider->ShapeFields();
+  c.keptFieldsAt = static_cast<const unsigned char*>(fields);
+  c.keptFields.assign(c.keptFieldsAt, c.keptFieldsAt + size);
+  return true;
+}
+
+}  // namespace
+
 void PhysicsWorld::Refresh() {
+  // Whether a static collider's transform was set since its pose was read: without one, the sync
+  // below would pass over every collider.
+  bool statics = true;
   if (!dirty_) {
+    statics = false;
     // Fields changed since the shapes were built count as a change of shape.
     for (const auto& c : impl_->colliders) {
-      if (c->collider->Shape() != c->built || c->collider->isTrigger != c->trigger) {
+      if (c->collider->isTrigger != c->trigger || !SameShape(*c)) {
         dirty_ = true;
         break;
       }
@@ -871,13 +909,20 @@ void PhysicsWorld::Refresh() {
           }
           c->scaleStamp = stamp;
         }
+        statics = statics || (c->object && !c->ignored && c->hasShape && (!c->posed || stamp != c->poseStamp));
       }
     }
   }
   if (dirty_) {
     Resolve();
+    statics = true;
   }
-  SyncStatics(false);
+  if (statics) {
+    SyncStatics(false);
+  } else {
+    // What the sync would have found: every static collider posed, none moved.
+    impl_->maybeUnposed = false;
+  }
 }
 
 void PhysicsWorld::Resolve() {
@@ -949,6 +994,7 @@ void PhysicsWorld::Resolve() {
       }
       BuildShape(c, wanted, scale);
       c.shapeTried = true;
+      c.keptFields.clear();
     }
     if (trigger != c.trigger) {
       c.inside.clear();
@@ -1294,11 +1340,16 @@ void PhysicsWorld::Step(float dt) {
         if (t->body == &b) {
           continue;
         }
+        const bool near = AabbOverlap(sweptMin, sweptMax, t->aabbMin, t->aabbMax);
+        if (!near && t->inside.empty()) {
+          // Apart all step long, and nothing inside it to let go: nothing can change.
+          continue;
+        }
         auto it = std::find(t->inside.begin(), t->inside.end(), c);
         bool wasInside = it != t->inside.end();
         bool nowInside = false;
         bool passed = false;
-        if (AabbOverlap(sweptMin, sweptMax, t->aabbMin, t->aabbMax)) {
+        if (near) {
           btCollisionObjectWrapper a(nullptr, c->shape.get(), b.body.get(), c->pose, -1, -1);
           btCollisionObjectWrapper g(nullptr, t->shape.get(), t->object.get(), t->pose, -1, -1);
           const bool boxes = c->shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&

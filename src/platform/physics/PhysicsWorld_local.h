@@ -14,6 +14,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsCollider.h"
+#include "platform/physics/RaycastVehicle.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -89,6 +90,11 @@ struct ColliderRecord {
   // while the stamp holds, neither can have moved, and the collider is passed over.
   std::uint64_t poseStamp = 0;
   std::uint64_t scaleStamp = 0;
+  // The collider's shape fields (PhysicsCollider::ShapeFields) as they were when Shape() last
+  // equalled `built`: equal bytes, equal shape (a field that is not a number never compares equal, so
+  // it is never kept here). Empty until then, and again whenever the shape is rebuilt.
+  std::vector<unsigned char> keptFields;
+  const unsigned char* keptFieldsAt = nullptr;
 
   // A trigger: the colliders inside it at the end of the last step.
   std::vector<ColliderRecord*> inside;
@@ -139,7 +145,7 @@ void SyncMass(BodyRecord& b);
 /// A car's Bullet vehicle, owned by its CarController.
 struct VehicleState {
   std::unique_ptr<btVehicleRaycaster> raycaster;
-  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::unique_ptr<RaycastVehicle> vehicle;
   btRigidBody* chassis = nullptr;
 };
 
@@ -171,7 +177,14 @@ class VehicleRaycaster : public btVehicleRaycaster {
 /// sends the rays through the broadphase.
 struct WheelSurfaces {
   bool stale = true;
-  std::vector<const btCollisionObject*> planes;
+  // A ground plane with its upward normal and a point on it in the world, worked out when the planes
+  // are sorted rather than for each of the wheel rays (the same floats either way).
+  struct Plane {
+    const btCollisionObject* object = nullptr;
+    btVector3 up;
+    btVector3 onPlane;
+  };
+  std::vector<Plane> planes;
   bool otherStatics = false;
 };
 

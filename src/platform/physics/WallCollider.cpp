@@ -18,4 +18,8 @@ ColliderShape WallCollider::Shape() const {
   return shape;
 }
 
+std::pair<const void*, std::size_t> WallCollider::ShapeFields() const {
+  return FieldsFrom(height, version_);
+}
+
 }  // namespace rv

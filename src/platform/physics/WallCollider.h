@@ -38,6 +38,7 @@ class WallCollider : public PhysicsCollider {
   void SetFoot(std::vector<glm::vec3> points);
   const std::vector<glm::vec3>& Foot() const { return foot_; }
   ColliderShape Shape() const override;
+  std::pair<const void*, std::size_t> ShapeFields() const override;
 
  private:
   std::vector<glm::vec3> foot_;

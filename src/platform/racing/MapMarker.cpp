@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace rv {
@@ -24,6 +25,9 @@ void MapMarker::LateUpdate() {
   const GameObject* car = target_.Get();
   if (car == nullptr || !haveBase_) {
     return;  // a destroyed car leaves its marker where it was last seen
+  }
+  if (const Engine* engine = Engine::Current(); engine != nullptr && !engine->FramesDrawn()) {
+    return;  // only the map shows it, and nothing draws the map
   }
   const Transform& carTransform = car->transform();
   const glm::vec3 p = carTransform.Position();

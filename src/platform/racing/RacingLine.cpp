@@ -93,6 +93,17 @@ float RacingLine::Wrap(float distance) const {
   if (length_ <= 0.0f) {
     return 0.0f;
   }
+  // Nearly every distance asked for lies within a lap of the start, where the remainder is the
+  // distance itself or one lap off it: both exact in floats, so the same as the division's.
+  if (distance >= 0.0f && distance < length_) {
+    return distance;
+  }
+  if (distance >= length_ && distance < 2.0f * length_) {
+    return distance - length_;
+  }
+  if (distance < 0.0f && distance > -length_) {
+    return distance + length_;
+  }
   float d = std::fmod(distance, length_);
   return d < 0.0f ? d + length_ : d;
 }

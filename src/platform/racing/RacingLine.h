@@ -59,7 +59,7 @@ class RacingLine {
   std::vector<std::uint32_t> segmentOfMetre_;
   // Runs of kChunk segments, each inside a ball: a search skips a run whose ball lies farther than
   // the nearest point found so far.
-  static constexpr std::size_t kChunk = 8;
+  static constexpr std::size_t kChunk = 4;
   struct Chunk {
     glm::vec3 centre{0.0f};
     float radius = 0.0f;

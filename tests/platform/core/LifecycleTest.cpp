@@ -207,5 +207,34 @@ TEST_F(EngineTest, AThrowingCallIsLoggedAndTheFrameGoesOn) {
   }
 }
 
+// A type that adds nothing of its own to the frame's phases: its base's calls are its calls. The world
+// leaves out a type's phase from its declarations, before it ever runs.
+class QuietRecorder : public Recorder {
+  RV_COMPONENT(QuietRecorder)
+
+ public:
+  using Recorder::Recorder;
+};
+
+class UpdateOnly : public Component {
+  RV_COMPONENT(UpdateOnly)
+
+ public:
+  int updates = 0;
+
+ protected:
+  void Update() override { ++updates; }
+};
+
+TEST_F(EngineTest, APhaseIsSkippedOnlyWhenNoClassOnTheWayToComponentDeclaresIt) {
+  auto* inherited = Make("Inherited")->AddComponent<QuietRecorder>(&journal, "q");
+  auto* own = Make("Own")->AddComponent<UpdateOnly>();
+  Frames(2);
+  EXPECT_EQ(inherited->Calls("FixedUpdate"), 2);
+  EXPECT_EQ(inherited->Calls("Update"), 2);
+  EXPECT_EQ(inherited->Calls("LateUpdate"), 2);
+  EXPECT_EQ(own->updates, 2);
+}
+
 }  // namespace
 }  // namespace rv::test

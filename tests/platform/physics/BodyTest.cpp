@@ -410,5 +410,34 @@ TEST_F(BodyTest, ABadWallIsRefusedWithAnErrorAndCollidesWithNothing) {
   }
 }
 
+// A static collider's shape fields set after the world has stepped take effect at the next step, each
+// time they are set, back to an earlier value too: a ray from above meets the top where it now is.
+TEST_F(BodyTest, AStaticShapeChangedBetweenStepsIsRebuiltEachTime) {
+  auto* box = world().CreateObject("Block")->AddComponent<BoxCollider>();
+  box->size = {2.0f, 1.0f, 2.0f};
+  GameObject* barrier = world().CreateObject("Barrier");
+  barrier->transform().SetPosition({10.0f, 0.0f, 0.0f});
+  auto* wall = barrier->AddComponent<WallCollider>();
+  wall->SetFoot({{0, 0, -5}, {0, 0, 5}});
+  wall->thickness = 2.0f;
+  auto topAt = [this](float x) {
+    RaycastHit hit;
+    return physics()->Raycast({x, 20.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 100.0f, &hit) ? hit.point.y : -1.0f;
+  };
+  struct Step {
+    glm::vec3 boxSize;
+    float wallHeight;
+    float boxTop;
+  };
+  const Step steps[] = {{{2, 1, 2}, 2.0f, 0.5f}, {{2, 4, 2}, 3.0f, 2.0f}, {{2, 1, 2}, 2.0f, 0.5f}, {{2, 1, 2}, 5.0f, 0.5f}};
+  for (const Step& step : steps) {
+    box->size = step.boxSize;
+    wall->height = step.wallHeight;
+    Steps(2);
+    EXPECT_NEAR(topAt(0.0f), step.boxTop, 0.05f) << "box " << step.boxSize.y;
+    EXPECT_NEAR(topAt(10.7f), step.wallHeight, 0.05f) << "wall " << step.wallHeight;
+  }
+}
+
 }  // namespace
 }  // namespace rv::test
