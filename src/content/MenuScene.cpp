@@ -76,7 +76,7 @@ void BuildMenuScene(World& world) {
   backdropImage->color = {0.06f, 0.09f, 0.17f, 1.0f};
   backdropImage->raycastTarget = false;
 
-  Caption(world, "Title", canvas, "RUSHVALE", kTop, {0.0f, -60.0f}, {700.0f, 110.0f}, 88);
+  Caption(world, "Title", canvas, "RUSHVALE", kTop, {0.0f, -60.0f}, {700.0f, 98.0f}, 88);
   Caption(world, "Subtitle", canvas, "ARCADE RACING", kTop, {0.0f, -160.0f}, {500.0f, 40.0f}, 28);
   // Upright, the title stands under the settings button and the coins, the width of the screen.
   Upright(world.FindByName("Title"), kTop, {0.0f, -190.0f}, {680.0f, 120.0f}, 96);
@@ -195,7 +195,7 @@ void BuildMenuScene(World& world) {
   GameObject* calendarCard =
       Plate(world, "DailyRewardCard", calendar, kCentre, {0.0f, 0.0f}, {1100.0f, 500.0f}, kCard);
   // Upright, the week takes two rows on a card the width of the screen.
-  Upright(calendarCard, kCentre, {0.0f, 0.0f}, {690.0f, 760.0f});
+  Upright(calendarCard, kCentre, {0.0f, 0.0f}, {690.0f, 700.0f});
   Upright(&Caption(world, "DailyRewardTitle", calendarCard, "DAILY REWARD", kTop, {0.0f, -20.0f},
                    {600.0f, 70.0f}, 50)
                ->gameObject(),

@@ -43,6 +43,7 @@ struct Screen {
 const std::vector<Screen> kMenuScreens = {
     {"Loading", "frames 30"},
     {"Menu", "wait 1.5", nullptr, true},
+    {"Menu", "wait 1.5\nclick CalendarClose\nframes 2", "MenuHome", true},
     {"CarSelection", "frames 30", nullptr, true},
     {"Level", "frames 30", nullptr, true},
     {"Menu", "wait 1.5\nclick OnSettingsCall\nwait 3.5", "MenuSettingsPanel"},
