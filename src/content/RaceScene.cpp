@@ -859,7 +859,7 @@ void StartLights(World& world, race::StartCountdown& countdown) {
   // It hangs from the count's label, so it goes when the count's last word does; close to it, so that a
   // short wide screen keeps it clear of the clock.
   GameObject* lights =
-      Plate(world, "StartLights", &countdown.startText->gameObject(), kTop, {0.0f, 60.0f}, {210.0f, 70.0f});
+      Plate(world, "StartLights", &countdown.startText->gameObject(), kTop, {0.0f, 91.0f}, {210.0f, 70.0f});
   std::array<GameObject*, 3> lamps{};
   const std::array<const char*, 3> lampNames = {"R", "Y", "G"};
   const std::array<Color, 3> lampColors = {Color::Red(), Color::Yellow(), Color::Green()};
@@ -898,8 +898,10 @@ void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
     camera->transform().LookAt(GridAt(track, 0));
     parts.countdown->Cameras.emplace_back(camera);
   }
+  // The box is no taller than the figures: on a square screen the place panel comes down to just
+  // over it.
   parts.countdown->startText =
-      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, -20.0f}, {560.0f, 150.0f}, 100);
+      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 88.0f}, 100);
   parts.countdown->canvas = parts.controls;
   StartLights(world, *parts.countdown);
   // Every car waits at the line while this stands; the countdown switches it off at "LET'S GO".
