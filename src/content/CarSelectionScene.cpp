@@ -107,6 +107,8 @@ std::string StatLine(const char* what, float value, const char* unit) {
 GameObject* StatsPanel(World& world, GameObject* canvas, VehicleSelection& garage, std::size_t k) {
   const CarModel& model = GarageCars()[k];
   GameObject* panel = Plate(world, Indexed("CarStats", k), canvas, kLeft, {24.0f, 10.0f}, {300.0f, 330.0f});
+  // Upright, the car takes the middle of the screen and its numbers the sky above it.
+  Upright(panel, kTop, {0.0f, -150.0f}, {300.0f, 330.0f});
   Caption(world, Indexed("CarName", k), panel, std::string(model.name), kTop, {0.0f, -14.0f}, {280.0f, 50.0f},
           40);
   const std::array<std::string, 4> lines = {
@@ -138,8 +140,10 @@ GameObject* StatsPanel(World& world, GameObject* canvas, VehicleSelection& garag
   ad->onClick.AddListener(garage, "WatchAdToUnlockCar", OpArg{progress::CarKey(static_cast<int>(k)).Name()});
   ad->GetComponent<Image>()->color = {0.85f, 0.45f, 0.1f, 0.95f};
   Place(&ad->gameObject(), kBottom, {0.0f, 14.0f}, {270.0f, 54.0f});
-  Stretch(&Style(Label(world, Indexed("adsWatchText", j), &ad->gameObject(), "Watch ad to unlock"), 16)
-               ->gameObject());
+  GameObject* adText =
+      &Style(Label(world, Indexed("adsWatchText", j), &ad->gameObject(), "Watch ad to unlock"), 16)->gameObject();
+  Stretch(adText);
+  Upright(adText, kCentre, {0.0f, 0.0f}, {270.0f, 54.0f}, 20);
   garage.adsWatchObjects[j] = &ad->gameObject();
   return panel;
 }
@@ -153,11 +157,16 @@ void RefreshCoins(const Ref<Text>& label) {
 // The nine paint buttons, in a row along the bottom: each shows the colour it paints.
 void PaintButtons(World& world, GameObject* canvas) {
   GameObject* row = Plate(world, "ColorPickers", canvas, kBottom, {0.0f, 16.0f}, {560.0f, 72.0f});
+  // Upright, the row stands over the buttons, on swatches a fingertip wide.
+  constexpr float kUprightSwatch = 62.0f;
+  constexpr float kUprightStep = 70.0f;
+  Upright(row, kBottom, {0.0f, 126.0f}, {14.0f + 9.0f * kUprightStep + 6.0f, kUprightSwatch + 20.0f});
   constexpr std::size_t kColours = 9;
   for (std::size_t i = 0; i < kColours; ++i) {
     GameObject* o = Child(world, Indexed("ColorPicker", i), row);
     o->SetLayer(Layers::kUI);
     Place(o, kLeft, {14.0f + 60.0f * static_cast<float>(i), 0.0f}, {52.0f, 52.0f});
+    Upright(o, kLeft, {14.0f + kUprightStep * static_cast<float>(i), 0.0f}, {kUprightSwatch, kUprightSwatch});
     auto* picker = o->AddComponent<ColorPicker>();
     picker->_pickedColor = static_cast<ColorPicker::PickedColor>(i);
     auto* swatch = o->AddComponent<Image>();
@@ -167,6 +176,7 @@ void PaintButtons(World& world, GameObject* canvas) {
     // A white ring round the swatch of the paint the car on display wears.
     GameObject* mark = Picture(world, Indexed("ColorPickerMark", i), o, "ring", Color::White(), kCentre,
                                {0.0f, 0.0f}, {52.0f, 52.0f});
+    Upright(mark, kCentre, {0.0f, 0.0f}, {kUprightSwatch, kUprightSwatch});
     mark->SetActive(false);
     picker->marker = mark;
   }
@@ -210,10 +220,15 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   // --- the interface ---
   GameObject* canvas = world.CreateObject("CarSelectionCanvas");
   canvas->SetLayer(Layers::kUI);
-  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
-  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room; held upright,
+  // the screen has a layout of its own round the car.
+  auto* scaling = canvas->AddComponent<Canvas>();
+  scaling->scaleMode = Canvas::ScaleMode::Expand;
+  scaling->portraitResolution = kPortraitReference;
 
-  Caption(world, "GarageTitle", canvas, "GARAGE", kTop, {0.0f, -16.0f}, {400.0f, 64.0f}, 48);
+  Upright(&Caption(world, "GarageTitle", canvas, "GARAGE", kTop, {0.0f, -16.0f}, {400.0f, 64.0f}, 48)
+               ->gameObject(),
+          kTop, {0.0f, -16.0f}, {280.0f, 56.0f});
   CaptionedButton(world, "BackButton", canvas, *garage, "OnBackMenu", "BACK", kTopLeft, {16.0f, -16.0f},
                   {150.0f, 58.0f});
 
@@ -231,6 +246,9 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   garage->NextCar = &CaptionedButton(world, "NextCar", canvas, *garage, "OnNextClick", ">", kRight,
                                      {-350.0f, 0.0f}, {72.0f, 96.0f}, 54)
                          ->gameObject();
+  // Upright, the car fills the width between them: they go to the screen's edges.
+  Upright(garage->PreviousCar.Get(), kLeft, {16.0f, -20.0f}, {72.0f, 96.0f});
+  Upright(garage->NextCar.Get(), kRight, {-16.0f, -20.0f}, {72.0f, 96.0f});
 
   garage->CarTexts.resize(kLockableCars);
   garage->adsWatchObjects.resize(kLockableCars);
@@ -244,6 +262,9 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
   garage->Continue = &CaptionedButton(world, "Continue", canvas, *garage, "OnLevelClick", "RACE",
                                       kBottomRight, {-24.0f, 24.0f}, {220.0f, 72.0f}, 34)
                           ->gameObject();
+  // Upright, the two big buttons share the foot of the screen under the paint row.
+  const glm::vec2 uprightFoot{310.0f, 88.0f};
+  Upright(garage->Continue.Get(), kBottomRight, {-24.0f, 24.0f}, uprightFoot);
 
   // Position 2 is usable from the first start and is never for sale: its buy entry is an empty
   // stand-in that shows nothing.
@@ -261,6 +282,7 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
     // Buying is the one way coins change on this screen.
     buy->onClick.AddListener([coins] { RefreshCoins(coins); });
     buy->GetComponent<Image>()->color = {0.1f, 0.6f, 0.3f, 0.95f};
+    Upright(&buy->gameObject(), kBottomRight, {-24.0f, 24.0f}, uprightFoot);
     buy->gameObject().SetActive(false);
     garage->BuyCars[j] = &buy->gameObject();
   }
@@ -273,6 +295,7 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
                                   kBottomLeft, {24.0f, 24.0f}, {240.0f, 72.0f}, 26);
   video->onClick.RemoveAllListeners();
   video->GetComponent<Image>()->color = {0.85f, 0.45f, 0.1f, 0.95f};
+  Upright(&video->gameObject(), kBottomLeft, {24.0f, 24.0f}, uprightFoot);
   GameObject* rewardedObject = world.CreateObject("Rewarded");
   // Its button must be set before it wakes up, which it does once its object is active.
   rewardedObject->SetActive(false);
@@ -283,6 +306,7 @@ void BuildCarSelectionScene(World& world, const AdsSettings& ads) {
 
   // Above the paint swatches: why a press did nothing.
   garage->notice = Notice(world, canvas, kBottom, {0.0f, 104.0f});
+  Upright(world.FindByNameIncludingInactive("Notice"), kBottom, {0.0f, 220.0f}, {640.0f, 60.0f});
 
   // While a scene change waits, a dimmed screen that takes every press.
   GameObject* loading = Child(world, "Loading", canvas);

@@ -46,10 +46,14 @@ void BuildCompleteScene(World& world) {
   auto* standings = standingsObject->AddComponent<race::CompleteStandings>();
   standings->title = title;
   standings->card = card->GetComponent<Image>();
+  // The rows stand together under the unlock notice, so that they can close up into its room.
   constexpr float kRow = 40.0f;
+  GameObject* rowsBlock = Child(world, "StandingsRows", card);
+  rowsBlock->SetLayer(Layers::kUI);
+  Place(rowsBlock, kTop, {0.0f, -212.0f}, {600.0f, kRow * 6.0f});
   for (std::size_t i = 0; i < 6; ++i) {
-    GameObject* plate = Plate(world, Indexed("StandingsRow", i), card, kTop,
-                              {0.0f, -212.0f - kRow * static_cast<float>(i)}, {600.0f, kRow - 4.0f});
+    GameObject* plate = Plate(world, Indexed("StandingsRow", i), rowsBlock, kTop,
+                              {0.0f, -kRow * static_cast<float>(i)}, {600.0f, kRow - 4.0f});
     standings->plates.emplace_back(plate->GetComponent<Image>());
     standings->rows.emplace_back(Caption(world, Indexed("Standings", i), plate, "", kLeft, {16.0f, 0.0f},
                                          {570.0f, kRow - 4.0f}, 24, TextAnchor::MiddleLeft));
@@ -59,6 +63,7 @@ void BuildCompleteScene(World& world) {
   auto* detail = detailObject->AddComponent<race::CompleteDetail>();
   detail->timesLabels.emplace_back(time);
   detail->UnlockNotice = unlock;
+  detail->BelowUnlockNotice = rowsBlock->GetComponent<RectTransform>();
   CaptionedButton(world, "OnHomeClick", card, *detail, "OnHomeClick", "HOME", kBottom, {-215.0f, 24.0f},
                   {190.0f, 64.0f});
   CaptionedButton(world, "OnRetryClick", card, *detail, "OnRetryClick", "RETRY", kBottom, {0.0f, 24.0f},

@@ -28,6 +28,12 @@ constexpr int kGridColumns = 5;
 constexpr float kTile = 108.0f;
 constexpr float kTileGap = 16.0f;
 constexpr float kGridMargin = 20.0f;
+// Held upright: the same two rows of five on tiles as wide as the screen allows, with the track names
+// large enough to read on a phone, and everything stacked down the screen.
+constexpr float kUprightTile = 124.0f;
+constexpr float kUprightTileGap = 12.0f;
+constexpr float kUprightGridMargin = 14.0f;
+constexpr int kUprightNameSize = 19;
 
 // One colour per carousel page, so the page that shows is told apart at a glance.
 constexpr std::array<Color, kCarouselPages> kPageColors{{
@@ -87,8 +93,11 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
   world.CreateObject("AudioScript")->AddComponent<menus::MusicPlayer>()->volume = 0.5f;
   GameObject* canvas = world.CreateObject("LevelCanvas");
   canvas->SetLayer(Layers::kUI);
-  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
-  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room; held upright,
+  // the screen has a layout of its own.
+  auto* scaling = canvas->AddComponent<Canvas>();
+  scaling->scaleMode = Canvas::ScaleMode::Expand;
+  scaling->portraitResolution = kPortraitReference;
   GameObject* backdrop = Child(world, "Backdrop", canvas);
   backdrop->SetLayer(Layers::kUI);
   Stretch(backdrop);
@@ -101,7 +110,9 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
   GameObject* launcherObject = world.CreateObject("LevelManager");
   auto* launcher = launcherObject->AddComponent<garage::LevelScreenLocks>();
 
-  Caption(world, "LevelTitle", canvas, "SELECT LEVEL", kTop, {0.0f, -18.0f}, {640.0f, 72.0f}, 52);
+  Upright(&Caption(world, "LevelTitle", canvas, "SELECT LEVEL", kTop, {0.0f, -18.0f}, {640.0f, 72.0f}, 52)
+               ->gameObject(),
+          kTop, {0.0f, -36.0f}, {380.0f, 64.0f}, 44);
   CaptionedButton(world, "OnBackGarage", canvas, *selection, "OnBackGarage", "BACK", kTopLeft,
                   {16.0f, -16.0f}, {150.0f, 60.0f});
 
@@ -110,7 +121,13 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
   const float gridWidth = kGridMargin * 2.0f + kGridColumns * kTile + (kGridColumns - 1) * kTileGap;
   const float gridHeight = kGridMargin * 2.0f + 2.0f * kTile + kTileGap + 40.0f;
   GameObject* grid = Plate(world, "LevelGrid", canvas, kLeft, {32.0f, 30.0f}, {gridWidth, gridHeight});
-  Caption(world, "LevelGridTitle", grid, "ALL LEVELS", kTop, {0.0f, -10.0f}, {gridWidth, 40.0f}, 28);
+  const float uprightGridWidth =
+      kUprightGridMargin * 2.0f + kGridColumns * kUprightTile + (kGridColumns - 1) * kUprightTileGap;
+  const float uprightGridHeight = kUprightGridMargin * 2.0f + 2.0f * kUprightTile + kUprightTileGap + 40.0f;
+  Upright(grid, kTop, {0.0f, -112.0f}, {uprightGridWidth, uprightGridHeight});
+  Upright(&Caption(world, "LevelGridTitle", grid, "ALL LEVELS", kTop, {0.0f, -10.0f}, {gridWidth, 40.0f}, 28)
+               ->gameObject(),
+          kTop, {0.0f, -8.0f}, {uprightGridWidth, 40.0f});
   for (int level = 1; level <= kLevels; ++level) {
     const int column = (level - 1) % kGridColumns;
     const int row = (level - 1) / kGridColumns;
@@ -119,12 +136,18 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
     const std::string operation = "Level" + std::to_string(level) + "OnClick";
     Button* button = CaptionedButton(world, operation, grid, *selection, operation.c_str(),
                                      std::to_string(level), kTopLeft, at, {kTile, kTile}, 44);
+    Upright(&button->gameObject(), kTopLeft,
+            {kUprightGridMargin + static_cast<float>(column) * (kUprightTile + kUprightTileGap),
+             -kUprightGridMargin - 40.0f - static_cast<float>(row) * (kUprightTile + kUprightTileGap)},
+            {kUprightTile, kUprightTile});
     if (const std::string name = trackName(level); !name.empty()) {
       // The number moves up to make room for the track's name under it.
       Place(world.FindByName(operation + "Text"), kTop, {0.0f, -4.0f}, {kTile, 56.0f});
-      Caption(world, "LevelTrackName" + std::to_string(level), &button->gameObject(), TwoLines(name), kBottom,
-              {0.0f, 6.0f}, {kTile - 6.0f, 40.0f}, 13)
-          ->bold = false;
+      Upright(world.FindByName(operation + "Text"), kTop, {0.0f, -2.0f}, {kUprightTile, 56.0f});
+      Text* trackLabel = Caption(world, "LevelTrackName" + std::to_string(level), &button->gameObject(),
+                                 TwoLines(name), kBottom, {0.0f, 6.0f}, {kTile - 6.0f, 40.0f}, 13);
+      trackLabel->bold = false;
+      Upright(&trackLabel->gameObject(), kBottom, {0.0f, 6.0f}, {kUprightTile - 6.0f, 56.0f}, kUprightNameSize);
     }
     if (level >= 2) {
       GameObject* lock =
@@ -139,6 +162,7 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
 
   // Right: the carousel of the first four levels, one page at a time, and its play button.
   GameObject* carousel = Plate(world, "Carousel", canvas, kRight, {-32.0f, 30.0f}, {480.0f, gridHeight});
+  Upright(carousel, kCentre, {0.0f, -30.0f}, {uprightGridWidth, gridHeight});
   for (int page = 0; page < kCarouselPages; ++page) {
     GameObject* card = Plate(world, Indexed("LevelsMain", static_cast<std::size_t>(page)), carousel, kTop,
                              {0.0f, -20.0f}, {300.0f, 180.0f}, kPageColors[static_cast<std::size_t>(page)]);
@@ -166,13 +190,21 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
 
   // Bottom: the quick launcher of the first five levels, by way of the loading screen.
   GameObject* strip = Plate(world, "QuickRace", canvas, kBottom, {0.0f, 24.0f}, {1216.0f, 96.0f});
-  Caption(world, "QuickRaceTitle", strip, "QUICK RACE", kLeft, {24.0f, 0.0f}, {220.0f, 60.0f}, 30,
-          TextAnchor::MiddleLeft);
+  // Upright, the strip takes two rows: its title and the way back to the garage over the five levels.
+  constexpr float kUprightQuick = 124.0f;
+  Upright(strip, kBottom, {0.0f, 24.0f}, {uprightGridWidth, 176.0f});
+  Upright(&Caption(world, "QuickRaceTitle", strip, "QUICK RACE", kLeft, {24.0f, 0.0f}, {220.0f, 60.0f}, 30,
+                   TextAnchor::MiddleLeft)
+               ->gameObject(),
+          kTopLeft, {24.0f, -14.0f}, {260.0f, 64.0f});
   for (int level = 1; level <= kLauncherLevels; ++level) {
     const std::string operation = "Level" + std::to_string(level);
     Button* quick = CaptionedButton(
         world, operation, strip, *launcher, operation.c_str(), "LEVEL " + std::to_string(level), kLeft,
         {260.0f + static_cast<float>(level - 1) * 156.0f, 0.0f}, {140.0f, 60.0f}, 24);
+    Upright(&quick->gameObject(), kBottomLeft,
+            {kUprightGridMargin + static_cast<float>(level - 1) * (kUprightQuick + kUprightTileGap), 14.0f},
+            {kUprightQuick, 72.0f});
     if (level >= 2) {
       GameObject* lock =
           Padlock(world, Indexed("QuickLocks", static_cast<std::size_t>(level - 2)), &quick->gameObject());
@@ -183,9 +215,10 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
       launcher->otherLocks.push_back({level, lock});
     }
   }
-  Tinted(CaptionedButton(world, "Back", strip, *launcher, "Back", "GARAGE", kRight, {-24.0f, 0.0f},
-                         {150.0f, 60.0f}, 24),
-         {0.36f, 0.38f, 0.46f, 0.95f});
+  Button* toGarage = CaptionedButton(world, "Back", strip, *launcher, "Back", "GARAGE", kRight, {-24.0f, 0.0f},
+                                     {150.0f, 60.0f}, 24);
+  Tinted(toGarage, {0.36f, 0.38f, 0.46f, 0.95f});
+  Upright(&toGarage->gameObject(), kTopRight, {-kUprightGridMargin, -14.0f}, {180.0f, 64.0f});
 
   // Over everything once a level has been chosen: the screen dims and the loading word shows. The
   // dimmed panel takes every press, so nothing else is chosen while the scene change waits.
@@ -200,6 +233,7 @@ void BuildLevelScene(World& world, const std::vector<std::string>& trackNames) {
 
   // Above the quick race strip: how a locked level opens.
   NoticeLine* notice = Notice(world, canvas, kBottom, {0.0f, 134.0f});
+  Upright(world.FindByNameIncludingInactive("Notice"), kBottom, {0.0f, 216.0f}, {640.0f, 60.0f});
   selection->notice = notice;
   launcher->notice = notice;
 

@@ -63,8 +63,12 @@ void BuildMenuScene(World& world) {
 
   GameObject* canvas = world.CreateObject("MenuCanvas");
   canvas->SetLayer(Layers::kUI);
-  // The whole layout shows on every shape of screen: a tall or wide one only adds room.
-  canvas->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::Expand;
+  // The whole layout shows on every shape of screen: a tall or wide one only adds room. Held upright,
+  // a phone gets a layout of its own as wide as the landscape one is tall, rather than the landscape
+  // one shrunk into a band across its middle.
+  auto* scaling = canvas->AddComponent<Canvas>();
+  scaling->scaleMode = Canvas::ScaleMode::Expand;
+  scaling->portraitResolution = kPortraitReference;
   GameObject* backdrop = Child(world, "Background", canvas);
   backdrop->SetLayer(Layers::kUI);
   Stretch(backdrop);
@@ -72,8 +76,11 @@ void BuildMenuScene(World& world) {
   backdropImage->color = {0.06f, 0.09f, 0.17f, 1.0f};
   backdropImage->raycastTarget = false;
 
-  Caption(world, "Title", canvas, "RUSHVALE", kTop, {0.0f, -60.0f}, {700.0f, 110.0f}, 88);
+  Caption(world, "Title", canvas, "RUSHVALE", kTop, {0.0f, -60.0f}, {700.0f, 98.0f}, 88);
   Caption(world, "Subtitle", canvas, "ARCADE RACING", kTop, {0.0f, -160.0f}, {500.0f, 40.0f}, 28);
+  // Upright, the title stands under the settings button and the coins, the width of the screen.
+  Upright(world.FindByName("Title"), kTop, {0.0f, -190.0f}, {680.0f, 120.0f}, 96);
+  Upright(world.FindByName("Subtitle"), kTop, {0.0f, -316.0f}, {600.0f, 48.0f}, 34);
 
   // --- top right: the coin balance ---
   GameObject* coinPlate =
@@ -97,6 +104,8 @@ void BuildMenuScene(World& world) {
                           *audio);
   Tint(play, kGreen);
   play->gameObject().AddComponent<menus::BlinkButton>()->targetButton = play;
+  Upright(&play->gameObject(), kCentre, {0.0f, 20.0f}, {460.0f, 160.0f});
+  Upright(world.FindByName("OnPlayGameText"), kCentre, {0.0f, 0.0f}, {460.0f, 160.0f}, 84);
 
   // --- bottom: free coins (with a ring turning round its badge), share, more games, exit ---
   Button* ad = Clicking(CaptionedButton(world, "WatchAdForCoins", canvas, *menu, "WatchAdForCoins",
@@ -109,16 +118,25 @@ void BuildMenuScene(World& world) {
   ring->GetComponent<RectTransform>()->pivot = kCentre;
   ring->GetComponent<RectTransform>()->anchoredPosition = {294.0f + 32.0f, 28.0f + 32.0f};
   ring->AddComponent<menus::LoopRotateButton>()->rotatingButton = ring->GetComponent<RectTransform>();
-  Clicking(CaptionedButton(world, "Share", canvas, *menu, "Share", "SHARE", kBottom, {-140.0f, 24.0f},
-                           {240.0f, 72.0f}, 28),
-           *audio);
-  Clicking(CaptionedButton(world, "MoreGames", canvas, *menu, "MoreGames", "MORE GAMES", kBottom,
-                           {140.0f, 24.0f}, {240.0f, 72.0f}, 28),
-           *audio);
-  Tint(Clicking(CaptionedButton(world, "OnQuitCall", canvas, *menu, "OnQuitCall", "EXIT", kBottomRight,
-                                {-24.0f, 24.0f}, {200.0f, 72.0f}, 28),
-                *audio),
-       kRed);
+  Button* share = Clicking(CaptionedButton(world, "Share", canvas, *menu, "Share", "SHARE", kBottom,
+                                           {-140.0f, 24.0f}, {240.0f, 72.0f}, 28),
+                           *audio);
+  Button* moreGames = Clicking(CaptionedButton(world, "MoreGames", canvas, *menu, "MoreGames", "MORE GAMES", kBottom,
+                                          {140.0f, 24.0f}, {240.0f, 72.0f}, 28),
+                          *audio);
+  Button* quit = Clicking(CaptionedButton(world, "OnQuitCall", canvas, *menu, "OnQuitCall", "EXIT", kBottomRight,
+                                          {-24.0f, 24.0f}, {200.0f, 72.0f}, 28),
+                          *audio);
+  Tint(quit, kRed);
+  // Upright, the four share two rows: free coins (its ring beside it) and exit above share and more
+  // games, each a thumb's size.
+  Upright(&ad->gameObject(), kBottomLeft, {32.0f, 140.0f}, {300.0f, 92.0f});
+  Upright(ring, kBottomLeft, {350.0f, 154.0f}, {64.0f, 64.0f})->upright.pivot = kCentre;
+  ring->GetComponent<ShapePlacement>()->upright.anchoredPosition = {350.0f + 32.0f, 154.0f + 32.0f};
+  ring->GetComponent<ShapePlacement>()->ApplyToScreen();
+  Upright(&quit->gameObject(), kBottomRight, {-32.0f, 140.0f}, {240.0f, 92.0f});
+  Upright(&share->gameObject(), kBottom, {-172.0f, 32.0f}, {312.0f, 92.0f});
+  Upright(&moreGames->gameObject(), kBottom, {172.0f, 32.0f}, {312.0f, 92.0f});
 
   // --- the settings panel: the music and ghost switches and the way back ---
   GameObject* settingPanel = Overlay(world, "SettingPanel", canvas, 0.55f);
@@ -176,21 +194,33 @@ void BuildMenuScene(World& world) {
   GameObject* calendar = Overlay(world, "DailyRewardPanel", canvas, 0.6f);
   GameObject* calendarCard =
       Plate(world, "DailyRewardCard", calendar, kCentre, {0.0f, 0.0f}, {1100.0f, 500.0f}, kCard);
-  Caption(world, "DailyRewardTitle", calendarCard, "DAILY REWARD", kTop, {0.0f, -20.0f}, {600.0f, 70.0f}, 50);
+  // Upright, the week takes two rows on a card the width of the screen.
+  Upright(calendarCard, kCentre, {0.0f, 0.0f}, {690.0f, 700.0f});
+  Upright(&Caption(world, "DailyRewardTitle", calendarCard, "DAILY REWARD", kTop, {0.0f, -20.0f},
+                   {600.0f, 70.0f}, 50)
+               ->gameObject(),
+          kTop, {0.0f, -20.0f}, {480.0f, 70.0f});
   rewards->bonusStatus =
       Caption(world, "bonusStatus", calendarCard, "", kTop, {0.0f, -92.0f}, {900.0f, 44.0f}, 28);
+  Upright(&rewards->bonusStatus->gameObject(), kTop, {0.0f, -92.0f}, {650.0f, 44.0f});
   rewards->checkmarks.resize(menus::DailyRewards::kDays);
   rewards->glow.resize(menus::DailyRewards::kDays);
   constexpr float kTile = 140.0f;
   constexpr float kGap = 14.0f;
   for (std::size_t i = 0; i < menus::DailyRewards::kDays; ++i) {
     const float x = (static_cast<float>(i) - 3.0f) * (kTile + kGap);
+    // Upright: four days, then three under them.
+    const bool firstRow = i < 4;
+    const glm::vec2 upright{(static_cast<float>(firstRow ? i : i - 4) - (firstRow ? 1.5f : 1.0f)) * (kTile + kGap),
+                            firstRow ? 110.0f : -82.0f};
     GameObject* glow = Picture(world, Indexed("glow", i), calendarCard, "rounded", kGold, kCentre, {x, 10.0f},
                                {kTile + 12.0f, 182.0f});
+    Upright(glow, kCentre, upright, {kTile + 12.0f, 182.0f});
     glow->SetActive(false);
     rewards->glow[i] = glow;
     GameObject* tile = Plate(world, Indexed("Day", i), calendarCard, kCentre, {x, 10.0f}, {kTile, 170.0f},
                              {0.14f, 0.2f, 0.34f, 1.0f});
+    Upright(tile, kCentre, upright, {kTile, 170.0f});
     Caption(world, Indexed("DayName", i), tile, "DAY " + std::to_string(i + 1), kTop, {0.0f, -8.0f},
             {kTile, 36.0f}, 24);
     Picture(world, Indexed("DayCoin", i), tile, "circle", kGold, kCentre, {0.0f, 4.0f}, {48.0f, 48.0f});
@@ -257,11 +287,13 @@ void BuildMenuScene(World& world) {
   // --- the share notice: the desktop has no share sheet, so the player is told where the text went ---
   GameObject* notice = Plate(world, "ShareNotice", canvas, kBottom, {0.0f, 110.0f}, {620.0f, 56.0f},
                              {0.05f, 0.07f, 0.12f, 0.9f});
+  Upright(notice, kBottom, {0.0f, 252.0f}, {620.0f, 56.0f});
   Caption(world, "ShareNoticeText", notice, "Copied to the clipboard: paste it to share", kCentre,
           {0.0f, 0.0f}, {600.0f, 50.0f}, 24);
   world.CreateObject("ShareConfirmation")->AddComponent<menus::ShareConfirmation>()->notice = notice;
   // Where the share notice stands (the two never come from one press): why a press did nothing.
   menu->notice = Notice(world, canvas, kBottom, {0.0f, 110.0f});
+  Upright(world.FindByNameIncludingInactive("Notice"), kBottom, {0.0f, 252.0f}, {640.0f, 60.0f});
 
   // The settings and exit cards swing open about their upright axis.
   auto* swing = menuObject->AddComponent<menus::PanelSwing>();

@@ -88,6 +88,10 @@ namespace rv::content {
 
 namespace {
 
+// From this shape (about 2.4:1 and wider) the race canvas is under 620 units tall, too short for the
+// standings and the place panel to stay clear of the controls at the foot of the screen.
+constexpr float kVeryWide = 2.5f;
+
 using race::RacerSlots;
 
 // Gates span the road and a little more, tall enough for a car on its suspension, and thin: the
@@ -518,6 +522,9 @@ void TrackerAndCanvas(World& world, RaceParts& parts) {
   // component writes into it.
   GameObject* placePlate = Plate(world, "PositionPanel", parts.canvas, kTopRight,
                                  {-16.0f, -288.0f - kTopBannerRoom}, {200.0f, 72.0f});
+  // On a very wide screen the canvas is too short for the column down the right to clear the
+  // pedals: the place stands left of the lap instead.
+  Wide(placePlate, kVeryWide, kTopRight, {-232.0f, -232.0f - kTopBannerRoom}, {200.0f, 72.0f});
   Caption(world, "PositionCaption", placePlate, "POS", kTopLeft, {14.0f, -8.0f}, {70.0f, 56.0f}, 22,
           TextAnchor::MiddleLeft);
   parts.positionLabel = Caption(world, "PositionIndicator", placePlate, "", kTopRight, {-14.0f, -4.0f},
@@ -741,8 +748,12 @@ void DrivingControls(World& world, RaceParts& parts) {
               {1.0f, 0.55f, 0.5f, 0.6f}, kBottomRight, {-186.0f, 28.0f}, {130.0f, 130.0f});
   // Beside the control-mode switch, clear of the pedals and of the place panel on a short wide screen:
   // puts a car that is stuck or lost back on the road (R and the gamepad's Back do the same).
-  CaptionedButton(world, "PressRescue", parts.controls, *touch, "PressRescue", "RESCUE", kBottomLeft,
-                  {212.0f, 290.0f}, {140.0f, 46.0f}, 22);
+  Button* rescue = CaptionedButton(world, "PressRescue", parts.controls, *touch, "PressRescue", "RESCUE",
+                                   kBottomLeft, {212.0f, 290.0f}, {140.0f, 46.0f}, 22);
+  // Upright it stands over the switch, clear of the speedometer on a narrow screen; on a very wide
+  // one, beside the switch at the foot of the screen, under the standings.
+  Upright(&rescue->gameObject(), kBottomLeft, {28.0f, 346.0f}, {140.0f, 46.0f});
+  Wide(&rescue->gameObject(), kVeryWide, kBottomLeft, {514.0f, 28.0f}, {140.0f, 46.0f});
   // Faded out while the keys or a gamepad drive, back at the first touch.
   auto* fade = parts.controls->AddComponent<CanvasGroup>();
   auto* view = parts.controls->AddComponent<DrivingControlsView>();
@@ -773,6 +784,11 @@ void ControlSwitch(World& world, RaceParts& parts) {
       &CaptionedButton(world, "SteeringControls", parts.controls, *setControls, "SteeringControl", "WHEEL",
                        kBottomLeft, switchAt, switchSize, 22)
            ->gameObject();
+  // On a very wide screen, right of the steering controls at the foot of the screen.
+  for (GameObject* mode : {setControls->ArrowControls.Get(), setControls->GyroControls.Get(),
+                           setControls->SteeringControls.Get()}) {
+    Wide(mode, kVeryWide, kBottomLeft, {330.0f, 28.0f}, switchSize);
+  }
   parts.controls->SetActive(false);
 }
 
@@ -843,7 +859,7 @@ void StartLights(World& world, race::StartCountdown& countdown) {
   // It hangs from the count's label, so it goes when the count's last word does; close to it, so that a
   // short wide screen keeps it clear of the clock.
   GameObject* lights =
-      Plate(world, "StartLights", &countdown.startText->gameObject(), kTop, {0.0f, 60.0f}, {210.0f, 70.0f});
+      Plate(world, "StartLights", &countdown.startText->gameObject(), kTop, {0.0f, 91.0f}, {210.0f, 70.0f});
   std::array<GameObject*, 3> lamps{};
   const std::array<const char*, 3> lampNames = {"R", "Y", "G"};
   const std::array<Color, 3> lampColors = {Color::Red(), Color::Yellow(), Color::Green()};
@@ -882,8 +898,10 @@ void Countdown(World& world, const RaceSetup& setup, RaceParts& parts) {
     camera->transform().LookAt(GridAt(track, 0));
     parts.countdown->Cameras.emplace_back(camera);
   }
+  // The box is no taller than the figures: on a square screen the place panel comes down to just
+  // over it.
   parts.countdown->startText =
-      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 150.0f}, 100);
+      Caption(world, "startText", parts.canvas, "", kCentre, {0.0f, 20.0f}, {560.0f, 88.0f}, 100);
   parts.countdown->canvas = parts.controls;
   StartLights(world, *parts.countdown);
   // Every car waits at the line while this stands; the countdown switches it off at "LET'S GO".
@@ -919,8 +937,15 @@ void PauseCard(World& world, RaceParts& parts) {
   pauseIcon->sprite = "pause";
   pauseIcon->color = {1.0f, 1.0f, 1.0f, 0.9f};
   pause->pauseButton = &pauseButton->gameObject();
-  // The pause menu dims the race and takes every press that misses its buttons.
-  GameObject* panel = Child(world, "PausePanel", parts.canvas);
+  // The pause menu dims the race and takes every press that misses its buttons. It has a canvas of
+  // its own over the race's that shows its cards whole on every shape, clear of the large banner in
+  // the bottom right corner: the race's own scale would blow them up on a square or 5:4 screen.
+  GameObject* pauseCanvas = world.CreateObject("PauseCanvas");
+  pauseCanvas->SetLayer(Layers::kUI);
+  auto* pauseScaling = pauseCanvas->AddComponent<Canvas>();
+  pauseScaling->scaleMode = Canvas::ScaleMode::Expand;
+  pauseScaling->sortingOrder = 1;
+  GameObject* panel = Child(world, "PausePanel", pauseCanvas);
   panel->SetLayer(Layers::kUI);
   Stretch(panel);
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
@@ -944,7 +969,7 @@ void PauseCard(World& world, RaceParts& parts) {
   panel->SetActive(false);
   pause->PausePanel = panel;
   GameObject* loading =
-      &Caption(world, "Loading", parts.canvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)
+      &Caption(world, "Loading", pauseCanvas, "Loading...", kCentre, {0.0f, 0.0f}, {500.0f, 90.0f}, 48)
            ->gameObject();
   loading->SetActive(false);
   pause->Loading = loading;

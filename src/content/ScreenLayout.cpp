@@ -44,6 +44,48 @@ RectTransform* Stretch(GameObject* o) {
   return rect;
 }
 
+namespace {
+
+// The element's placement component, made with its present placement as the landscape one.
+ShapePlacement* PlacementOf(GameObject* o) {
+  if (auto* placement = o->GetComponent<ShapePlacement>()) {
+    return placement;
+  }
+  // Read before the component is added: enabled, it lays the element out at once.
+  const RectTransform* rect = o->GetComponent<RectTransform>();
+  if (rect == nullptr) {
+    rect = o->AddComponent<RectTransform>();
+  }
+  ShapePlacement::Placement landscape{rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition,
+                                      rect->sizeDelta, 0};
+  if (const Text* text = o->GetComponent<Text>()) {
+    landscape.fontSize = text->fontSize;
+  }
+  auto* placement = o->AddComponent<ShapePlacement>();
+  placement->landscape = landscape;
+  placement->upright = landscape;
+  placement->wide = landscape;
+  return placement;
+}
+
+}  // namespace
+
+ShapePlacement* Upright(GameObject* o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, int fontSize) {
+  ShapePlacement* placement = PlacementOf(o);
+  placement->upright = {anchor, anchor, anchor, position, size,
+                        fontSize > 0 ? fontSize : placement->landscape.fontSize};
+  placement->ApplyToScreen();
+  return placement;
+}
+
+ShapePlacement* Wide(GameObject* o, float fromAspect, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  ShapePlacement* placement = PlacementOf(o);
+  placement->wideFrom = fromAspect;
+  placement->wide = {anchor, anchor, anchor, position, size, placement->landscape.fontSize};
+  placement->ApplyToScreen();
+  return placement;
+}
+
 Text* Style(Text* t, int size, TextAnchor alignment, bool bold) {
   t->fontSize = size;
   t->alignment = alignment;

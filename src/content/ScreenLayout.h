@@ -11,6 +11,7 @@
 #include "platform/ui/NoticeLine.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/ShapePlacement.h"
 
 namespace rv::content {
 
@@ -41,6 +42,14 @@ Text* Label(World& world, const std::string& name, GameObject* parent, std::stri
 /// from that corner or edge inwards) at a fixed size.
 RectTransform* Place(GameObject* o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
 RectTransform* Stretch(GameObject* o);
+/// Where `o` stands on a phone held upright, pinned as Place pins it, with its text at `fontSize`
+/// (0 keeps the size); every other shape keeps the placement and size it has now. The screens whose
+/// canvas takes the portrait reference below lay themselves out again for it this way.
+ShapePlacement* Upright(GameObject* o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, int fontSize = 0);
+/// Where `o` stands on a screen at least `fromAspect` times as wide as tall, pinned as Place pins it.
+ShapePlacement* Wide(GameObject* o, float fromAspect, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+/// The reference a screen held upright is laid out for: as wide as a landscape screen is tall.
+constexpr glm::vec2 kPortraitReference{720.0f, 1280.0f};
 Text* Style(Text* t, int size, TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = true);
 /// A rounded backing plate that keeps labels readable; it lets presses through.
 GameObject* Plate(World& world, const std::string& name, GameObject* parent, glm::vec2 anchor,

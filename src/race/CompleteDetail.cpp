@@ -56,6 +56,12 @@ void CompleteDetail::Start() {
   if (Text* notice = UnlockNotice.Get()) {
     notice->text = opened > 0 ? "LEVEL " + std::to_string(opened) + " UNLOCKED" : "";
     notice->gameObject().SetActive(opened > 0);
+    RectTransform* below = BelowUnlockNotice.Get();
+    const RectTransform* room = notice->gameObject().GetComponent<RectTransform>();
+    if (opened == 0 && below != nullptr && room != nullptr && !closedUp_) {
+      below->anchoredPosition.y += room->sizeDelta.y;
+      closedUp_ = true;
+    }
   }
   for (int level = progress::kFirstLockedLevel; level <= progress::kLastLevel; ++level) {
     const progress::IntKey tag = progress::DisplayLevelUnlockedTagKey(level);

@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace rv::race {
@@ -23,6 +24,9 @@ class CompleteDetail : public Component {
   std::vector<Ref<Text>> timesLabels;
   /// "LEVEL N UNLOCKED", shown only when this screen's win opened level N (switched off otherwise).
   Ref<Text> UnlockNotice;
+  /// What stands under the unlock notice on the card: moved up into the notice's room when there is
+  /// no notice, so a lost race leaves no empty line. Optional.
+  Ref<RectTransform> BelowUnlockNotice;
   /// The WATCH REPLAY button, shown only when the race just run was kept as a recording.
   Ref<GameObject> WatchReplay;
   /// No level after the last one is unlocked.
@@ -46,6 +50,7 @@ class CompleteDetail : public Component {
  private:
   void Leave(const char* scene);
   bool toldNoResult_ = false;
+  bool closedUp_ = false;
 };
 
 }  // namespace rv::race
