@@ -333,6 +333,11 @@ try {
   const difficultyReloaded = await openSettings(page);
   check('a setting changed in the page is in force after a reload', difficultyReloaded === 'HARD',
         difficultyReloaded);
+  // Back to the normal field, so that the race below is the one it always was.
+  for (const next of ['EASY', 'NORMAL']) {
+    await tap(page, 'OnDifficulty');
+    await waitFor(next, async () => (await text(page, 'OnDifficultyText')) === next, 5000).catch(() => {});
+  }
   await tapPast(page, 'OnSettingsClose');
   await tapPast(page, 'OnSettingBack');
   await waitFor('the menu', async () => !(await element(page, 'OnSettingBack')), 15000).catch(() => {});
