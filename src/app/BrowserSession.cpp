@@ -48,10 +48,14 @@ void Frame() {
 }  // namespace
 
 int RunInBrowser(std::unique_ptr<Game> game, const Options& options, const std::string& dataDir,
-                 const std::string& settingsDir) {
+                 const std::string& settingsDir, const DisplaySettings& settings,
+                 const std::function<void(Game&, GameView&)>& useSettings) {
   session = new Session();
   session->game = std::move(game);
   GameView::Config config;
+  config.saved = settings;
+  config.display = settings;
+  config.page = true;
   config.display.width = options.width;
   config.display.height = options.height;
   config.display.fullscreen = false;
@@ -63,6 +67,7 @@ int RunInBrowser(std::unique_ptr<Game> game, const Options& options, const std::
     std::cerr << "rushvale: " << error << '\n';
     return 1;
   }
+  useSettings(*session->game, session->view);
   // Browsers start sound only after the player touched the page; SDL resumes it then.
   session->audio.Open();
   session->loop = std::make_unique<WindowedLoop>(*session->game, session->view, session->audio);

@@ -39,15 +39,16 @@ std::string ScreenshotName() {
 GameView::GameView() = default;
 
 GameView::~GameView() {
-  if (window_ != nullptr && window_->IsOpen() && !config_.offscreen && !config_.display.fullscreen) {
-    // The window's last size is the one to open with next time.
+  if (window_ != nullptr && window_->IsOpen() && !config_.offscreen && !config_.page && !config_.display.fullscreen) {
+    // The window's last size, when the player gave it one, is the one to open with next time; a
+    // size the command line gave this run alone is not.
     int w = 0;
     int h = 0;
     window_->DrawableSize(w, h);
     if (w >= DisplaySettings::kMinWidth && h >= DisplaySettings::kMinHeight &&
         (w != config_.display.width || h != config_.display.height)) {
-      config_.display.width = w;
-      config_.display.height = h;
+      config_.display.width = saved_.width = w;
+      config_.display.height = saved_.height = h;
       Remember();
     }
   }
@@ -58,6 +59,7 @@ GameView::~GameView() {
 
 std::string GameView::Open(const Config& config, Engine& engine) {
   config_ = config;
+  saved_ = config.saved.value_or(config.display);
   engine_ = &engine;
   Window::Settings settings;
   settings.width = config.display.width;
@@ -109,12 +111,26 @@ void GameView::Pace() {
   frameStartedAt_ = Seconds();
 }
 
+namespace {
+
+// What a page's canvas decides for itself.
+bool IsPageKey(const std::string& key) {
+  return key == "fullscreen" || key == "width" || key == "height" || key == "vsync";
+}
+
+}  // namespace
+
 std::string GameView::ChangeSetting(const std::string& key, const nlohmann::ordered_json& value) {
+  if (config_.page && IsPageKey(key)) {
+    return "'" + key + "' is the page's own in a browser";
+  }
   DisplaySettings changed = config_.display;
   if (std::string error = changed.Set(key, value); !error.empty()) {
     return error;
   }
-  if (changed == config_.display) {
+  DisplaySettings kept = saved_;
+  kept.Set(key, value);
+  if (changed == config_.display && kept == saved_ && (key != "quality" || !config_.quality)) {
     return {};
   }
   if (changed.fullscreen != config_.display.fullscreen) {
@@ -129,11 +145,13 @@ std::string GameView::ChangeSetting(const std::string& key, const nlohmann::orde
   // A new width and height are the size the window opens with next time; the open one keeps its own.
   const bool showFps = changed.showFps;
   changed.showFps = config_.display.showFps;
-  if (changed.quality != config_.display.quality) {
+  kept.showFps = saved_.showFps;
+  if (key == "quality") {
     // A quality picked by the player replaces the one this run was started with.
     config_.quality.reset();
   }
   config_.display = changed;
+  saved_ = kept;
   ApplyQuality();
   if (showFps != config_.display.showFps) {
     SetShowFps(showFps);  // remembers too
@@ -163,12 +181,15 @@ void GameView::SetFullscreen(bool fullscreen) {
     return;
   }
   config_.display.fullscreen = fullscreen;
-  Remember();
+  if (!config_.page) {
+    saved_.fullscreen = fullscreen;
+    Remember();
+  }
 }
 
 void GameView::SetShowFps(bool show) {
   if (show != config_.display.showFps) {
-    config_.display.showFps = show;
+    config_.display.showFps = saved_.showFps = show;
     Remember();
   }
   if (!show) {
@@ -278,7 +299,7 @@ void GameView::Remember() {
   }
   std::error_code ec;
   std::filesystem::create_directories(config_.settingsDir, ec);
-  if (std::string error = config_.display.Save(config_.settingsDir); !error.empty()) {
+  if (std::string error = saved_.Save(config_.settingsDir); !error.empty()) {
     Log::Warning("Display settings not saved: " + error);
   }
 }

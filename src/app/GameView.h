@@ -20,11 +20,19 @@ namespace rv::app {
 /// renderer drawing the running scene into it at the graphics quality chosen, and the player's
 /// display keys: F11 full screen, F3 the frame counter, F12 a screenshot. It keeps the player's
 /// settings while it is open: a change is applied and remembered in the settings file, and the file
-/// is written only when a setting changes.
+/// is written only when a setting changes. What it writes is what the file held with the player's
+/// changes over it, never what this run was started with in its place.
 class GameView {
  public:
   struct Config {
+    /// What this run shows with: the settings with the command line's (or the page's) choices over them.
     DisplaySettings display;
+    /// What settings.json holds, where `display` has choices of this run only laid over it; nothing:
+    /// `display` is what it holds.
+    std::optional<DisplaySettings> saved;
+    /// The window is a browser page's canvas: its size, full screen and vsync are the page's, so
+    /// those keys stay as `saved` has them and cannot be changed.
+    bool page = false;
     /// SDL's offscreen video driver: no display needed, nothing shown (headless runs, CI).
     bool offscreen = false;
     /// Where the screenshots folder lives; "" puts screenshots in the current folder.
@@ -59,7 +67,8 @@ class GameView {
   void SetShowFps(bool show);
   /// Changes one setting as the settings screen does (see DisplaySettings::Set for `key` and
   /// `value`), applies it (full screen, vsync, the frame counter, the graphics quality) and
-  /// remembers it when it differs from what was there. "" or why it was refused.
+  /// remembers it when it differs from what was there; the player's value replaces this run's own
+  /// choice for that key. "" or why it was refused.
   std::string ChangeSetting(const std::string& key, const nlohmann::ordered_json& value);
   /// The graphics quality the frames are drawn with now.
   GraphicsQuality::Preset QualityPreset() const;
@@ -75,6 +84,8 @@ class GameView {
   void ApplyQuality();
 
   Config config_;
+  /// What settings.json holds: as read, with the player's changes since.
+  DisplaySettings saved_;
   Engine* engine_ = nullptr;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;

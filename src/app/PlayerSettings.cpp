@@ -124,4 +124,26 @@ std::vector<std::pair<std::string, json>> Now(const progress::GameSession& sessi
           {"bindings", BindingsJson(session.bindings)}};
 }
 
+bool IsPlayerSetting(const std::string& key) {
+  static const char* const kKeys[] = {"difficulty",      "autoAccelerate",   "steeringAssist",  "steeringSensitivity",
+                                      "stickDeadZone",   "stickSensitivity", "tiltDeadZone",    "tiltSensitivity",
+                                      "tiltCalibration", "musicVolume",      "effectsVolume",   "bindings"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+std::string Change(const std::string& key, const json& value, progress::GameSession& session) {
+  if (!IsPlayerSetting(key)) {
+    return "'" + key + "' is not one of the settings screen's";
+  }
+  DisplaySettings inForce;
+  for (const auto& [name, now] : Now(session)) {
+    inForce.Set(name, now);
+  }
+  if (std::string error = inForce.Set(key, value); !error.empty()) {
+    return error;
+  }
+  Apply(inForce, session);
+  return {};
+}
+
 }  // namespace rv::app::player_settings

@@ -20,6 +20,13 @@ namespace player_settings {
 /// that action as it is and adds a warning.
 void Apply(const DisplaySettings& settings, progress::GameSession& session, std::vector<std::string>* warnings = nullptr);
 
+/// Puts one of the settings screen's settings (`key` of Now) in force as `value` and leaves the rest as
+/// they are in force now, a choice the command line made for this run among them. "" or why not (as
+/// DisplaySettings::Set says).
+std::string Change(const std::string& key, const nlohmann::ordered_json& value, progress::GameSession& session);
+/// `key` is one of the settings screen's (one of Now's).
+bool IsPlayerSetting(const std::string& key);
+
 /// What the settings screen has set now, as settings.json holds it: each key and its value.
 std::vector<std::pair<std::string, nlohmann::ordered_json>> Now(const progress::GameSession& session);
 

@@ -605,24 +605,25 @@ std::string ScriptRunner::ChangeSetting(const std::string& key, const nlohmann::
   if (std::string error = changed.Set(key, value); !error.empty()) {
     return error;
   }
+  // What the race and the mix run with follows at once, as it does in a window, even where the file
+  // has the value already (a command line's choice in force over it); the rest stays as it is in
+  // force, so that the command line's other choices last the run.
+  if (player_settings::IsPlayerSetting(key)) {
+    player_settings::Change(key, value, game_.session());
+  }
+  if (key == "quality") {
+    // The player's quality replaces the run's own (--quality), in the next screenshot's view too.
+    quality_.reset();
+    if (view_ != nullptr) {
+      // Only what shows in a screenshot matters to the offscreen view, which has no full screen to go
+      // to and no display to wait for.
+      view_->ChangeSetting(key, value);
+    }
+  }
   if (changed == settings_) {
     return {};
   }
   settings_ = changed;
-  if (view_ != nullptr) {
-    // Only what shows in a screenshot matters to the offscreen view, which has no full screen to go
-    // to and no display to wait for.
-    if (key == "quality") {
-      view_->ChangeSetting(key, value);
-    }
-  }
-  // What the race and the mix run with follows at once, as it does in a window.
-  if (key == "difficulty" || key == "autoAccelerate" || key == "steeringAssist" || key == "musicVolume" ||
-      key == "effectsVolume" || key == "bindings" || key == "steeringSensitivity" || key == "stickDeadZone" ||
-      key == "stickSensitivity" || key == "tiltDeadZone" || key == "tiltSensitivity" ||
-      key == "tiltCalibration") {
-    player_settings::Apply(settings_, game_.session());
-  }
   if (!settingsDir_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(settingsDir_, ec);

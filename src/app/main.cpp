@@ -83,7 +83,9 @@ void ApplyCommandLineChoices(const rv::app::Options& options) {
 }
 
 // The settings screen's choices (difficulty, assists, volumes, controls) in force from the file, and
-// each change the player makes there kept through `keep`.
+// each change the player makes there kept through `keep`. Only the keys the change moved are kept:
+// what else is in force may be the command line's for this run (--auto-accelerate), never the
+// player's to keep.
 void UsePlayerSettings(rv::app::Game& game, const rv::app::DisplaySettings& settings, const rv::app::Options& options,
                        std::function<void(const std::string&, const nlohmann::ordered_json&)> keep) {
   std::vector<std::string> warnings;
@@ -92,10 +94,15 @@ void UsePlayerSettings(rv::app::Game& game, const rv::app::DisplaySettings& sett
     rv::Log::Warning(w);
   }
   ApplyCommandLineChoices(options);
-  rv::menus::SettingsScreen::Changed() = [&game, keep = std::move(keep)] {
-    for (const auto& [key, value] : rv::app::player_settings::Now(game.session())) {
-      keep(key, value);
+  rv::menus::SettingsScreen::Changed() = [&game, keep = std::move(keep),
+                                          before = rv::app::player_settings::Now(game.session())]() mutable {
+    auto now = rv::app::player_settings::Now(game.session());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (i >= before.size() || now[i] != before[i]) {
+        keep(now[i].first, now[i].second);
+      }
     }
+    before = std::move(now);
   };
 }
 
@@ -191,8 +198,8 @@ int RunReplayHeadless(rv::app::Game& game, const rv::app::Options& options, cons
   return 0;
 }
 
-rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::string& dataDir) {
-  rv::app::DisplaySettings display = LoadSettings(dataDir);
+// The window this run opens: the player's settings with the command line's choices over them.
+rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, rv::app::DisplaySettings display) {
   if (options.sizeGiven) {
     display.width = options.width;
     display.height = options.height;
@@ -205,7 +212,7 @@ rv::app::DisplaySettings DisplayFor(const rv::app::Options& options, const std::
 int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, const rv::ReplayFile& file) {
   rv::app::GameView view;
   rv::app::GameView::Config config;
-  config.display = DisplayFor(options, rv::app::ResolveSettingsDirectory(options.dataDir));
+  config.display = DisplayFor(options, LoadSettings(rv::app::ResolveSettingsDirectory(options.dataDir)));
   config.quality = QualityOf(options);
   if (options.fpsGiven) {
     config.frameCap = options.fps;
@@ -228,12 +235,22 @@ int RunReplayWindowed(rv::app::Game& game, const rv::app::Options& options, cons
   return 0;
 }
 
+// The settings screen's changes applied and kept by the view, as every other setting is.
+std::function<void(const std::string&, const nlohmann::ordered_json&)> KeepingIn(rv::app::GameView& view) {
+  return [&view](const std::string& key, const nlohmann::ordered_json& value) {
+    if (std::string error = view.ChangeSetting(key, value); !error.empty()) {
+      rv::Log::Warning("The setting " + key + " was not kept: " + error);
+    }
+  };
+}
+
 int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std::string& dataDir) {
   rv::app::GameView view;
   rv::app::GameView::Config config;
   // With progress in memory only, the player's window settings are still read but never written.
   const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
-  config.display = DisplayFor(options, settingsDir);
+  config.saved = LoadSettings(settingsDir);
+  config.display = DisplayFor(options, *config.saved);
   config.dataDir = dataDir;
   config.settingsDir = dataDir.empty() ? std::string() : settingsDir;
   config.quality = QualityOf(options);
@@ -246,11 +263,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
     std::cerr << "rushvale: " << error << '\n';
     return kExitFailure;
   }
-  UsePlayerSettings(game, config.display, options, [&view](const std::string& key, const nlohmann::ordered_json& value) {
-    if (std::string error = view.ChangeSetting(key, value); !error.empty()) {
-      rv::Log::Warning("The setting " + key + " was not kept: " + error);
-    }
-  });
+  UsePlayerSettings(game, *config.saved, options, KeepingIn(view));
   // Sound is welcome but never required: without a device the game plays on in silence. What the
   // first frame plays is heard from the start, but the device is opened only once that frame is on
   // screen: opening one takes milliseconds, and about 100 ms where there is none to open (SDL waits
@@ -399,8 +412,13 @@ int Run(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   if (!options.headless && options.replay.empty() && !options.raceNow) {
     // The page's canvas is the window; the browser runs the frames from here on.
-    return rv::app::RunInBrowser(std::move(owned), options, dataDir,
-                                 rv::app::ResolveSettingsDirectory(options.dataDir));
+    // The player's settings as on a desktop, kept in the data directory the page stores.
+    const std::string settingsDir = rv::app::ResolveSettingsDirectory(options.dataDir);
+    const rv::app::DisplaySettings settings = LoadSettings(settingsDir);
+    return rv::app::RunInBrowser(std::move(owned), options, dataDir, settingsDir, settings,
+                                 [options, settings](rv::app::Game& running, rv::app::GameView& view) {
+                                   UsePlayerSettings(running, settings, options, KeepingIn(view));
+                                 });
   }
 #endif
   if (!options.replay.empty() && options.headless) {

@@ -111,6 +111,53 @@ TEST_F(GameViewTest, AChangedSettingIsAppliedAndKeptAndNothingElseIsWritten) {
   EXPECT_EQ(DisplaySettings::Load(dir + "/config", nullptr).frameCap, 30);
 }
 
+// A run started with choices of its own over the file's (--no-vsync, --width/--height, --quality; in
+// a page its canvas's size, no full screen, vsync) keeps writing the file's values for them when the
+// player changes another setting; a page's window keys cannot be changed at all.
+TEST_F(GameViewTest, WhatARunLaysOverTheFileIsNeverWrittenToIt) {
+  struct Case {
+    const char* what;
+    bool page;
+  };
+  for (const Case& c : {Case{"a desktop window", false}, Case{"a page's canvas", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string settingsDir = dir + "/" + (c.page ? "page" : "desktop");
+    GameView::Config config;
+    DisplaySettings file;
+    file.fullscreen = true;
+    file.width = 1111;
+    file.height = 777;
+    file.vsync = true;
+    file.quality = GraphicsQuality::Preset::Medium;
+    config.saved = file;
+    config.display = file;
+    config.display.fullscreen = false;
+    config.display.width = 320;
+    config.display.height = 240;
+    config.display.vsync = false;
+    config.quality = GraphicsQuality::Preset::Low;
+    config.page = c.page;
+    config.offscreen = true;
+    config.settingsDir = settingsDir;
+    {
+      GameView run;
+      ASSERT_EQ(run.Open(config, engine), "");
+      EXPECT_EQ(run.ChangeSetting("frameCap", 30), "");
+      EXPECT_EQ(run.ChangeSetting("showFps", true), "");
+      EXPECT_EQ(run.ChangeSetting("fullscreen", false) != "", c.page) << "a page's canvas decides it";
+      EXPECT_EQ(run.ChangeSetting("vsync", true) != "", c.page);
+    }
+    const DisplaySettings kept = DisplaySettings::Load(settingsDir, nullptr);
+    EXPECT_EQ(kept.frameCap, 30);
+    EXPECT_TRUE(kept.showFps);
+    EXPECT_EQ(kept.width, 1111);
+    EXPECT_EQ(kept.height, 777);
+    EXPECT_EQ(kept.quality, GraphicsQuality::Preset::Medium);
+    EXPECT_EQ(kept.fullscreen, c.page) << "the player's own choice (a window) on a desktop, the file's in a page";
+    EXPECT_TRUE(kept.vsync);
+  }
+}
+
 TEST_F(GameViewTest, AScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {
   Open();
   if (HasFatalFailure()) {

@@ -1,7 +1,8 @@
 // The game in a real browser: Debian's chromium, headless on its software GPU (SwiftShader), driven by
 // puppeteer-core. It plays a new player's first minutes on a phone-sized touch screen and checks what
 // a phone's browser must do: the first scene soon after navigation, touch taps, a race to the
-// results, saves that survive a reload right after a claim and a browser restart, a second tab
+// results, saves that survive a reload right after a claim and a browser restart, settings changed on
+// the settings screen that survive a reload, a second tab
 // refused, a recording replayed in the browser (and refused across builds), and a start with no
 // network. Screenshots stay in OUT_DIR.
 //   node web/test/browser_test.mjs SITE_DIR OUT_DIR [NATIVE_GAME]
@@ -164,6 +165,31 @@ async function tap(page, name, timeout = 15000) {
   return e;
 }
 
+// A tap on `name`, once any ad over it is closed (a start-up ad may come up after a reload).
+async function tapPast(page, name, timeout = 20000, settleMs = 0) {
+  let e = await waitFor(`a pressable ${name}`, async () => {
+    if (await element(page, 'AdCloseButton', {pressable: true})) {
+      await tap(page, 'AdCloseButton');
+      return false;
+    }
+    return element(page, name, {pressable: true});
+  }, timeout);
+  if (settleMs > 0) {
+    // A panel that swings open: tapped where it comes to rest.
+    await sleep(settleMs);
+    e = await element(page, name, {pressable: true}) || e;
+  }
+  const height = await page.evaluate(() => window.innerHeight);
+  await page.touchscreen.tap(e.x + e.width / 2, height - (e.y + e.height / 2));
+}
+
+// The menu's settings screen, opened; the difficulty it shows.
+async function openSettings(page) {
+  await tapPast(page, 'OnSettingsCall');
+  await tapPast(page, 'OnSettingsOpen', 20000, 1000);
+  return waitFor('the settings screen', () => text(page, 'OnDifficultyText'), 10000).catch(() => undefined);
+}
+
 async function text(page, name) {
   const e = await element(page, name);
   return e ? e.text : undefined;
@@ -251,6 +277,10 @@ try {
   // The app-open ad after the notice, closed with its button.
   await tap(page, 'AdCloseButton', 20000);
   await waitForScene(page, 'Menu', 30000);
+  // The player's settings from an earlier visit, with window keys a page has no use for: the game
+  // reads them at the next load (the reload after the claim) and keeps those keys as they are.
+  const planted = {fullscreen: true, width: 1111, height: 777, vsync: false, difficulty: 'easy'};
+  await page.evaluate((s) => FS.writeFile('/save/settings.json', JSON.stringify(s)), planted);
   // The first daily reward: claimed with a tap, and the page reloaded as soon as the coins show.
   const coinsBefore = Number(await waitFor('the coin count', () => text(page, 'CoinText'), 10000));
   await tap(page, 'claimButton', 20000);
@@ -273,6 +303,45 @@ try {
   const coinsReloaded = await coinsShown(page, coinsClaimed);
   check('coins claimed just before a reload are there after it', coinsReloaded === coinsClaimed,
         `${coinsReloaded} after the reload`);
+  // The settings screen shows what the file held; a change there is written to settings.json at
+  // once, kept in the browser's storage, and in force again after a reload.
+  const settingsFile = () => page.evaluate(() => {
+    try {
+      return JSON.parse(new TextDecoder().decode(FS.readFile('/save/settings.json')));
+    } catch (e) {
+      return null;
+    }
+  });
+  const difficultyShown = await openSettings(page);
+  check('the settings read at load are in force in the page', difficultyShown === 'EASY', difficultyShown);
+  await tap(page, 'OnDifficulty');
+  await waitFor('NORMAL', async () => (await text(page, 'OnDifficultyText')) === 'NORMAL', 5000).catch(() => {});
+  await tap(page, 'OnDifficulty');
+  const changedTo = await waitFor('HARD', async () => (await text(page, 'OnDifficultyText')) === 'HARD', 5000)
+    .then(() => 'HARD', async () => text(page, 'OnDifficultyText'));
+  const written = await settingsFile();
+  check('a change on the settings screen is written to settings.json', changedTo === 'HARD' &&
+        written !== null && written.difficulty === 'hard', JSON.stringify(written));
+  check('the window keys a page has no use for are kept as they were read', written !== null &&
+        written.fullscreen === true && written.width === 1111 && written.height === 777 && written.vsync === false,
+        JSON.stringify(written));
+  await waitFor('the settings stored', () => page.evaluate(() => Module.rvSaves.pending === 0), 5000).catch(() => {});
+  await sleep(300);
+  await page.reload({waitUntil: 'load'});
+  await firstScene(page);
+  await waitForScene(page, 'Menu', 30000).catch(() => {});
+  const difficultyReloaded = await openSettings(page);
+  check('a setting changed in the page is in force after a reload', difficultyReloaded === 'HARD',
+        difficultyReloaded);
+  // Back to the normal field, so that the race below is the one it always was.
+  for (const next of ['EASY', 'NORMAL']) {
+    await tap(page, 'OnDifficulty');
+    await waitFor(next, async () => (await text(page, 'OnDifficultyText')) === next, 5000).catch(() => {});
+  }
+  await tapPast(page, 'OnSettingsClose');
+  await tapPast(page, 'OnSettingBack');
+  await waitFor('the menu', async () => !(await element(page, 'OnSettingBack')), 15000).catch(() => {});
+
   // The menu as a phone shows it, upright and sideways.
   await sleep(1500);
   await screenshot(page, 'menu-portrait-412x915');
