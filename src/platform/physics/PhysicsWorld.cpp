@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <LinearMath/btAabbUtil2.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -353,6 +354,39 @@ bool BoxesOverlap(const btBoxShape& boxA, const btTransform& poseA, const btBoxS
     }
   }
   return true;
+}
+
+/// True when a box moving from `from` to `to` (as a sweep moves it: its centre in a straight line, its
+/// turn about one axis) stays clear of the still box `other` at `pose` by more than `clearance` along
+/// one of `other`'s axes the whole way. Along an axis the moving box reaches from its centre no
+/// farther than it did at the start plus the angle turned times the sum of its half extents (each
+/// of its axes moves at most that angle), so this never calls clear a pair that comes within
+/// `clearance`.
+bool SweptClearAlongAxes(const btBoxShape& box, const btTransform& from, const btTransform& to,
+                         const btBoxShape& other, const btTransform& pose, btScalar clearance) {
+  btVector3 axis;
+  btScalar angle = 0;
+  btTransformUtil::calculateDiffAxisAngle(from, to, axis, angle);
+  if (!std::isfinite(angle)) {
+    return false;
+  }
+  const btVector3 h = box.getHalfExtentsWithMargin();
+  const btVector3 held = other.getHalfExtentsWithMargin();
+  const btScalar turn = std::abs(angle) * (h.x() + h.y() + h.z());
+  const btMatrix3x3& basis = pose.getBasis();
+  const btMatrix3x3& start = from.getBasis();
+  for (int k = 0; k < 3; ++k) {
+    const btVector3 n = basis.getColumn(k);
+    const btScalar reach = h.x() * std::abs(start.getColumn(0).dot(n)) +
+                           h.y() * std::abs(start.getColumn(1).dot(n)) +
+                           h.z() * std::abs(start.getColumn(2).dot(n)) + turn + clearance;
+    const btScalar a = (from.getOrigin() - pose.getOrigin()).dot(n);
+    const btScalar b = (to.getOrigin() - pose.getOrigin()).dot(n);
+    if (std::min(a, b) - reach > held[k] || std::max(a, b) + reach < -held[k]) {
+      return true;
+    }
+  }
+  return false;
 }
 
 /// True when `object` is flat ground (a plane facing straight up) and `other`'s bounds lie wholly
@@ -1373,7 +1407,11 @@ void PhysicsWorld::Step(float dt) {
               nowInside = result.hit;
             }
           }
-          if (!nowInside && !wasInside && c->shape->isConvex()) {
+          // Two boxes kept apart all step along one of the trigger's axes (a car before or past a
+          // gate it has not crossed) cannot meet: the sweep, which reports a meeting within a
+          // millimetre, would find nothing.
+          if (!nowInside && !wasInside && c->shape->isConvex() &&
+              !(boxes && SweptClearAlongAxes(*boxC, c->sweepStart, c->pose, *boxT, t->pose, 0.02f))) {
             btCollisionWorld::ClosestConvexResultCallback sweep(c->sweepStart.getOrigin(),
                                                                 c->pose.getOrigin());
             btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(c->shape.get()),

@@ -53,6 +53,8 @@ RacingLine::RacingLine(std::vector<glm::vec3> points) {
     s.along = points_[(i + 1) % n] - points_[i];
     s.squared = glm::dot(s.along, s.along);
     s.length = std::sqrt(s.squared);
+    s.middle = points_[i] + s.along * 0.5f;
+    s.halfLength = s.length * 0.5f;
   }
   segmentOfMetre_.resize(static_cast<std::size_t>(std::ceil(length_)) + 1);
   std::size_t at = 0;
@@ -61,21 +63,6 @@ RacingLine::RacingLine(std::vector<glm::vec3> points) {
       ++at;
     }
     segmentOfMetre_[m] = static_cast<std::uint32_t>(at);
-  }
-  for (std::size_t first = 0; first < n; first += kChunk) {
-    const std::size_t end = std::min(n, first + kChunk);
-    glm::vec3 low = points_[first];
-    glm::vec3 high = low;
-    for (std::size_t i = first; i <= end; ++i) {
-      low = glm::min(low, points_[i % n]);
-      high = glm::max(high, points_[i % n]);
-    }
-    Chunk chunk;
-    chunk.centre = (low + high) * 0.5f;
-    for (std::size_t i = first; i <= end; ++i) {
-      chunk.radius = std::max(chunk.radius, glm::distance(chunk.centre, points_[i % n]));
-    }
-    chunks_.push_back(chunk);
   }
   std::vector<float> raw(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -187,24 +174,24 @@ float RacingLine::NearestDistance(const glm::vec3& position, float hint) const {
   const std::size_t n = points_.size();
   const std::size_t first = SegmentAt(hint - kSearchBehind);
   const std::size_t last = SegmentAt(hint + kSearchAhead);
+  // The segment of the hint lies in the stretch and the car has moved little since, so its distance
+  // bounds the nearest from the start: then only the segments whose balls come within that bound
+  // (with room for the rounding of the distances) are measured, a few about the car. The answer is
+  // the stretch's first nearest segment in driving order, as a walk over every segment would find:
+  // a segment passed over is farther than the bound, so it is neither the nearest nor level with it.
+  float bound = 0.0f;
+  NearestOnSegment(SegmentAt(hint), position, bound);
+  // Not a number (a lost car) compares false, so nothing is passed over.
+  float reach = std::sqrt(bound * 1.001f + 1e-4f);
   std::size_t bestSegment = n;
   float bestT = 0.0f;
   float bestSquared = INFINITY;
-  for (std::size_t i = first;;) {
-    if (i % kChunk == 0 && bestSquared < INFINITY) {
-      // A whole run left to search, all of it farther than the best so far (with room for the
-      // rounding of the distances): nothing in it could win.
-      const std::size_t run = std::min(kChunk, n - i);
-      const std::size_t left = (last + n - i) % n + 1;
-      const Chunk& chunk = chunks_[i / kChunk];
-      const float beyond = glm::distance(position, chunk.centre) - chunk.radius;
-      if (left >= run && beyond > 0.0f && beyond * beyond > bestSquared * 1.001f + 1e-4f) {
-        if (left == run) {
-          break;
-        }
-        i = (i + run) % n;
-        continue;
-      }
+  const auto visit = [&](std::size_t i) {
+    const Segment& s = segments_[i];
+    const glm::vec3 off = position - s.middle;
+    const float within = s.halfLength + reach;
+    if (glm::dot(off, off) > within * within) {
+      return;
     }
     float squared = 0.0f;
     const float t = NearestOnSegment(i, position, squared);
@@ -212,11 +199,23 @@ float RacingLine::NearestDistance(const glm::vec3& position, float hint) const {
       bestSquared = squared;
       bestSegment = i;
       bestT = t;
+      if (squared < bound) {
+        bound = squared;
+        reach = std::sqrt(bound * 1.001f + 1e-4f);
+      }
     }
-    if (i == last) {
-      break;
+  };
+  if (first <= last) {
+    for (std::size_t i = first; i <= last; ++i) {
+      visit(i);
     }
-    i = i + 1 == n ? 0 : i + 1;
+  } else {
+    for (std::size_t i = first; i < n; ++i) {
+      visit(i);
+    }
+    for (std::size_t i = 0; i <= last; ++i) {
+      visit(i);
+    }
   }
   if (bestSegment == n) {
     return Wrap(hint);

@@ -52,19 +52,15 @@ class RacingLine {
     glm::vec3 along{0.0f};
     float squared = 0.0f;
     float length = 0.0f;
+    // The ball the segment lies in (its middle, half its length): the hinted search passes over a
+    // segment whose ball lies farther than the nearest point it has a bound for.
+    glm::vec3 middle{0.0f};
+    float halfLength = 0.0f;
   };
   std::vector<Segment> segments_;
   // For each metre of the lap, the segment its start lies on: a look-up by distance (every car, many
   // times a step) then steps over a point or two instead of searching the whole lap.
   std::vector<std::uint32_t> segmentOfMetre_;
-  // Runs of kChunk segments, each inside a ball: a search skips a run whose ball lies farther than
-  // the nearest point found so far.
-  static constexpr std::size_t kChunk = 4;
-  struct Chunk {
-    glm::vec3 centre{0.0f};
-    float radius = 0.0f;
-  };
-  std::vector<Chunk> chunks_;
   float length_ = 0.0f;
 };
 
