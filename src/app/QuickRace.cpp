@@ -259,6 +259,9 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     d.processCpuMs = Percentile(processCpuMs, 0.5);
     d.triangles = static_cast<int>(Percentile(triangles, 0.5));
     d.drawCalls = static_cast<int>(Percentile(drawCalls, 0.5));
+    d.firstFramesMs.assign(frameMs.begin(),
+                           frameMs.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(frameMs.size(), QuickRaceResult::Drawing::kFirstFrames)));
     result.drawing = d;
   }
   return result;
@@ -319,7 +322,8 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
                     {"cpuMs", d.cpuMs},
                     {"processCpuMs", d.processCpuMs},
                     {"triangles", d.triangles},
-                    {"drawCalls", d.drawCalls}};
+                    {"drawCalls", d.drawCalls},
+                    {"firstFramesMs", d.firstFramesMs}};
   }
   return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
