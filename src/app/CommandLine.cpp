@@ -203,8 +203,10 @@ Options:
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
                    into a window, and add what drawing cost to the JSON (frames per second, and
-                   "firstFramesMs": each of the first 30 frames' milliseconds, the countdown's);
-                   with --exit-after-first-frame: where that frame is drawn
+                   "firstFramesMs": each of the first 30 frames' milliseconds, the countdown's).
+                   Before the race the renderer's programs are warmed up as the loading screen
+                   before a race does it, a share at a time ("warmUpMs": all of it, "warmUpStepMs":
+                   the slowest share); with --exit-after-first-frame: where that frame is drawn
   --exit-after-first-frame [--headless | --render offscreen|window]
                    start as usual (at --scene, with a window unless --headless), run one frame,
                    draw it and wait until it is drawn (not headless), print one JSON line and
