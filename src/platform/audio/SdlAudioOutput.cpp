@@ -134,12 +134,7 @@ bool SdlAudioOutput::Poll() {
   if (!openerDone_) {
     return true;
   }
-  opener_.join();
-  if (opened_.device != 0) {
-    device_ = opened_.device;
-    subsystemStarted_ = true;
-    driver_ = std::move(opened_.driver);
-    failure_.clear();
+  if (JoinOpener()) {
     Report({});
     return false;
   }
@@ -155,16 +150,19 @@ bool SdlAudioOutput::Poll() {
   return false;
 }
 
-void SdlAudioOutput::JoinOpener() {
-  if (opener_.joinable()) {
-    opener_.join();
-    if (opened_.device != 0) {
-      device_ = opened_.device;
-      subsystemStarted_ = true;
-      driver_ = std::move(opened_.driver);
-      failure_.clear();
-    }
+bool SdlAudioOutput::JoinOpener() {
+  if (!opener_.joinable()) {
+    return false;
   }
+  opener_.join();
+  if (opened_.device == 0) {
+    return false;
+  }
+  device_ = opened_.device;
+  subsystemStarted_ = true;
+  driver_ = std::move(opened_.driver);
+  failure_.clear();
+  return true;
 }
 
 void SdlAudioOutput::Close() {

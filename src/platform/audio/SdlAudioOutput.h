@@ -67,7 +67,8 @@ class SdlAudioOutput final : public AudioOutput {
   bool TryOpen(const char* driver);
   /// Logs the output found (or why there is none, false) after the system's device gave `first`.
   bool Report(const std::string& first);
-  void JoinOpener();
+  /// Waits for the opening thread, if any, and takes its device: true when it found one.
+  bool JoinOpener();
 
   Settings settings_;
   std::uint32_t device_ = 0;

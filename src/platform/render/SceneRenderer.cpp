@@ -325,6 +325,7 @@ struct SceneRenderer::Impl {
   /// cannot make it.
   bool BindView(int viewW, int viewH);
   void Composite(GLuint drawable) const;
+  void LeaveState(GLuint drawable) const;
   void DrawPass(const CameraPass& pass, int drawableWidth, int drawableHeight);
   void DrawSky(const CameraPass& pass) const;
   void DrawItems(const CameraPass& pass, std::size_t from, std::size_t to);
@@ -567,16 +568,7 @@ bool SceneRenderer::WarmUpStep(int width, int height, double budgetMs) {
     ++m.warmNext;
   } while (m.warmNext < steps.size() && MillisecondsSince(start) < budgetMs);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, drawable);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glFrontFace(GL_CCW);
-  glViewport(0, 0, width, height);
-  glBindVertexArray(0);
-  glUseProgram(0);
+  m.LeaveState(drawable);
   return m.warmNext >= steps.size();
 }
 
@@ -869,8 +861,14 @@ void SceneRenderer::Submit() {
     m.Composite(drawable);
   }
 
-  // Leave the state the next user expects: depth writes on (a later depth clear depends on it),
-  // no blending, no scissor, the whole drawable bound.
+  m.LeaveState(drawable);
+  m.meshes.ReleaseUnused();
+  m.stats.submitMs = MillisecondsSince(start);
+}
+
+void SceneRenderer::Impl::LeaveState(GLuint drawable) const {
+  // The state the next user expects: depth writes on (a later depth clear depends on it), no
+  // blending, no scissor, the whole drawable bound.
   glBindFramebuffer(GL_FRAMEBUFFER, drawable);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -878,11 +876,9 @@ void SceneRenderer::Submit() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CCW);
-  glViewport(0, 0, m.width, m.height);
+  glViewport(0, 0, width, height);
   glBindVertexArray(0);
   glUseProgram(0);
-  m.meshes.ReleaseUnused();
-  m.stats.submitMs = MillisecondsSince(start);
 }
 
 void SceneRenderer::Impl::DrawPass(const CameraPass& pass, int drawableWidth, int drawableHeight) {
