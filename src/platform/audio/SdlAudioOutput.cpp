@@ -123,6 +123,8 @@ void SdlAudioOutput::OpenInBackground() {
       // Playing at once: the output is installed, and the mixer holds what played meanwhile.
       Sdl().PauseAudioDevice(opened_.device, 0);
     }
+    // SDL keeps the error text per thread: a thread it did not make lets go of it itself.
+    Sdl().TLSCleanup();
     openerDone_ = true;
   });
 }
