@@ -121,6 +121,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       ok = value(o.replay);
     } else if (a == "--exit-after-first-frame") {
       o.exitAfterFirstFrame = true;
+    } else if (a == "--exit-after-frames") {
+      ok = number(o.exitAfterFrames, 1, 100000, "a number of frames from 1 to 100000");
     } else if (a == "--sound-file") {
       ok = value(o.soundFile);
       if (ok && o.soundFile.empty()) {
@@ -141,12 +143,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--replay plays a recording on its own, without --race-now or --script";
   } else if (o.exitAfterFirstFrame && (o.raceNow || !o.replay.empty() || !o.script.empty())) {
     r.error = "--exit-after-first-frame starts the game as a player does, without --race-now, --replay or --script";
+  } else if (o.exitAfterFrames > 0 && (o.raceNow || !o.replay.empty() || !o.script.empty() || o.headless ||
+                                       o.exitAfterFirstFrame)) {
+    r.error = "--exit-after-frames starts the game as a player does, drawn, without --headless, --race-now, "
+              "--replay, --script or --exit-after-first-frame";
   } else if (o.headless && o.script.empty() && !o.raceNow && o.replay.empty() && !o.exitAfterFirstFrame) {
     r.error = "--headless needs --script FILE (or --race-now)";
   } else if (o.handDrive && (!o.raceNow || o.autopilot)) {
     r.error = "--hand-drive runs only with --race-now, and not with --autopilot";
-  } else if (!o.render.empty() && !(o.raceNow && o.headless) && !(o.exitAfterFirstFrame && !o.headless)) {
-    r.error = "--render runs only with --race-now --headless, or with --exit-after-first-frame";
+  } else if (!o.render.empty() && !(o.raceNow && o.headless) && !(o.exitAfterFirstFrame && !o.headless) &&
+             o.exitAfterFrames == 0) {
+    r.error = "--render runs only with --race-now --headless, or with --exit-after-first-frame or --exit-after-frames";
   } else if (!o.soundFile.empty() && !o.headless) {
     r.error = "--sound-file runs only with --headless (a window plays its sound to the sound device)";
   }
@@ -202,8 +209,11 @@ Options:
                    brakes; steering away from a barrier the car is about to meet
   --render offscreen|window
                    with --race-now --headless: draw every frame as fast as it goes, offscreen or
-                   into a window, and add what drawing cost to the JSON (frames per second); with
-                   --exit-after-first-frame: where that frame is drawn
+                   into a window, and add what drawing cost to the JSON (frames per second, and
+                   "firstFramesMs": each of the first 30 frames' milliseconds, the countdown's).
+                   Before the race the renderer's programs are warmed up as the loading screen
+                   before a race does it, a share at a time ("warmUpMs": all of it, "warmUpStepMs":
+                   the slowest share); with --exit-after-first-frame: where that frame is drawn
   --exit-after-first-frame [--headless | --render offscreen|window]
                    start as usual (at --scene, with a window unless --headless), run one frame,
                    draw it and wait until it is drawn (not headless), print one JSON line and
@@ -211,6 +221,13 @@ Options:
                    end of the frame), "mainNs" (the same clock as main began), "cpuMs" (the
                    process's CPU time so far, every thread)}}. tools/start_time.sh times exec to
                    the first frame with it; --render offscreen needs no display
+  --exit-after-frames N [--render offscreen|window]
+                   start as usual (at --scene), run and draw N frames as a player's run does
+                   (paced, sound opened after the first), waiting until each is drawn, print one
+                   JSON line and exit: {"frames": {"scene" (the one at the end), "frameMs" (each
+                   frame's time from the end of the one before; the first's from main)}}. Shows
+                   whether the menu's second frame is late, or how the level loading screen
+                   (--scene loadingScene) and the race's countdown after it run
   --sound-file F   with --headless: render the run's sound (music, engines heard from the camera,
                    knocks, cues) frame by frame on the simulated clock, with no sound device, and
                    write it to F as a WAVE file (48 kHz stereo, 32-bit float) when the run ends. The

@@ -51,6 +51,9 @@ struct Options {
   /// --exit-after-first-frame: start as asked, run (and, with a window, draw) one frame, print when
   /// it was done and what it cost, and end: how long the game takes to start.
   bool exitAfterFirstFrame = false;
+  /// --exit-after-frames N: start as a player does, in a window, run and draw N frames as the game
+  /// runs them, print each one's time and end: how evenly the game starts.
+  int exitAfterFrames = 0;
 };
 
 struct ParseResult {

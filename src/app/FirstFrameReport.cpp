@@ -42,4 +42,23 @@ std::string FirstFrameReport::Json(const std::string& scene, bool drawn) {
   return line.dump();
 }
 
+double FirstFrameReport::MillisecondsSinceMain() {
+  return static_cast<double>(MonotonicNs() - mainNs_) / 1e6;
+}
+
+std::string FirstFrameReport::FramesJson(const std::string& scene, const std::vector<double>& frameEnds) {
+  nlohmann::ordered_json times = nlohmann::ordered_json::array();
+  double before = 0.0;
+  for (double end : frameEnds) {
+    times.push_back(end - before);
+    before = end;
+  }
+  nlohmann::ordered_json frames;
+  frames["scene"] = scene;
+  frames["frameMs"] = std::move(times);
+  nlohmann::ordered_json line;
+  line["frames"] = frames;
+  return line.dump();
+}
+
 }  // namespace rv::app

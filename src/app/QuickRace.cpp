@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/racing/CarRescue.h"
 #include "platform/racing/RaceTracker.h"
+#include "platform/render/ProgramWarmUp.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 #include "progress/DrivingChoices.h"
@@ -133,6 +134,25 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
                              const volatile std::sig_atomic_t* stop, const QuickRaceSource* source,
                              bool handDrive, int laps) {
   using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // A player's race follows its loading screen, which warms the programs up a share a frame: that
+  // is done here first, share by share, so that the race's frames are timed as a player meets them.
+  double warmUpMs = 0.0;
+  double warmUpStepMs = 0.0;
+  if (view != nullptr) {
+    int width = 0;
+    int height = 0;
+    view->window().DrawableSize(width, height);
+    const double budget = ProgramWarmUp{}.budgetMs;
+    for (bool done = false; !done;) {
+      const auto stepStart = Clock::now();
+      done = view->renderer().WarmUpStep(width, height, budget);
+      view->renderer().Finish();
+      const double step = ms(Clock::now() - stepStart);
+      warmUpMs += step;
+      warmUpStepMs = std::max(warmUpStepMs, step);
+    }
+  }
   const auto started = Clock::now();
   QuickRaceResult result;
   result.level = level;
@@ -174,7 +194,6 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
   std::vector<double> drawCalls;
   std::vector<double> viewWidths;
   std::vector<double> viewHeights;
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (long i = 0; i < maxFrames && (stop == nullptr || *stop == 0); ++i) {
     double seconds = frame;
     if (source != nullptr && !source->nextFrame(i, seconds)) {
@@ -259,6 +278,11 @@ QuickRaceResult RunQuickRace(Game& game, int level, int car, std::uint64_t seed,
     d.processCpuMs = Percentile(processCpuMs, 0.5);
     d.triangles = static_cast<int>(Percentile(triangles, 0.5));
     d.drawCalls = static_cast<int>(Percentile(drawCalls, 0.5));
+    d.warmUpMs = warmUpMs;
+    d.warmUpStepMs = warmUpStepMs;
+    d.firstFramesMs.assign(frameMs.begin(),
+                           frameMs.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(frameMs.size(), QuickRaceResult::Drawing::kFirstFrames)));
     result.drawing = d;
   }
   return result;
@@ -319,7 +343,10 @@ std::string QuickRaceJson(const QuickRaceResult& r) {
                     {"cpuMs", d.cpuMs},
                     {"processCpuMs", d.processCpuMs},
                     {"triangles", d.triangles},
-                    {"drawCalls", d.drawCalls}};
+                    {"drawCalls", d.drawCalls},
+                    {"warmUpMs", d.warmUpMs},
+                    {"warmUpStepMs", d.warmUpStepMs},
+                    {"firstFramesMs", d.firstFramesMs}};
   }
   return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }

@@ -77,6 +77,14 @@ struct QuickRaceResult {
     double processCpuMs = 0.0;
     int triangles = 0;
     int drawCalls = 0;
+    /// The programs' warm-up before the race, as its loading screen does it a share a frame: all
+    /// of it, and its slowest share (what it adds to one frame of the loading screen at most).
+    double warmUpMs = 0.0;
+    double warmUpStepMs = 0.0;
+    /// The whole times of the race's first frames (at most kFirstFrames), in order: the countdown,
+    /// where a driver compiling its programs at their first draws shows as a stutter.
+    std::vector<double> firstFramesMs;
+    static constexpr std::size_t kFirstFrames = 30;
   };
   std::optional<Drawing> drawing;
 };

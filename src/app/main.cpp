@@ -266,8 +266,8 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   UsePlayerSettings(game, *config.saved, options, KeepingIn(view));
   // Sound is welcome but never required: without a device the game plays on in silence. What the
   // first frame plays is heard from the start, but the device is opened only once that frame is on
-  // screen: opening one takes milliseconds, and about 100 ms where there is none to open (SDL waits
-  // for its device watcher to stop before trying the next driver).
+  // screen, and on a thread of its own: opening one takes milliseconds, and about 100 ms where there
+  // is none to open (SDL waits for its device watcher to stop before trying the next driver).
   rv::SdlAudioOutput audio;
   audio.Start();
   // A quick race starts its engines and music as its scene wakes: with no sound output installed
@@ -280,6 +280,7 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
   std::signal(SIGTERM, RequestStop);
   rv::app::WindowedLoop loop(game, view, audio);
   bool soundTried = false;
+  std::vector<double> frameEnds;
   while (stopRequested == 0) {
     if (!loop.Step()) {
       break;
@@ -289,11 +290,20 @@ int RunWindowed(rv::app::Game& game, const rv::app::Options& options, const std:
       std::cout << rv::app::FirstFrameReport::Json(engine.scenes().GetActiveScene().name, true) << '\n';
       break;
     }
+    if (options.exitAfterFrames > 0) {
+      view.renderer().Finish();
+      frameEnds.push_back(rv::app::FirstFrameReport::MillisecondsSinceMain());
+      if (static_cast<int>(frameEnds.size()) == options.exitAfterFrames) {
+        std::cout << rv::app::FirstFrameReport::FramesJson(engine.scenes().GetActiveScene().name, frameEnds) << '\n';
+        break;
+      }
+    }
+    // On a thread of its own: the next frames are not held up by the wait for a device.
     if (!soundTried) {
       soundTried = true;
-      if (!audio.Open()) {
-        audio.Close();  // silent: nothing is kept for a device that never pulls
-      }
+      audio.OpenInBackground();
+    } else {
+      audio.Poll();
     }
     // The frame cap of the settings (or --fps) keeps a display without vsync from spinning a core.
     view.Pace();

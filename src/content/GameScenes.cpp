@@ -26,6 +26,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/ProgramWarmUp.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -76,6 +77,8 @@ void BuildLevelLoading(World& world, const std::vector<TrackLayout>* tracks) {
   auto* loader = world.CreateObject("LevelSceneLoader")->AddComponent<LevelSceneLoader>();
   loader->bar = image;
   loader->percent = percent;
+  // The race's programs are compiled while the bar fills, not in the countdown's first frames.
+  world.CreateObject("ProgramWarmUp")->AddComponent<ProgramWarmUp>();
 }
 
 // Every screen takes clicks, taps and the keyboard focus through an event system made before

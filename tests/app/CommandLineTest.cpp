@@ -85,11 +85,20 @@ TEST(CommandLineTest, RefusesNonsenseWithAReason) {
       {{"--exit-after-first-frame", "--headless"}, ""},
       {{"--exit-after-first-frame", "--render", "offscreen"}, ""},
       {{"--exit-after-first-frame", "--headless", "--render", "offscreen"},
-       "--render runs only with --race-now --headless, or with --exit-after-first-frame"},
+       "--render runs only with --race-now --headless, or with --exit-after-first-frame or --exit-after-frames"},
       {{"--exit-after-first-frame", "--headless", "--race-now"},
        "--exit-after-first-frame starts the game as a player does, without --race-now, --replay or --script"},
       {{"--exit-after-first-frame", "--headless", "--script", "s.rvs"},
        "--exit-after-first-frame starts the game as a player does, without --race-now, --replay or --script"},
+      // Several frames timed as a player's: always drawn.
+      {{"--exit-after-frames", "30", "--render", "offscreen"}, ""},
+      {{"--exit-after-frames", "0"}, "--exit-after-frames takes a number of frames from 1 to 100000, not '0'"},
+      {{"--exit-after-frames", "30", "--headless"},
+       "--exit-after-frames starts the game as a player does, drawn, without --headless, --race-now, --replay, "
+       "--script or --exit-after-first-frame"},
+      {{"--exit-after-frames", "30", "--exit-after-first-frame"},
+       "--exit-after-frames starts the game as a player does, drawn, without --headless, --race-now, --replay, "
+       "--script or --exit-after-first-frame"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -106,7 +115,8 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndScriptCommand) {
                            "expect prefs", "expect log",       "print prefs", "autopilot",    "screenshot"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  for (const char* word : {"--replay FILE", "replay FILE|last", "--sound-file F", "--exit-after-first-frame"}) {
+  for (const char* word : {"--replay FILE", "replay FILE|last", "--sound-file F", "--exit-after-first-frame",
+                           "--exit-after-frames N"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

@@ -26,10 +26,11 @@ SdlAudioOutput::~SdlAudioOutput() {
   Close();
 }
 
-bool SdlAudioOutput::TryOpen(const char* driver) {
+SdlAudioOutput::Opened SdlAudioOutput::TryDevice(const char* driver) {
+  Opened result;
   if (std::string error; SdlLibrary::Open(&error) == nullptr) {
-    failure_ = "cannot start audio: " + error;
-    return false;
+    result.failure = "cannot start audio: " + error;
+    return result;
   }
   if (driver != nullptr) {
     // Above the SDL_AUDIODRIVER variable too: that is what named the driver that just failed.
@@ -40,8 +41,8 @@ bool SdlAudioOutput::TryOpen(const char* driver) {
     Sdl().ResetHint(SDL_HINT_AUDIODRIVER);
   }
   if (started != 0) {
-    failure_ = std::string("cannot start audio: ") + Sdl().GetError();
-    return false;
+    result.failure = std::string("cannot start audio: ") + Sdl().GetError();
+    return result;
   }
   SDL_AudioSpec want{};
   want.freq = settings_.sampleRate;
@@ -54,25 +55,31 @@ bool SdlAudioOutput::TryOpen(const char* driver) {
   // No changes allowed: SDL converts to whatever the device really takes, so the mixer's format holds.
   const SDL_AudioDeviceID device = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    failure_ = std::string("cannot open a sound device: ") + Sdl().GetError();
+    result.failure = std::string("cannot open a sound device: ") + Sdl().GetError();
     Sdl().QuitSubSystem(SDL_INIT_AUDIO);
+    return result;
+  }
+  result.device = device;
+  const char* name = Sdl().GetCurrentAudioDriver();
+  result.driver = name != nullptr ? name : "";
+  return result;
+}
+
+bool SdlAudioOutput::TryOpen(const char* driver) {
+  Opened opened = TryDevice(driver);
+  failure_ = std::move(opened.failure);
+  if (opened.device == 0) {
     return false;
   }
-  device_ = device;
+  device_ = opened.device;
   subsystemStarted_ = true;
-  const char* name = Sdl().GetCurrentAudioDriver();
-  driver_ = name != nullptr ? name : "";
-  failure_.clear();
+  driver_ = std::move(opened.driver);
   return true;
 }
 
-bool SdlAudioOutput::Open() {
-  if (IsOpen()) {
-    return true;
-  }
-  if (!TryOpen(nullptr)) {
-    const std::string first = failure_;
-    if (settings_.fallbackDriver.empty() || !TryOpen(settings_.fallbackDriver.c_str())) {
+bool SdlAudioOutput::Report(const std::string& first) {
+  if (!first.empty()) {
+    if (device_ == 0) {
       failure_ = first + (settings_.fallbackDriver.empty()
                               ? std::string()
                               : "; with the '" + settings_.fallbackDriver + "' driver: " + failure_);
@@ -83,12 +90,85 @@ bool SdlAudioOutput::Open() {
   }
   Log::Info("Sound: audio driver '" + driver_ + "', " + std::to_string(settings_.sampleRate) +
             " Hz stereo, " + std::to_string(settings_.bufferFrames) + " frames a buffer");
+  return true;
+}
+
+bool SdlAudioOutput::Open() {
+  JoinOpener();
+  if (IsOpen()) {
+    return true;
+  }
+  std::string first;
+  if (!TryOpen(nullptr)) {
+    first = failure_;
+    if (settings_.fallbackDriver.empty() || !TryOpen(settings_.fallbackDriver.c_str())) {
+      return Report(first);
+    }
+  }
+  Report(first);
   Start();
   Sdl().PauseAudioDevice(device_, 0);
   return true;
 }
 
+void SdlAudioOutput::OpenInBackground() {
+  if (IsOpen() || opener_.joinable()) {
+    return;
+  }
+  Start();
+  openerDone_ = false;
+  opener_ = std::thread([this] {
+    opened_ = TryDevice(nullptr);
+    if (opened_.device != 0) {
+      // Playing at once: the output is installed, and the mixer holds what played meanwhile.
+      Sdl().PauseAudioDevice(opened_.device, 0);
+    }
+    // SDL keeps the error text per thread: a thread it did not make lets go of it itself.
+    Sdl().TLSCleanup();
+    openerDone_ = true;
+  });
+}
+
+bool SdlAudioOutput::Poll() {
+  if (!opener_.joinable()) {
+    return false;
+  }
+  if (!openerDone_) {
+    return true;
+  }
+  if (JoinOpener()) {
+    Report({});
+    return false;
+  }
+  // The fallback changes SDL's hints, which the main thread alone may do; its driver opens at once.
+  const std::string first = opened_.failure;
+  if (settings_.fallbackDriver.empty() || !TryOpen(settings_.fallbackDriver.c_str())) {
+    Report(first);
+    Close();  // silent: nothing is kept for a device that never pulls
+    return false;
+  }
+  Report(first);
+  Sdl().PauseAudioDevice(device_, 0);
+  return false;
+}
+
+bool SdlAudioOutput::JoinOpener() {
+  if (!opener_.joinable()) {
+    return false;
+  }
+  opener_.join();
+  if (opened_.device == 0) {
+    return false;
+  }
+  device_ = opened_.device;
+  subsystemStarted_ = true;
+  driver_ = std::move(opened_.driver);
+  failure_.clear();
+  return true;
+}
+
 void SdlAudioOutput::Close() {
+  JoinOpener();
   if (device_ != 0) {
     // Returns once the device's thread has finished its last buffer.
     Sdl().CloseAudioDevice(device_);

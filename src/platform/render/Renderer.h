@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/render/GraphicsQuality.h"
@@ -27,7 +28,16 @@ class Renderer {
   bool Ready() const { return ready_; }
 
   /// Draws `world` into a drawable of `width` x `height` pixels; does nothing before a good Init.
+  /// With an enabled ProgramWarmUp in the world, a share of the warm-up is drawn first.
   void RenderFrame(World& world, int width, int height);
+
+  /// Draws the next of the ways the 3D view's programs are drawn, for as long as `budgetMs` lasts
+  /// (at least one), and once those are done the interface's (SceneRenderer::WarmUpStep,
+  /// UiRenderer::WarmUp), on the drawable bound now, before a frame. True once all are done for this
+  /// size and quality.
+  bool WarmUpStep(int width, int height, double budgetMs);
+  /// Whether the warm-up is done for this size and quality.
+  bool WarmedUp(int width, int height) const;
 
   /// What the 3D view draws from the next frame on (see SceneRenderer::SetQuality); the interface
   /// is drawn at full size whatever it says.
@@ -48,6 +58,7 @@ class Renderer {
   SceneRenderer scene_;
   UiRenderer ui_;
   bool ready_ = false;
+  std::size_t uiWarmNext_ = 0;
   double uiMs_ = 0.0;
 };
 

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -20,6 +23,7 @@
 #include "platform/render/GraphicsQuality.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
@@ -254,6 +258,16 @@ struct CameraPass {
   bool scaled = false;
 };
 
+// One way of drawing the warm-up goes through: the sky, the opaque or the see-through surfaces
+// (both windings, as mirrored objects flip them), or the lower-resolution view stretched over the
+// drawable; into the view or straight into the drawable.
+enum class WarmDraw { Sky, Opaque, SeeThrough, Composite };
+
+struct WarmStep {
+  WarmDraw draw = WarmDraw::Sky;
+  bool intoView = false;
+};
+
 // A missing material shows as loud magenta, so the gap is seen rather than silently skipped.
 constexpr Color kMissingMaterial{1.0f, 0.0f, 1.0f, 1.0f};
 
@@ -277,6 +291,12 @@ struct SceneRenderer::Impl {
   int viewHeight = 0;
   std::pair<int, int> viewFor{0, 0};  // the drawable's size it was made for (its filter depends on it)
   bool viewBroken = false;  // the driver refused it: the frame is drawn at full size instead
+
+  // The warm-up (WarmUpStep): a mesh of one triangle each way round, what it was last done for
+  // (drawable and view sizes) and how far it got.
+  std::shared_ptr<Mesh> warmMesh;
+  std::array<int, 4> warmedFor{};
+  std::size_t warmNext = 0;
 
   GraphicsQuality quality;
 
@@ -305,9 +325,13 @@ struct SceneRenderer::Impl {
   /// cannot make it.
   bool BindView(int viewW, int viewH);
   void Composite(GLuint drawable) const;
+  void LeaveState(GLuint drawable) const;
   void DrawPass(const CameraPass& pass, int drawableWidth, int drawableHeight);
   void DrawSky(const CameraPass& pass) const;
   void DrawItems(const CameraPass& pass, std::size_t from, std::size_t to);
+  /// What a warm-up is done for: the drawable's size and the view's (0 x 0 when drawn at full size).
+  std::array<int, 4> WarmKey(int drawableWidth, int drawableHeight) const;
+  void WarmUpDraw(const WarmStep& step, GLuint drawable, int viewW, int viewH);
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -334,6 +358,9 @@ void SceneRenderer::Impl::Release() {
   sceneProgram = skyProgram = compositeProgram = skyVao = 0;
   viewFbo = viewColor = viewDepth = 0;
   viewWidth = viewHeight = 0;
+  warmMesh.reset();
+  warmedFor = {};
+  warmNext = 0;
   context = nullptr;
 }
 
@@ -468,6 +495,136 @@ std::size_t SceneRenderer::CachedMeshCount() const {
 
 std::uint64_t SceneRenderer::MeshUploadCount() const {
   return impl_->meshes.UploadCount();
+}
+
+namespace {
+
+// Each state the frames draw in at this quality, in the order a frame meets them. At a lower
+// resolution the cameras after the view (the minimap) draw straight into the drawable, so both
+// targets are warmed; the view's colour and depth formats differ from the window's.
+std::vector<WarmStep> WarmSteps(bool scaled) {
+  std::vector<WarmStep> steps;
+  for (bool intoView : scaled ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
+    for (WarmDraw draw : {WarmDraw::Sky, WarmDraw::Opaque, WarmDraw::SeeThrough}) {
+      steps.push_back({draw, intoView});
+    }
+    if (intoView) {
+      steps.push_back({WarmDraw::Composite, false});
+    }
+  }
+  return steps;
+}
+
+}  // namespace
+
+std::array<int, 4> SceneRenderer::Impl::WarmKey(int drawableWidth, int drawableHeight) const {
+  const float scale = std::clamp(quality.resolutionScale, GraphicsQuality::kMinResolutionScale, 1.0f);
+  if (scale >= 1.0f || viewBroken) {
+    return {drawableWidth, drawableHeight, 0, 0};
+  }
+  auto side = [scale](int size) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale))); };
+  return {drawableWidth, drawableHeight, side(drawableWidth), side(drawableHeight)};
+}
+
+bool SceneRenderer::WarmedUp(int width, int height) const {
+  const Impl& m = *impl_;
+  if (m.context == nullptr || width <= 0 || height <= 0) {
+    return true;
+  }
+  const std::array<int, 4> key = m.WarmKey(width, height);
+  return key == m.warmedFor && m.warmNext >= WarmSteps(key[2] > 0).size();
+}
+
+bool SceneRenderer::WarmUpStep(int width, int height, double budgetMs) {
+  Impl& m = *impl_;
+  if (WarmedUp(width, height)) {
+    return true;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (const std::array<int, 4> key = m.WarmKey(width, height); key != m.warmedFor) {
+    m.warmedFor = key;
+    m.warmNext = 0;
+  }
+  const int viewW = m.warmedFor[2];
+  const int viewH = m.warmedFor[3];
+  const std::vector<WarmStep> steps = WarmSteps(viewW > 0);
+  if (m.warmMesh == nullptr) {
+    m.warmMesh = std::make_shared<Mesh>("warm-up");
+    m.warmMesh->positions = {{-1.0f, -1.0f, 0.0f}, {3.0f, -1.0f, 0.0f}, {-1.0f, 3.0f, 0.0f}};
+    m.warmMesh->indices = {0, 1, 2, 0, 2, 1};
+    m.warmMesh->RecalculateBounds();
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  const auto drawable = static_cast<GLuint>(bound);
+  // The frame's Prepare sets these again; the view is made for the drawable's size.
+  m.width = width;
+  m.height = height;
+  // As Submit leaves it for every frame (the driver keys its programs on dithering too).
+  glDisable(GL_DITHER);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  do {
+    m.WarmUpDraw(steps[m.warmNext], drawable, viewW, viewH);
+    ++m.warmNext;
+  } while (m.warmNext < steps.size() && MillisecondsSince(start) < budgetMs);
+
+  m.LeaveState(drawable);
+  return m.warmNext >= steps.size();
+}
+
+void SceneRenderer::Impl::WarmUpDraw(const WarmStep& step, GLuint drawable, int viewW, int viewH) {
+  if (step.draw == WarmDraw::Composite) {
+    // Over one pixel, not the whole drawable: the state is what counts.
+    const std::pair<int, int> size{width, height};
+    width = height = 1;
+    Composite(drawable);
+    std::tie(width, height) = size;
+    return;
+  }
+  if (!step.intoView) {
+    glBindFramebuffer(GL_FRAMEBUFFER, drawable);
+  } else if (!BindView(viewW, viewH)) {
+    return;
+  }
+  const int targetW = step.intoView ? viewW : width;
+  const int targetH = step.intoView ? viewH : height;
+  meshes.UploadPending();
+  const GpuMesh* mesh = meshes.Resolve(warmMesh);
+  meshes.UploadPending();
+  if (mesh == nullptr || !mesh->drawable) {
+    return;
+  }
+  // The frame's own pass and draw list, set aside: the warm-up's go through the same drawing code.
+  std::vector<DrawItem> keptItems;
+  std::vector<ObjectState> keptObjects;
+  std::swap(keptItems, items);
+  std::swap(keptObjects, objects);
+  objects.push_back(ObjectState{});
+  objects.back().mesh = mesh;
+  CameraPass pass;
+  pass.rect = {0.0f, 0.0f, 1.0f / static_cast<float>(targetW), 1.0f / static_cast<float>(targetH)};
+  pass.clear = step.draw == WarmDraw::Sky ? Camera::ClearFlags::Skybox : Camera::ClearFlags::Depth;
+  pass.skyRight = {1.0f, 0.0f, 0.0f};
+  pass.skyUp = {0.0f, 1.0f, 0.0f};
+  if (step.draw != WarmDraw::Sky) {
+    for (bool mirrored : {false, true}) {
+      DrawItem item;
+      item.mesh = mesh;
+      item.materialKey = 1;
+      item.transparent = step.draw == WarmDraw::SeeThrough;
+      item.mirrored = mirrored;
+      item.indexCount = 6;
+      items.push_back(item);
+    }
+  }
+  pass.begin = 0;
+  pass.end = items.size();
+  pass.opaqueEnd = step.draw == WarmDraw::Opaque ? items.size() : 0;
+  const RenderStats keptStats = stats;
+  DrawPass(pass, targetW, targetH);
+  stats = keptStats;
+  std::swap(keptItems, items);
+  std::swap(keptObjects, objects);
 }
 
 void SceneRenderer::Render(World& world, int width, int height) {
@@ -704,8 +861,14 @@ void SceneRenderer::Submit() {
     m.Composite(drawable);
   }
 
-  // Leave the state the next user expects: depth writes on (a later depth clear depends on it),
-  // no blending, no scissor, the whole drawable bound.
+  m.LeaveState(drawable);
+  m.meshes.ReleaseUnused();
+  m.stats.submitMs = MillisecondsSince(start);
+}
+
+void SceneRenderer::Impl::LeaveState(GLuint drawable) const {
+  // The state the next user expects: depth writes on (a later depth clear depends on it), no
+  // blending, no scissor, the whole drawable bound.
   glBindFramebuffer(GL_FRAMEBUFFER, drawable);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -713,11 +876,9 @@ void SceneRenderer::Submit() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CCW);
-  glViewport(0, 0, m.width, m.height);
+  glViewport(0, 0, width, height);
   glBindVertexArray(0);
   glUseProgram(0);
-  m.meshes.ReleaseUnused();
-  m.stats.submitMs = MillisecondsSince(start);
 }
 
 void SceneRenderer::Impl::DrawPass(const CameraPass& pass, int drawableWidth, int drawableHeight) {

@@ -48,6 +48,18 @@ class SceneRenderer {
   /// The GL half: uploads new meshes, clears and draws what Prepare listed, releases freed meshes.
   void Submit();
 
+  /// Draws the next of the ways this renderer's programs are drawn (the sky; opaque and see-through
+  /// surfaces, each way round; the stretched lower-resolution view) into one pixel of each target the
+  /// 3D view of a `width` x `height` drawable is drawn into at the current quality, for as long as
+  /// `budgetMs` lasts (at least one). True once every way has been drawn for that size and quality;
+  /// another size or quality starts over. A driver that compiles a program's machine code at its
+  /// first draw in a state (Mesa's software rasteriser, a browser's WebGL) does so here, not in the
+  /// first frame of a race. Call it before Render: the pixels it leaves are that frame's to clear.
+  bool WarmUpStep(int width, int height, double budgetMs);
+  /// Whether every way has been drawn for that size and the current quality (true without a context:
+  /// there is nothing to warm then).
+  bool WarmedUp(int width, int height) const;
+
   /// What the following frames draw (the default: everything, at full size). Below a resolution
   /// scale of 1 the cameras up to the last one over the whole drawable draw into a view of that
   /// fraction of its size, which is then stretched over the drawable; the cameras after it (a

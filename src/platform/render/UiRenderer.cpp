@@ -174,6 +174,10 @@ void UiRenderer::Release() {
   }
   spriteTextures_.clear();
   atlasTextures_.clear();
+  for (const TextureRef& texture : warmUpTextures_) {
+    glDeleteTextures(1, &texture.id);
+  }
+  warmUpTextures_.clear();
   glDeleteTextures(1, &white_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
@@ -277,6 +281,57 @@ void UiRenderer::Draw(World& world, int width, int height) {
     Submit(width, height);
   }
   ForgetUnused();
+}
+
+std::vector<UiRenderer::TextureRef> UiRenderer::WarmUpTextures() {
+  if (!warmUpTextures_.empty()) {
+    return warmUpTextures_;
+  }
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const std::vector<std::uint8_t> texels(3 * 3 * 4, 255);
+  for (bool coverage : {false, true}) {
+    for (int side : {2, 3}) {
+      TextureRef texture{0, side, side, coverage};
+      glGenTextures(1, &texture.id);
+      glBindTexture(GL_TEXTURE_2D, texture.id);
+      // As SpriteTexture and AtlasTexture make theirs: the sampling state is what a driver keys on.
+      if (coverage) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      }
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      textureSizes_[texture.id] = {side, side};
+      warmUpTextures_.push_back(texture);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  return warmUpTextures_;
+}
+
+void UiRenderer::WarmUp(std::size_t kind) {
+  if (!ready_ || kind >= kWarmUpKinds) {
+    return;
+  }
+  const std::vector<TextureRef> textures = WarmUpTextures();
+  const TextureRef texture = kind == 0 ? TextureRef{white_, 1, 1, false} : textures.at(kind - 1);
+  vertices_.clear();
+  batches_.clear();
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  UseTexture(texture);
+  EmitQuad(texture, {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, white);
+  // Drawn as a 1 x 1 screen: the quad covers its one pixel.
+  Submit(1, 1);
+  vertices_.clear();
+  batches_.clear();
 }
 
 void UiRenderer::EmitElement(const UiLayout::Element& element) {

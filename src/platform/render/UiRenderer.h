@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +89,15 @@ class UiRenderer {
   /// program, vertex array, buffer or texture bound.
   void Draw(World& world, int width, int height);
 
+  /// Kinds of texture the interface samples, as a driver may compile a program for each apart:
+  /// none (white), a sprite with its mipmaps and a glyph atlas, each with sides of a power of two
+  /// and not.
+  static constexpr std::size_t kWarmUpKinds = 5;
+  /// Draws one pixel with kind `kind` (0 to kWarmUpKinds - 1) in the interface's state, so that a
+  /// driver compiling at first draws has done so. Call it before a frame: the pixel is that frame's
+  /// to draw over. The warm-up's own textures are made at the first call.
+  void WarmUp(std::size_t kind);
+
   bool Ready() const { return ready_; }
   const Stats& LastStats() const { return stats_; }
   /// The font texts use (bold or not); nullptr when it could not be loaded.
@@ -143,6 +153,8 @@ class UiRenderer {
   TextureRef AtlasTexture(Font& font, int rasterSize);
   void UploadAtlases();
   void Submit(int width, int height);
+  /// The warm-up's textures: a sprite and an atlas, each with sides of a power of two and not.
+  std::vector<TextureRef> WarmUpTextures();
   void ForgetUnused();
   void Release();
 
@@ -155,6 +167,7 @@ class UiRenderer {
   unsigned vao_ = 0;
   unsigned vbo_ = 0;
   unsigned white_ = 0;
+  std::vector<TextureRef> warmUpTextures_;
   int screenUniform_ = -1;
   int texelUniform_ = -1;
   std::vector<Vertex> vertices_;

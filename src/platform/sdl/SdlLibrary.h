@@ -42,6 +42,7 @@
   X(SetWindowFullscreen)                                                                                    \
   X(SetWindowSize)                                                                                          \
   X(SetWindowTitle)                                                                                         \
+  X(TLSCleanup)                                                                                             \
   X(WasInit)                                                                                                \
   X(free)
 

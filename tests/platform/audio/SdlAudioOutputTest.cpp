@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,80 @@ TEST(SdlAudioOutputOpenTest, FallsBackToTheDummyDriverWhenTheDeviceCannotOpen) {
   EXPECT_EQ(output.Driver(), "dummy");
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   EXPECT_TRUE(DevicePulls(output.Mixer()));
+}
+
+/// Polls (at most two seconds) until an open on the opening thread is finished.
+bool FinishOpening(SdlAudioOutput& output) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (output.Poll()) {
+    if (std::chrono::steady_clock::now() > until) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Opened on a thread of its own, the output is installed at once and the device comes when the
+// thread is done: the system's own, the fallback tried on the main thread, or none (silent).
+struct BackgroundCase {
+  const char* name;
+  const char* driver;
+  const char* fallback;
+  bool sounds;
+  int warnings;
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BackgroundOpenTest : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(BackgroundOpenTest, InstallsAtOnceAndFinishesOnAPoll) {
+  const BackgroundCase& c = GetParam();
+  Log::SetStderr(false);
+  DriverVariable driver(c.driver);
+  LogCapture log;
+  SdlAudioOutput::Settings settings;
+  settings.fallbackDriver = c.fallback;
+  {
+    SdlAudioOutput output(settings);
+    output.OpenInBackground();
+    EXPECT_EQ(&AudioSink::Current(), &output) << "what plays from now on is kept for the device";
+    ASSERT_TRUE(FinishOpening(output));
+    EXPECT_FALSE(output.Poll()) << "polled again, nothing is under way";
+    EXPECT_EQ(output.IsOpen(), c.sounds) << output.Failure();
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+    if (c.sounds) {
+      EXPECT_EQ(output.Driver(), "dummy");
+      EXPECT_EQ(&AudioSink::Current(), &output);
+      EXPECT_TRUE(DevicePulls(output.Mixer()));
+      EXPECT_TRUE(
+          log.Contains(LogLevel::Log, "Sound: audio driver 'dummy', 48000 Hz stereo, 1024 frames a buffer"));
+    } else {
+      EXPECT_NE(output.Failure().find(c.fallback), std::string::npos) << output.Failure();
+      EXPECT_NE(&AudioSink::Current(), &output) << "silent: nothing stays installed";
+    }
+  }
+  EXPECT_EQ(AudioSink::Install(nullptr), nullptr) << "the destructor uninstalled it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BackgroundOpenTest,
+                         ::testing::Values(BackgroundCase{"TheSystemsDevice", "dummy", "dummy", true, 0},
+                                           BackgroundCase{"TheFallback", "no-such-driver", "dummy", true, 1},
+                                           BackgroundCase{"None", "no-such-driver", "no-such-fallback", false, 1}));
+
+TEST(SdlAudioOutputOpenTest, ClosedWhileOpeningItWaitsForTheThreadAndLeavesNothingOpen) {
+  Log::SetStderr(false);
+  DriverVariable driver("dummy");
+  SdlAudioOutput output;
+  output.OpenInBackground();
+  output.Close();
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_FALSE(output.Poll());
+  EXPECT_NE(&AudioSink::Current(), &output);
+  ASSERT_TRUE(output.Open()) << "and it opens again";
 }
 
 class SilentOutputTest : public AudioTest {};

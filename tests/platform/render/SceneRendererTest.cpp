@@ -6,6 +6,7 @@
 
 #include "SceneFixture.h"
 #include "platform/core/World.h"
+#include "platform/render/ProgramWarmUp.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -733,6 +734,69 @@ TEST_F(SceneRendererTest, RendererDrawsTheInterfaceOverTheScene) {
   EXPECT_TRUE(Near(Centre(), {255, 0, 0}));
   EXPECT_FALSE(Near(At(2, kHeight - 3), {255, 255, 0}, 60));
 }
+
+// A loading screen's warm-up draws a share before each frame into pixels that frame then covers:
+// every frame shows what it shows without one, at full size and through the lower-resolution view
+// with a corner camera after it. It is spread over frames, ends, and starts over at another quality.
+struct WarmUpCase {
+  const char* name;
+  float resolutionScale;
+};
+
+class WarmUpTest : public SceneTest, public ::testing::WithParamInterface<WarmUpCase> {};
+
+TEST_P(WarmUpTest, LeavesNoTraceInTheFramesAndEndsAfterSomeFrames) {
+  Renderer frame;
+  std::string error;
+  ASSERT_TRUE(frame.Init(&error)) << error;
+  GraphicsQuality quality;
+  quality.resolutionScale = GetParam().resolutionScale;
+  frame.SetQuality(quality);
+  MakeCube("Cube", kRed, true);
+  auto* map = Make("Corner")->AddComponent<Camera>();
+  map->depth = 1.0f;
+  map->rect = {0.75f, 0.75f, 0.25f, 0.25f};
+  map->clearFlags = Camera::ClearFlags::SolidColor;
+  map->backgroundColor = kGreen;
+  GameObject* canvas = Make("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* panel = Make("Panel", canvas);
+  auto* rect = panel->AddComponent<RectTransform>();
+  rect->anchorMin = {0.4f, 0.0f};
+  rect->anchorMax = {0.6f, 0.2f};
+  rect->sizeDelta = {0.0f, 0.0f};
+  panel->AddComponent<Image>()->color = Color::Yellow();
+  auto* warmUp = Make("WarmUp")->AddComponent<ProgramWarmUp>();
+  warmUp->budgetMs = 0.0f;  // one share a frame
+  warmUp->SetEnabled(false);
+
+  frame.RenderFrame(engine.world(), kWidth, kHeight);
+  const std::vector<std::uint8_t> unwarmed = Screenshot::ReadPixels(kWidth, kHeight);
+  ASSERT_FALSE(unwarmed.empty());
+  EXPECT_FALSE(frame.WarmedUp(kWidth, kHeight)) << "a disabled warm-up draws nothing";
+
+  warmUp->SetEnabled(true);
+  int frames = 0;
+  while (!frame.WarmedUp(kWidth, kHeight) && frames < 50) {
+    frame.RenderFrame(engine.world(), kWidth, kHeight);
+    ++frames;
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << frames;
+    ASSERT_EQ(Screenshot::ReadPixels(kWidth, kHeight), unwarmed) << "frame " << frames;
+  }
+  EXPECT_TRUE(frame.WarmedUp(kWidth, kHeight));
+  EXPECT_GT(frames, 2);
+
+  // Done, it draws nothing more; another quality needs its own.
+  EXPECT_TRUE(frame.WarmUpStep(kWidth, kHeight, 0.0));
+  quality.resolutionScale = GetParam().resolutionScale < 1.0f ? 1.0f : 0.5f;
+  frame.SetQuality(quality);
+  EXPECT_FALSE(frame.WarmedUp(kWidth, kHeight));
+  frame.RenderFrame(engine.world(), kWidth, kHeight);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, WarmUpTest,
+                         ::testing::Values(WarmUpCase{"FullSize", 1.0f}, WarmUpCase{"QuarterSize", 0.25f}));
 
 }  // namespace
 }  // namespace rv::test
