@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 #include "platform/core/Log.h"
 #include "platform/sdl/SdlLibrary.h"
@@ -117,16 +118,24 @@ void SdlAudioOutput::OpenInBackground() {
   }
   Start();
   openerDone_ = false;
-  opener_ = std::thread([this] {
-    opened_ = TryDevice(nullptr);
-    if (opened_.device != 0) {
-      // Playing at once: the output is installed, and the mixer holds what played meanwhile.
-      Sdl().PauseAudioDevice(opened_.device, 0);
+  try {
+    opener_ = std::thread([this] {
+      opened_ = TryDevice(nullptr);
+      if (opened_.device != 0) {
+        // Playing at once: the output is installed, and the mixer holds what played meanwhile.
+        Sdl().PauseAudioDevice(opened_.device, 0);
+      }
+      // SDL keeps the error text per thread: a thread it did not make lets go of it itself.
+      Sdl().TLSCleanup();
+      openerDone_ = true;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (a page built without threads, or a process at its limit): the device is
+    // opened here instead, the wait and all, and a failure leaves the game silent as on the thread.
+    if (!Open()) {
+      Close();
     }
-    // SDL keeps the error text per thread: a thread it did not make lets go of it itself.
-    Sdl().TLSCleanup();
-    openerDone_ = true;
-  });
+  }
 }
 
 bool SdlAudioOutput::Poll() {
