@@ -9,13 +9,15 @@ game="$1"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-
-cat >"$dir/first.rvs" <<'RVS'
-scene Menu
+# From the menu to the settings screen, as a player taps their way there (the panel swings in first).
+open_settings='scene Menu
 wait 1.5
 click OnSettingsCall
 wait 3.5
-click OnSettingsOpen
+click OnSettingsOpen'
+
+cat >"$dir/first.rvs" <<RVS
+$open_settings
 frames 1
 click OnDifficulty
 click MusicVolumeDown
@@ -27,14 +29,10 @@ key J
 frames 2
 expect text OnRebindSteerLeftText "J"
 RVS
-cat >"$dir/second.rvs" <<'RVS'
+cat >"$dir/second.rvs" <<RVS
 expect settings difficulty hard
 expect settings musicVolume 90
-scene Menu
-wait 1.5
-click OnSettingsCall
-wait 3.5
-click OnSettingsOpen
+$open_settings
 frames 1
 expect text OnDifficultyText "HARD"
 expect text MusicVolumeValue "90 %"
@@ -73,11 +71,7 @@ for row in "${overrides[@]}"; do
   shownLine=""
   [ -n "$shown" ] && shownLine="expect text ${shown% *} \"${shown##* }\""
   cat >"$data/run.rvs" <<RVS
-scene Menu
-wait 1.5
-click OnSettingsCall
-wait 3.5
-click OnSettingsOpen
+$open_settings
 frames 1
 $shownLine
 click MusicVolumeDown
